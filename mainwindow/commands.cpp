@@ -1,0 +1,199 @@
+#include "mainwindow/commands.h"
+
+#include "mainwindow/contact.h"
+
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace tarnwell {
+namespace {
+
+void moveFocus(MainWindowState &state, DesktopServices &services, Control control)
+{
+    state.focus = control;
+    services.setFocus(control);
+}
+
+void previewAndWrite(MainWindowState &state, DesktopServices &services, const StatementRecipe &recipe,
+    const std::optional<QString> &caption)
+{
+    if (caption)
+        state.LblBut = *caption;
+    services.showMessageBox(state.Text1, recipe.previewStyle, state.Text3);
+    // Read the texts again: they are the ones of the moment the preview closed.
+    state.setTxtCodice(buildStatement(recipe.fragment, state.Text1, state.Text3, state.Text2));
+}
+
+// Steps 1 to 3 of every button-set button; gives the icon style that was previewed, if any.
+std::optional<IconStyle> previewButtonSet(MainWindowState &state, DesktopServices &services, ButtonSet buttons)
+{
+    state.setTxtCodice(QString());
+    state.CmdCopiaBackColor = kIdleColour;
+    std::optional<IconStyle> previewed;
+    for (IconStyle icon : kIconStyles) {
+        if (state.value(optionFor(icon))) {
+            previewAndWrite(state, services, recipeFor(buttons, icon), buttonSetCaption(buttons));
+            previewed = icon;
+        }
+    }
+    return previewed;
+}
+
+} // namespace
+
+void okCommand(MainWindowState &state, DesktopServices &services)
+{
+    state.LblBut = QStringLiteral("OK !");
+    if (state.Text1.isEmpty()) {
+        services.showMessageBox(QStringLiteral("Inserire il Titolo e Testo da visualizzare!"), 0);
+        moveFocus(state, services, Control::Text3);
+        return;
+    }
+    if (previewButtonSet(state, services, ButtonSet::Ok) == IconStyle::NoIcon)
+        moveFocus(state, services, Control::TxtCodice);
+}
+
+void buttonSetCommand(MainWindowState &state, DesktopServices &services, ButtonSet buttons)
+{
+    previewButtonSet(state, services, buttons);
+}
+
+void testCommand(MainWindowState &state, DesktopServices &services)
+{
+    state.setTxtCodice(QString());
+    for (SpecialStyle special : kSpecialStyles)
+        if (state.value(optionFor(special)))
+            previewAndWrite(state, services, recipeFor(special), std::nullopt);
+}
+
+void iconStyleCommand(MainWindowState &state, IconStyle icon)
+{
+    state.CmdCopiaBackColor = kIdleColour;
+    state.LblSel = iconStyleCaption(icon);
+    state.setTxtCodice(QString());
+    state.LblInfo.clear();
+    state.CmdCopiaEnabled = false;
+}
+
+void specialStyleCommand(MainWindowState &state, SpecialStyle special)
+{
+    const auto labels = [&] {
+        state.LblBut = specialStyleCaption(special);
+        state.LblSel.clear();
+    };
+    const auto swapInTestButton = [&] {
+        state.Image7Visible = false;
+        state.CmdTestaVisible = true;
+    };
+    // The two orders end in the same state; they are kept as the buttons have always run them.
+    if (special == SpecialStyle::CaptionIcon) {
+        labels();
+        swapInTestButton();
+    } else {
+        swapInTestButton();
+        labels();
+    }
+    for (IconStyle icon : kIconStyles)
+        state.value(optionFor(icon)) = false;
+    for (IconStyle icon : kIconStyles)
+        state.setEnabled(icon, false);
+}
+
+void clearCommand(MainWindowState &state)
+{
+    state.Image7Visible = true;
+    state.CmdTestaVisible = false;
+    state.CmdCopiaBackColor = kIdleColour;
+    for (IconStyle icon : kIconStyles)
+        state.value(optionFor(icon)) = false;
+    state.LblInfo.clear();
+    state.LblBut.clear();
+    state.LblSel.clear();
+    state.setTxtCodice(QString());
+    for (IconStyle icon : kIconStyles)
+        state.setEnabled(icon, true);
+    for (SpecialStyle special : kSpecialStyles)
+        state.value(optionFor(special)) = false;
+    state.LblSel = QStringLiteral("No Select");
+    state.LblBut = QStringLiteral("No Select");
+}
+
+void newTextCommand(MainWindowState &state, DesktopServices &services)
+{
+    state.setTxtCodice(QString());
+    state.Text1.clear();
+    state.Text3.clear();
+    state.LblInfo.clear();
+    moveFocus(state, services, Control::Text1);
+}
+
+void titleFocusCommand(MainWindowState &state, DesktopServices &services)
+{
+    moveFocus(state, services, Control::Text3);
+}
+
+void copyCommand(MainWindowState &state, DesktopServices &services)
+{
+    if (state.TxtCodiceSelLength != 0) {
+        services.setClipboardText(state.selectedStatement());
+        state.setTxtCodice(QString());
+        state.CmdCopiaEnabled = false;
+        state.LblInfo.clear();
+    } else {
+        services.beep();
+        services.showMessageBox(QStringLiteral("Selezionare il testo prima di copiarlo!"), 0);
+    }
+}
+
+void tipCommand(DesktopServices &services)
+{
+    services.showMessageBox(
+        QStringLiteral("Selezionando l'opzione al fianco si crea un messaggio con la rispettiva icona "), 0);
+}
+
+void linkHighlightCommand(MainWindowState &state) { state.Label3ForeColor = kLinkHighlight; }
+
+void linkNormalCommand(MainWindowState &state) { state.Label3ForeColor = kLinkNormal; }
+
+void contactCommand(DesktopServices &services)
+{
+    // One argument, handed straight to the opener: the address cannot become part of a command line.
+    const QString link = QStringLiteral("mailto:") + QString::fromLatin1(QUrl::toPercentEncoding(contactAddress(), "@"));
+    services.runCommand(linkOpener(), { link });
+}
+
+void exitCommand(DesktopServices &services) { services.endProgram(); }
+
+void styleOptionClicked(MainWindowState &state, StyleOption option)
+{
+    if (state.value(option) || !state.select(option))
+        return;
+    const int i = static_cast<int>(option);
+    if (i < 5)
+        iconStyleCommand(state, static_cast<IconStyle>(i));
+    else
+        specialStyleCommand(state, static_cast<SpecialStyle>(i - 5));
+}
+
+void styleOptionFocused(MainWindowState &state, StyleOption option)
+{
+    state.focus = controlFor(option);
+    styleOptionClicked(state, option);
+}
+
+void option3Focused(MainWindowState &state, DesktopServices &services)
+{
+    state.focus = Control::Option3;
+    state.Option3 = true;
+    titleFocusCommand(state, services);
+}
+
+QString contactAddress() { return QStringLiteral(TARNWELL_CONTACT_EMAIL); }
+
+QString linkOpener()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("start.exe")).isEmpty() ? QStringLiteral("xdg-open")
+                                                                                 : QStringLiteral("start.exe");
+}
+
+} // namespace tarnwell

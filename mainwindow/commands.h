@@ -1,0 +1,47 @@
+#pragma once
+
+// How a click travels through Tarnwell:
+//
+//   widget event (ui/)  ->  command (here)  ->  MainWindowState fields and DesktopServices calls
+//                                           ->  the window redraws its widgets from the state
+//
+// Each command is a fixed sequence of field writes and service calls; the order matters, since
+// writing the statement runs onCodeChanged at that very step, and later steps may overwrite what
+// it did. A command that shows a message box waits inside showMessageBox until it is dismissed.
+
+#include "mainwindow/desktopservices.h"
+#include "mainwindow/mainwindowstate.h"
+
+namespace tarnwell {
+
+void okCommand(MainWindowState &state, DesktopServices &services);
+void buttonSetCommand(MainWindowState &state, DesktopServices &services, ButtonSet buttons); // all but Ok
+void testCommand(MainWindowState &state, DesktopServices &services);
+
+void iconStyleCommand(MainWindowState &state, IconStyle icon);
+void specialStyleCommand(MainWindowState &state, SpecialStyle special);
+void clearCommand(MainWindowState &state);
+void newTextCommand(MainWindowState &state, DesktopServices &services);
+void titleFocusCommand(MainWindowState &state, DesktopServices &services);
+
+void copyCommand(MainWindowState &state, DesktopServices &services);
+void tipCommand(DesktopServices &services);
+void linkHighlightCommand(MainWindowState &state);
+void linkNormalCommand(MainWindowState &state);
+void contactCommand(DesktopServices &services);
+void exitCommand(DesktopServices &services);
+
+// What the user does to the style options, as the window reports it: a click selects the option
+// and runs its command; the keyboard focus arriving on an option that is off does the same.
+// Clicking the option already selected runs nothing again.
+void styleOptionClicked(MainWindowState &state, StyleOption option);
+void styleOptionFocused(MainWindowState &state, StyleOption option);
+// Option3 sits hidden under the CHIUDI button; whenever it gets the focus it is selected and
+// hands the focus on to the title box, so the focus never rests on a control nobody can see.
+void option3Focused(MainWindowState &state, DesktopServices &services);
+
+QString contactAddress();
+// The program that opens a link on this desktop: start.exe where it exists, else xdg-open.
+QString linkOpener();
+
+} // namespace tarnwell

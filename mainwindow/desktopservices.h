@@ -1,0 +1,37 @@
+#pragma once
+
+#include "mainwindow/controls.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+namespace tarnwell {
+
+// The button that closed a message box, numbered as Win32 numbers them (IDOK = 1 ... IDNO = 7).
+enum class MessageBoxResult { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+
+// What a message box without a title shows in its title bar.
+inline const QString kApplicationTitle = QStringLiteral("Tarnwell 1.3");
+
+// Everything the commands ask of the desktop. The program hands them the real one; tests hand
+// them a recorder.
+class DesktopServices {
+public:
+    virtual ~DesktopServices() = default;
+
+    // Modal; returns once the user has dismissed the box. No title: the box shows kApplicationTitle.
+    virtual MessageBoxResult showMessageBox(
+        const QString &prompt, std::uint32_t style, const std::optional<QString> &title = std::nullopt)
+        = 0;
+    virtual void beep() = 0;
+    virtual void setClipboardText(const QString &text) = 0;
+    // Starts the program detached with exactly these arguments; never through a shell.
+    virtual void runCommand(const QString &program, const QStringList &arguments) = 0;
+    virtual void setFocus(Control control) = 0;
+    virtual void endProgram() = 0;
+};
+
+} // namespace tarnwell

@@ -1,0 +1,134 @@
+#include "statement/statement.h"
+
+#include <array>
+#include <cstddef>
+
+namespace tarnwell {
+namespace {
+
+constexpr std::size_t index(ButtonSet b) { return static_cast<std::size_t>(b); }
+constexpr std::size_t index(IconStyle s) { return static_cast<std::size_t>(s); }
+constexpr std::size_t index(SpecialStyle s) { return static_cast<std::size_t>(s); }
+
+constexpr std::uint32_t kIconValue[] = { 0, mb::IconError, mb::IconQuestion, mb::IconWarning, mb::IconInformation };
+
+constexpr StatementRecipe pair(ButtonSet b, IconStyle s, const char16_t *fragment)
+{
+    return { static_cast<std::uint32_t>(index(b)) + kIconValue[index(s)], QStringView(fragment) };
+}
+
+using B = ButtonSet;
+using I = IconStyle;
+
+// All 33 recipes. The fragments were written by hand over the years and follow no single
+// pattern (a blank after the first comma or not, a stray blank before the last comma or
+// after it); they are kept exactly as users have pasted them.
+// Rows 0-29 are indexed by button set * 5 + icon style; rows 30-32 are the special styles.
+constexpr std::array<StatementRecipe, 33> kRecipes = {
+    pair(B::Ok, I::NoIcon, u", vbOKOnly + vbDefaultButton1,"),
+    pair(B::Ok, I::Critical, u", vbCritical + vbOKOnly + vbDefaultButton1,"),
+    pair(B::Ok, I::Question, u", vbQuestion + vbOKOnly + vbDefaultButton1,"),
+    pair(B::Ok, I::Exclamation, u",vbExclamation + vbOKOnly + vbDefaultButton1,"),
+    pair(B::Ok, I::Information, u",vbInformation + vbOKOnly + vbDefaultButton1,"),
+
+    pair(B::OkCancel, I::NoIcon, u",vbOKCancel + vbDefaultButton1,"),
+    pair(B::OkCancel, I::Critical, u",vbCritical + vbOKCancel + vbDefaultButton1,"),
+    pair(B::OkCancel, I::Question, u",vbQuestion + vbOKCancel + vbDefaultButton1,"),
+    pair(B::OkCancel, I::Exclamation, u",vbExclamation + vbOKCancel + vbDefaultButton1,"),
+    pair(B::OkCancel, I::Information, u",vbInformation + vbOKCancel + vbDefaultButton1,"),
+
+    pair(B::AbortRetryIgnore, I::NoIcon, u",vbAbortRetryIgnore + vbDefaultButton1, "),
+    pair(B::AbortRetryIgnore, I::Critical, u",vbCritical + vbAbortRetryIgnore + vbDefaultButton1,"),
+    pair(B::AbortRetryIgnore, I::Question, u", vbQuestion + vbAbortRetryIgnore + vbDefaultButton1,"),
+    pair(B::AbortRetryIgnore, I::Exclamation, u",vbExclamation + vbAbortRetryIgnore + vbDefaultButton1, "),
+    pair(B::AbortRetryIgnore, I::Information, u",vbInformation + vbAbortRetryIgnore + vbDefaultButton1,"),
+
+    pair(B::YesNoCancel, I::NoIcon, u", vbYesNoCancel+ vbDefaultButton1 ,"),
+    pair(B::YesNoCancel, I::Critical, u", vbCritical + vbYesNoCancel + vbDefaultButton1,"),
+    pair(B::YesNoCancel, I::Question, u", vbQuestion + vbYesNoCancel + vbDefaultButton1,"),
+    pair(B::YesNoCancel, I::Exclamation, u",vbExclamation + vbYesNoCancel + vbDefaultButton1,"),
+    pair(B::YesNoCancel, I::Information, u",vbInformation + vbYesNoCancel + vbDefaultButton1,"),
+
+    pair(B::YesNo, I::NoIcon, u",vbYesNo + vbDefaultButton1,"),
+    pair(B::YesNo, I::Critical, u",vbCritical + vbYesNo + vbDefaultButton1,"),
+    pair(B::YesNo, I::Question, u",vbQuestion + vbYesNo + vbDefaultButton1,"),
+    pair(B::YesNo, I::Exclamation, u",vbExclamation + vbYesNo + vbDefaultButton1,"),
+    pair(B::YesNo, I::Information, u",vbInformation + vbYesNo + vbDefaultButton1,"),
+
+    pair(B::RetryCancel, I::NoIcon, u",vbRetryCancel + vbDefaultButton1,"),
+    pair(B::RetryCancel, I::Critical, u",vbCritical + vbRetryCancel + vbDefaultButton1,"),
+    pair(B::RetryCancel, I::Question, u", vbQuestion + vbRetryCancel + vbDefaultButton1,"),
+    pair(B::RetryCancel, I::Exclamation, u",vbExclamation + vbRetryCancel + vbDefaultButton1,"),
+    pair(B::RetryCancel, I::Information, u",vbInformation + vbRetryCancel + vbDefaultButton1,"),
+
+    // CaptionIcon and CaptionNoIcon say in other words what YesNo with Exclamation and with NoIcon say.
+    StatementRecipe { mb::IconWarning + index(B::YesNo), QStringView(u",vbExclamation + vbYesNo + vbDefaultButton1,") },
+    StatementRecipe { index(B::YesNo), QStringView(u",vbYesNo + vbDefaultButton1,") },
+    StatementRecipe { mb::Help + mb::IconError + index(B::RetryCancel),
+        QStringView(u",vbCritical + vbRetryCancel + vbMsgBoxHelpButton + vbDefaultButton1,") },
+};
+
+// The table must list the pairs in index order; a misplaced row would silently pair a fragment
+// with another button set's preview.
+constexpr bool pairsInIndexOrder()
+{
+    for (std::size_t b = 0; b < 6; ++b)
+        for (std::size_t s = 0; s < 5; ++s)
+            if (kRecipes[b * 5 + s].previewStyle != b + kIconValue[s])
+                return false;
+    return true;
+}
+static_assert(pairsInIndexOrder());
+
+} // namespace
+
+StatementRecipe recipeFor(ButtonSet buttons, IconStyle icon) { return kRecipes[index(buttons) * 5 + index(icon)]; }
+
+StatementRecipe recipeFor(SpecialStyle special) { return kRecipes[30 + index(special)]; }
+
+QString buildStatement(QStringView fragment, QStringView message, QStringView title, QStringView quote)
+{
+    const QString q = quote.toString();
+    const auto quoted = [&q](QStringView text) {
+        QString doubled = text.toString();
+        if (!q.isEmpty())
+            doubled.replace(q, q + q);
+        return q + doubled + q;
+    };
+    QString statement = QStringLiteral("Msgbox ");
+    statement.append(quoted(message)).append(fragment).append(quoted(title));
+    return statement;
+}
+
+QString buttonSetCaption(ButtonSet buttons)
+{
+    static constexpr const char *captions[]
+        = { "OK", "OK + CANCEL", "Abort + Retry + Ignore", "YES + NO + CANCEL", "YES + NO", "RETRY + CANCEL" };
+    return QLatin1StringView(captions[index(buttons)]);
+}
+
+QString iconStyleCaption(IconStyle icon)
+{
+    static constexpr const char *captions[] = { "No Icon", "Critical", "Qestion", "Exclamation", "Information" };
+    return QLatin1StringView(captions[index(icon)]);
+}
+
+QString iconOptionCaption(IconStyle icon)
+{
+    static constexpr const char *captions[] = { "No Icon", "Critical", "Question", "Exlamation", "Information" };
+    return QLatin1StringView(captions[index(icon)]);
+}
+
+QString specialStyleCaption(SpecialStyle special)
+{
+    static constexpr const char *captions[] = { "CAPTION + ICON", "CAPTION NO ICON", "HELP BUTTON" };
+    return QLatin1StringView(captions[index(special)]);
+}
+
+QString specialOptionCaption(SpecialStyle special)
+{
+    static constexpr const char *captions[] = { "Caption + Icon", "Caption No Icon", "Includi Help" };
+    return QLatin1StringView(captions[index(special)]);
+}
+
+} // namespace tarnwell

@@ -1,0 +1,46 @@
+#pragma once
+
+// A stand-in for the desktop: keeps every call in order as one readable line and answers
+// message boxes from a queue (Ok when the queue is empty).
+
+#include "mainwindow/desktopservices.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+
+namespace tarnwell::testing {
+
+class RecordingServices : public DesktopServices {
+public:
+    QStringList calls;
+    QList<MessageBoxResult> answers;
+    // Runs while a box is "open", so a test can look at what the window shows behind it.
+    std::function<void()> whileBoxOpen;
+    std::function<void(Control)> onSetFocus;
+
+    MessageBoxResult showMessageBox(const QString &prompt, std::uint32_t style,
+        const std::optional<QString> &title = std::nullopt) override
+    {
+        calls << QStringLiteral("box(%1|%2|%3)").arg(prompt).arg(style).arg(title ? *title : QStringLiteral("<none>"));
+        if (whileBoxOpen)
+            whileBoxOpen();
+        return answers.isEmpty() ? MessageBoxResult::Ok : answers.takeFirst();
+    }
+    void beep() override { calls << QStringLiteral("beep"); }
+    void setClipboardText(const QString &text) override { calls << QStringLiteral("clipboard(%1)").arg(text); }
+    void runCommand(const QString &program, const QStringList &arguments) override
+    {
+        calls << QStringLiteral("run(%1|%2)").arg(program, arguments.join(QLatin1Char('|')));
+    }
+    void setFocus(Control control) override
+    {
+        calls << QStringLiteral("focus(%1)").arg(controlName(control));
+        if (onSetFocus)
+            onSetFocus(control);
+    }
+    void endProgram() override { calls << QStringLiteral("end"); }
+};
+
+} // namespace tarnwell::testing

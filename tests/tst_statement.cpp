@@ -1,0 +1,216 @@
+#include "statement/statement.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace tarnwell;
+
+Q_DECLARE_METATYPE(tarnwell::StatementRecipe)
+
+namespace {
+
+// What Visual Basic makes of the constants a fragment names; worked out apart from the table.
+std::uint32_t valueOfConstants(QStringView fragment, QStringList *names = nullptr)
+{
+    static const QHash<QString, std::uint32_t> constants = {
+        { "vbOKOnly", 0 }, { "vbOKCancel", 1 }, { "vbAbortRetryIgnore", 2 }, { "vbYesNoCancel", 3 },
+        { "vbYesNo", 4 }, { "vbRetryCancel", 5 }, { "vbCritical", 16 }, { "vbQuestion", 32 },
+        { "vbExclamation", 48 }, { "vbInformation", 64 }, { "vbDefaultButton1", 0 },
+        { "vbMsgBoxHelpButton", 16384 },
+    };
+    std::uint32_t sum = 0;
+    // A fragment is a comma, constants joined by plus signs (blanks anywhere), and a comma.
+    static const QRegularExpression shape(QStringLiteral(R"(^\s*,\s*vb\w+(\s*\+\s*vb\w+)*\s*,\s*$)"));
+    if (!shape.match(fragment).hasMatch())
+        return 0xFFFFFFFF;
+    static const QRegularExpression word(QStringLiteral(R"(vb\w+)"));
+    for (const auto &m : word.globalMatch(fragment)) {
+        const QString name = m.captured();
+        if (!constants.contains(name))
+            return 0xFFFFFFFF;
+        sum += constants.value(name);
+        if (names)
+            names->append(name);
+    }
+    return sum;
+}
+
+const char *vbButtons(ButtonSet b)
+{
+    static const char *names[]
+        = { "vbOKOnly", "vbOKCancel", "vbAbortRetryIgnore", "vbYesNoCancel", "vbYesNo", "vbRetryCancel" };
+    return names[static_cast<int>(b)];
+}
+
+const char *vbIcon(IconStyle s)
+{
+    static const char *names[] = { nullptr, "vbCritical", "vbQuestion", "vbExclamation", "vbInformation" };
+    return names[static_cast<int>(s)];
+}
+
+} // namespace
+
+class TestStatement : public QObject {
+    Q_OBJECT
+private slots:
+    void everyPairNamesItsConstants_data();
+    void everyPairNamesItsConstants();
+    void specialStyles_data();
+    void specialStyles();
+    void oddFragmentsKeptToTheCharacter_data();
+    void oddFragmentsKeptToTheCharacter();
+    void buildStatement_data();
+    void buildStatement();
+    void captions();
+};
+
+void TestStatement::everyPairNamesItsConstants_data()
+{
+    QTest::addColumn<ButtonSet>("buttons");
+    QTest::addColumn<IconStyle>("icon");
+    for (ButtonSet b : kButtonSets)
+        for (IconStyle s : kIconStyles)
+            QTest::addRow("%s %s", vbButtons(b), vbIcon(s) ? vbIcon(s) : "no icon") << b << s;
+}
+
+void TestStatement::everyPairNamesItsConstants()
+{
+    QFETCH(ButtonSet, buttons);
+    QFETCH(IconStyle, icon);
+    const StatementRecipe recipe = recipeFor(buttons, icon);
+    QStringList names;
+    QCOMPARE(valueOfConstants(recipe.fragment, &names), recipe.previewStyle);
+
+    QStringList expected;
+    if (vbIcon(icon))
+        expected << vbIcon(icon);
+    expected << vbButtons(buttons) << "vbDefaultButton1";
+    QCOMPARE(names, expected);
+}
+
+void TestStatement::specialStyles_data()
+{
+    QTest::addColumn<SpecialStyle>("special");
+    QTest::addColumn<std::uint32_t>("previewStyle");
+    QTest::addColumn<QString>("fragment");
+    QTest::addRow("caption + icon is YesNo with Exclamation")
+        << SpecialStyle::CaptionIcon << 52u << recipeFor(ButtonSet::YesNo, IconStyle::Exclamation).fragment.toString();
+    QTest::addRow("caption no icon is YesNo with no icon")
+        << SpecialStyle::CaptionNoIcon << 4u << recipeFor(ButtonSet::YesNo, IconStyle::NoIcon).fragment.toString();
+    QTest::addRow("include help has a help button") << SpecialStyle::IncludeHelp << 16405u
+                                                    << ",vbCritical + vbRetryCancel + vbMsgBoxHelpButton + vbDefaultButton1,";
+}
+
+void TestStatement::specialStyles()
+{
+    QFETCH(SpecialStyle, special);
+    QFETCH(std::uint32_t, previewStyle);
+    QFETCH(QString, fragment);
+    const StatementRecipe recipe = recipeFor(special);
+    QCOMPARE(recipe.previewStyle, previewStyle);
+    QCOMPARE(recipe.fragment.toString(), fragment);
+    QCOMPARE(valueOfConstants(recipe.fragment), previewStyle);
+}
+
+void TestStatement::oddFragmentsKeptToTheCharacter_data()
+{
+    QTest::addColumn<ButtonSet>("buttons");
+    QTest::addColumn<IconStyle>("icon");
+    QTest::addColumn<QString>("fragment");
+    QTest::addColumn<std::uint32_t>("previewStyle");
+    QTest::addRow("Ok no icon opens with a blank")
+        << ButtonSet::Ok << IconStyle::NoIcon << ", vbOKOnly + vbDefaultButton1," << 0u;
+    QTest::addRow("Ok critical opens with a blank")
+        << ButtonSet::Ok << IconStyle::Critical << ", vbCritical + vbOKOnly + vbDefaultButton1," << 16u;
+    QTest::addRow("YesNoCancel no icon: no blank before plus, blank before comma")
+        << ButtonSet::YesNoCancel << IconStyle::NoIcon << ", vbYesNoCancel+ vbDefaultButton1 ," << 3u;
+    QTest::addRow("AbortRetryIgnore no icon ends in a blank")
+        << ButtonSet::AbortRetryIgnore << IconStyle::NoIcon << ",vbAbortRetryIgnore + vbDefaultButton1, " << 2u;
+    QTest::addRow("AbortRetryIgnore exclamation ends in a blank") << ButtonSet::AbortRetryIgnore
+                                                                  << IconStyle::Exclamation
+                                                                  << ",vbExclamation + vbAbortRetryIgnore + vbDefaultButton1, "
+                                                                  << 50u;
+    QTest::addRow("RetryCancel question opens with a blank")
+        << ButtonSet::RetryCancel << IconStyle::Question << ", vbQuestion + vbRetryCancel + vbDefaultButton1," << 37u;
+    QTest::addRow("YesNoCancel information")
+        << ButtonSet::YesNoCancel << IconStyle::Information << ",vbInformation + vbYesNoCancel + vbDefaultButton1,"
+        << 67u;
+    QTest::addRow("RetryCancel critical")
+        << ButtonSet::RetryCancel << IconStyle::Critical << ",vbCritical + vbRetryCancel + vbDefaultButton1," << 21u;
+}
+
+void TestStatement::oddFragmentsKeptToTheCharacter()
+{
+    QFETCH(ButtonSet, buttons);
+    QFETCH(IconStyle, icon);
+    QFETCH(QString, fragment);
+    QFETCH(std::uint32_t, previewStyle);
+    QCOMPARE(recipeFor(buttons, icon).fragment.toString(), fragment);
+    QCOMPARE(recipeFor(buttons, icon).previewStyle, previewStyle);
+}
+
+void TestStatement::buildStatement_data()
+{
+    QTest::addColumn<QString>("fragment");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("statement");
+    const QString okNoIcon = recipeFor(ButtonSet::Ok, IconStyle::NoIcon).fragment.toString();
+    QTest::addRow("the 50 character example")
+        << okNoIcon << "Hello" << "Demo" << R"(Msgbox "Hello", vbOKOnly + vbDefaultButton1,"Demo")";
+    QTest::addRow("empty texts keep all four quotes")
+        << okNoIcon << "" << "" << R"(Msgbox "", vbOKOnly + vbDefaultButton1,"")";
+    QTest::addRow("blanks around the texts are kept")
+        << okNoIcon << "  Hello " << " Demo  " << R"(Msgbox "  Hello ", vbOKOnly + vbDefaultButton1," Demo  ")";
+    QTest::addRow("quote inside message is doubled")
+        << okNoIcon << R"(He said "hi")" << "Demo" << R"(Msgbox "He said ""hi""", vbOKOnly + vbDefaultButton1,"Demo")";
+    QTest::addRow("quote inside title is doubled")
+        << okNoIcon << "Hello" << R"("Q")" << R"(Msgbox "Hello", vbOKOnly + vbDefaultButton1,"""Q""")";
+    QTest::addRow("a lone quote as message")
+        << okNoIcon << R"(")" << "" << R"(Msgbox """", vbOKOnly + vbDefaultButton1,"")";
+    QTest::addRow("trailing blank of the fragment stays before the title")
+        << recipeFor(ButtonSet::AbortRetryIgnore, IconStyle::NoIcon).fragment.toString() << "a" << "b"
+        << R"(Msgbox "a",vbAbortRetryIgnore + vbDefaultButton1, "b")";
+    QTest::addRow("non-ASCII text passes unchanged")
+        << okNoIcon << QString::fromUtf8("Perché 😀") << QString::fromUtf8("שלום")
+        << QString::fromUtf8(R"(Msgbox "Perché 😀", vbOKOnly + vbDefaultButton1,"שלום")");
+    QTest::addRow("tab and other control characters are not touched")
+        << okNoIcon << "a\tb" << "c\x01" << "Msgbox \"a\tb\", vbOKOnly + vbDefaultButton1,\"c\x01\"";
+}
+
+void TestStatement::buildStatement()
+{
+    QFETCH(QString, fragment);
+    QFETCH(QString, message);
+    QFETCH(QString, title);
+    QFETCH(QString, statement);
+    QCOMPARE(tarnwell::buildStatement(fragment, message, title, u"\""), statement);
+}
+
+void TestStatement::captions()
+{
+    QCOMPARE(tarnwell::buildStatement(recipeFor(ButtonSet::Ok, IconStyle::NoIcon).fragment, u"Hello", u"Demo", u"\"")
+                 .size(),
+        50);
+    const QStringList buttonCaptions = { "OK", "OK + CANCEL", "Abort + Retry + Ignore", "YES + NO + CANCEL",
+        "YES + NO", "RETRY + CANCEL" };
+    for (ButtonSet b : kButtonSets)
+        QCOMPARE(buttonSetCaption(b), buttonCaptions.at(static_cast<int>(b)));
+    // The style label and the caption beside the option differ in two rows, as the window has always shown them.
+    const QStringList styleCaptions = { "No Icon", "Critical", "Qestion", "Exclamation", "Information" };
+    const QStringList optionCaptions = { "No Icon", "Critical", "Question", "Exlamation", "Information" };
+    for (IconStyle s : kIconStyles) {
+        QCOMPARE(iconStyleCaption(s), styleCaptions.at(static_cast<int>(s)));
+        QCOMPARE(iconOptionCaption(s), optionCaptions.at(static_cast<int>(s)));
+    }
+    QCOMPARE(specialStyleCaption(SpecialStyle::CaptionIcon), "CAPTION + ICON");
+    QCOMPARE(specialStyleCaption(SpecialStyle::CaptionNoIcon), "CAPTION NO ICON");
+    QCOMPARE(specialStyleCaption(SpecialStyle::IncludeHelp), "HELP BUTTON");
+    QCOMPARE(specialOptionCaption(SpecialStyle::CaptionIcon), "Caption + Icon");
+    QCOMPARE(specialOptionCaption(SpecialStyle::CaptionNoIcon), "Caption No Icon");
+    QCOMPARE(specialOptionCaption(SpecialStyle::IncludeHelp), "Includi Help");
+}
+
+QTEST_GUILESS_MAIN(TestStatement)
+#include "tst_statement.moc"
