@@ -184,6 +184,8 @@ void styleOptionFocused(MainWindowState &state, StyleOption option)
 void option3Focused(MainWindowState &state, DesktopServices &services)
 {
     state.focus = Control::Option3;
+    if (state.Option3)
+        return;
     state.Option3 = true;
     titleFocusCommand(state, services);
 }

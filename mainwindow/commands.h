@@ -36,8 +36,8 @@ void exitCommand(DesktopServices &services);
 // Clicking the option already selected runs nothing again.
 void styleOptionClicked(MainWindowState &state, StyleOption option);
 void styleOptionFocused(MainWindowState &state, StyleOption option);
-// Option3 sits hidden under the CHIUDI button; whenever it gets the focus it is selected and
-// hands the focus on to the title box, so the focus never rests on a control nobody can see.
+// Option3 sits hidden under the CHIUDI button. The first time it gets the focus it is selected
+// and hands the focus to the title box; later it runs nothing (the window moves the focus past it).
 void option3Focused(MainWindowState &state, DesktopServices &services);
 
 QString contactAddress();

@@ -288,10 +288,10 @@ void TestCommands::commands_data()
         << statementShown << Step([](MainWindowState &s, DesktopServices &d) { newTextCommand(s, d); })
         << QStringList { "focus(Text1)" }
         << Fields { { "TxtCodice", "" }, { "Text1", "" }, { "Text3", "" }, { "LblInfo", "" }, { "focus", "Text1" } };
-    QTest::addRow("option3 hands the focus to the title box every time")
+    QTest::addRow("option3 hands the focus to the title box only the first time")
         << Step([](MainWindowState &s, DesktopServices &d) { option3Focused(s, d); })
-        << Step([](MainWindowState &s, DesktopServices &d) { option3Focused(s, d); })
-        << QStringList { "focus(Text3)" } << Fields {};
+        << Step([](MainWindowState &s, DesktopServices &d) { option3Focused(s, d); }) << QStringList {}
+        << Fields { { "focus", "Option3" } };
 
     const Step copy = [](MainWindowState &s, DesktopServices &d) { copyCommand(s, d); };
     QTest::addRow("copy the whole statement")

@@ -1,0 +1,325 @@
+#include "recordingservices.h"
+#include "ui/form1.h"
+#include "ui/layout.h"
+#include "ui/widgets.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace tarnwell;
+using tarnwell::testing::RecordingServices;
+
+namespace {
+
+// The window with the recorder behind it; focus requests really move the focus.
+struct Fixture {
+    RecordingServices services;
+    Form1 window { &services };
+
+    Fixture()
+    {
+        services.onSetFocus = [this](Control c) { window.control(c)->setFocus(Qt::OtherFocusReason); };
+        window.start();
+        QApplication::setActiveWindow(&window);
+        (void)QTest::qWaitForWindowActive(&window);
+    }
+    template <class T = QWidget> T *get(Control c) { return qobject_cast<T *>(window.control(c)); }
+    QLineEdit *line(Control c) { return get<QLineEdit>(c); }
+    QString focused() const
+    {
+        QWidget *w = QApplication::focusWidget();
+        return w ? w->objectName() : QStringLiteral("<none>");
+    }
+    void click(Control c) { QTest::mouseClick(window.control(c), Qt::LeftButton); }
+    // Types as a keyboard would; key events carry the text, so any Unicode goes in.
+    void type(Control c, const QString &text)
+    {
+        QWidget *w = window.control(c);
+        w->setFocus(Qt::MouseFocusReason);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const qsizetype n = text.at(i).isHighSurrogate() ? 2 : 1;
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text.mid(i, n));
+            QApplication::sendEvent(w, &press);
+            i += n - 1;
+        }
+    }
+};
+
+} // namespace
+
+class TestForm1 : public QObject {
+    Q_OBJECT
+private slots:
+    void builtFromTheLayout();
+    void typicalRequest();
+    void specialStyleModeAndReset();
+    void newTextEmptiesBoxes();
+    void copyPartOfTheStatement();
+    void emptyMessageWarns();
+    void tipAndLink();
+    void startFocusAndTabOrder();
+    void spaceOnFocusedButtonRunsIt();
+    void closeAndExit();
+};
+
+void TestForm1::builtFromTheLayout()
+{
+    Fixture f;
+    QCOMPARE(f.window.size(), QSize(528, 358));
+    QCOMPARE(f.window.minimumSize(), f.window.maximumSize());
+    QVERIFY(!(f.window.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(f.window.windowFlags() & Qt::WindowMinimizeButtonHint);
+    QCOMPARE(f.window.windowTitle(), "Tarnwell v.1.3");
+    QVERIFY(!f.window.windowIcon().isNull());
+
+    for (const layout::ControlLayout &row : layout::table()) {
+        QWidget *w = f.window.control(row.control);
+        QVERIFY2(w, qPrintable(controlName(row.control)));
+        QCOMPARE(w->objectName(), controlName(row.control));
+        QCOMPARE(w->pos(), QPoint(layout::pixels(row.left), layout::pixels(row.top)));
+        if (row.kind != layout::Kind::Label || row.control == Control::Label3)
+            QCOMPARE(w->size(), QSize(layout::pixels(row.width), layout::pixels(row.height)));
+    }
+    // Every caption fits its place: the auto-sized labels do not run into the control to their right.
+    QVERIFY(f.get(Control::Label2_0)->geometry().right() < f.get(Control::Shape3)->geometry().right());
+    QVERIFY(f.get(Control::Label2_6)->geometry().right() < f.get(Control::OptHelp)->geometry().left());
+    QVERIFY(f.get(Control::Label1_0)->geometry().right() < f.window.width());
+    QVERIFY(f.get<QLabel>(Control::Label3)->sizeHint().width() <= f.get(Control::Label3)->width());
+    // Option3 and its frame lie wholly under CHIUDI.
+    const QRect frame = f.get(Control::Frame1)->geometry();
+    QVERIFY(f.get(Control::Command1)->geometry().contains(frame));
+    QVERIFY(f.window.childAt(frame.center()) == f.get(Control::Command1));
+
+    QVERIFY(!f.get(Control::CmdTesta)->isVisible());
+    QVERIFY(f.get(Control::Image7)->isVisible());
+    QVERIFY(!f.get(Control::Text2)->isVisible());
+    QCOMPARE(f.line(Control::Text2)->text(), "\"");
+    QVERIFY(f.line(Control::TxtCodice)->isReadOnly());
+    QVERIFY(!f.get(Control::CmdCopia)->isEnabled());
+}
+
+void TestForm1::typicalRequest()
+{
+    Fixture f;
+    QCOMPARE(f.focused(), "Text3");
+
+    f.click(Control::OptCritc);
+    QVERIFY(f.get<QRadioButton>(Control::OptCritc)->isChecked());
+    QCOMPARE(f.get<QLabel>(Control::LblSel)->text(), "Critical");
+
+    f.type(Control::Text3, "Demo");
+    f.type(Control::Text1, "Hello");
+    f.services.calls.clear();
+    f.click(Control::CmdYesNo);
+    const QString statement = R"(Msgbox "Hello",vbCritical + vbYesNo + vbDefaultButton1,"Demo")";
+    QCOMPARE(f.services.calls, QStringList { "box(Hello|20|Demo)" });
+    QCOMPARE(f.line(Control::TxtCodice)->text(), statement);
+    QVERIFY(f.get(Control::CmdCopia)->isEnabled());
+    QCOMPARE(f.get<PictureButton>(Control::CmdCopia)->backColour(), QColor(192, 192, 0));
+    QCOMPARE(f.get<QLabel>(Control::LblInfo)->text(), "Copiare la stringa di codice.");
+
+    f.click(Control::TxtCodice);
+    QTest::keyClick(f.get(Control::TxtCodice), Qt::Key_A, Qt::ControlModifier);
+    f.services.calls.clear();
+    f.click(Control::CmdCopia);
+    QCOMPARE(f.services.calls, QStringList { "clipboard(" + statement + ")" });
+    QCOMPARE(f.line(Control::TxtCodice)->text(), "");
+    QVERIFY(!f.get(Control::CmdCopia)->isEnabled());
+    QCOMPARE(f.get<QLabel>(Control::LblInfo)->text(), "");
+}
+
+void TestForm1::specialStyleModeAndReset()
+{
+    Fixture f;
+    f.click(Control::OptInfo);
+    f.click(Control::OptCaptImage);
+    QVERIFY(f.get(Control::CmdTesta)->isVisible());
+    QVERIFY(!f.get(Control::Image7)->isVisible());
+    QCOMPARE(f.get<QLabel>(Control::LblBut)->text(), "CAPTION + ICON");
+    for (Control c : { Control::OptNoIcon, Control::OptCritc, Control::OptQuest, Control::OptExlam, Control::OptInfo }) {
+        QVERIFY(!f.get(c)->isEnabled());
+        QVERIFY(!f.get<QRadioButton>(c)->isChecked());
+    }
+    f.click(Control::OptCritc); // disabled: nothing happens
+    QVERIFY(!f.get<QRadioButton>(Control::OptCritc)->isChecked());
+
+    f.type(Control::Text1, "Sure?");
+    f.services.calls.clear();
+    f.click(Control::CmdYesNo); // no icon style selected: no preview
+    QCOMPARE(f.services.calls, QStringList {});
+    f.click(Control::CmdTesta);
+    QCOMPARE(f.services.calls, QStringList { "box(Sure?|52|)" });
+    QCOMPARE(f.line(Control::TxtCodice)->text(), R"(Msgbox "Sure?",vbExclamation + vbYesNo + vbDefaultButton1,"")");
+
+    const int wideBefore = f.get(Control::LblBut)->width();
+    f.click(Control::CmdClear);
+    QVERIFY(!f.get(Control::CmdTesta)->isVisible());
+    QVERIFY(f.get(Control::Image7)->isVisible());
+    QCOMPARE(f.get<QLabel>(Control::LblSel)->text(), "No Select");
+    QCOMPARE(f.get<QLabel>(Control::LblBut)->text(), "No Select");
+    QVERIFY(f.get(Control::LblBut)->width() < wideBefore);
+    QCOMPARE(f.line(Control::TxtCodice)->text(), "");
+    for (StyleOption o : kStyleOptions) {
+        QVERIFY(f.get(controlFor(o))->isEnabled());
+        QVERIFY(!f.get<QRadioButton>(controlFor(o))->isChecked());
+    }
+    QCOMPARE(f.line(Control::Text1)->text(), "Sure?");
+
+    // A long caption widens its label from its left edge; nothing else moves.
+    const QPoint labelAt = f.get(Control::LblBut)->pos();
+    const QPoint okAt = f.get(Control::CmdOk)->pos();
+    f.click(Control::OptNoIcon);
+    f.click(Control::CmdAbortRetryIgnore);
+    QCOMPARE(f.get<QLabel>(Control::LblBut)->text(), "Abort + Retry + Ignore");
+    QCOMPARE(f.get(Control::LblBut)->pos(), labelAt);
+    QVERIFY(f.get(Control::LblBut)->width() >= f.get<QLabel>(Control::LblBut)->sizeHint().width());
+    QCOMPARE(f.get(Control::CmdOk)->pos(), okAt);
+}
+
+void TestForm1::newTextEmptiesBoxes()
+{
+    Fixture f;
+    f.click(Control::OptNoIcon);
+    f.type(Control::Text3, "T");
+    f.type(Control::Text1, "M");
+    f.click(Control::CmdOkCanc);
+    QVERIFY(!f.line(Control::TxtCodice)->text().isEmpty());
+    f.click(Control::Command2);
+    QCOMPARE(f.line(Control::Text1)->text(), "");
+    QCOMPARE(f.line(Control::Text3)->text(), "");
+    QCOMPARE(f.line(Control::TxtCodice)->text(), "");
+    QCOMPARE(f.get<QLabel>(Control::LblInfo)->text(), "");
+    QVERIFY(f.get(Control::CmdCopia)->isEnabled());
+    QCOMPARE(f.focused(), "Text1");
+    QVERIFY(f.get<QRadioButton>(Control::OptNoIcon)->isChecked());
+}
+
+void TestForm1::copyPartOfTheStatement()
+{
+    Fixture f;
+    f.click(Control::OptNoIcon);
+    f.type(Control::Text1, QString::fromUtf8("Perché 😀"));
+    f.type(Control::Text3, "x");
+    f.click(Control::CmdOk);
+    QCOMPARE(f.focused(), "TxtCodice"); // Ok with no icon hands the focus to the code box
+    QCOMPARE(f.line(Control::TxtCodice)->text(), QString::fromUtf8(R"(Msgbox "Perché 😀", vbOKOnly + vbDefaultButton1,"x")"));
+
+    // Select the message text with the keyboard: past 'Msgbox "' then seven characters (the emoji is one).
+    QWidget *code = f.get(Control::TxtCodice);
+    QTest::keyClick(code, Qt::Key_Home);
+    for (int i = 0; i < 8; ++i)
+        QTest::keyClick(code, Qt::Key_Right);
+    for (int i = 0; i < 8; ++i)
+        QTest::keyClick(code, Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(f.line(Control::TxtCodice)->selectedText(), QString::fromUtf8("Perché 😀"));
+
+    f.services.calls.clear();
+    f.click(Control::CmdCopia); // the click takes the focus from the code box; the selection is kept
+    QCOMPARE(f.services.calls, QStringList { QString::fromUtf8("clipboard(Perché 😀)") });
+    QCOMPARE(f.line(Control::TxtCodice)->text(), "");
+
+    // Copia is disabled now; with a new statement and no selection it beeps and explains.
+    f.click(Control::CmdOk);
+    f.services.calls.clear();
+    f.click(Control::CmdCopia);
+    QCOMPARE(f.services.calls, (QStringList { "beep", "box(Selezionare il testo prima di copiarlo!|0|<none>)" }));
+    QVERIFY(!f.line(Control::TxtCodice)->text().isEmpty());
+}
+
+void TestForm1::emptyMessageWarns()
+{
+    Fixture f;
+    f.click(Control::OptQuest);
+    f.click(Control::CmdOk);
+    QCOMPARE(f.services.calls.last(), "focus(Text3)");
+    QVERIFY(f.services.calls.contains("box(Inserire il Titolo e Testo da visualizzare!|0|<none>)"));
+    QCOMPARE(f.focused(), "Text3");
+    QCOMPARE(f.get<QLabel>(Control::LblBut)->text(), "OK !");
+}
+
+void TestForm1::tipAndLink()
+{
+    Fixture f;
+    f.click(Control::OptExlam);
+    f.services.calls.clear();
+    f.click(Control::Label2_1);
+    QCOMPARE(f.services.calls,
+        QStringList { "box(Selezionando l'opzione al fianco si crea un messaggio con la rispettiva icona |0|<none>)" });
+    QVERIFY(f.get<QRadioButton>(Control::OptExlam)->isChecked());
+    QVERIFY(!f.get<QRadioButton>(Control::OptCritc)->isChecked());
+
+    QCOMPARE(f.get(Control::Label2_0)->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(f.get(Control::Label3)->cursor().shape(), Qt::PointingHandCursor);
+    QVERIFY(!f.get(Control::Label2_5)->testAttribute(Qt::WA_SetCursor));
+
+    const auto linkColour = [&] { return f.get(Control::Label3)->palette().color(QPalette::WindowText); };
+    QTest::mouseMove(f.get(Control::Label3), QPoint(5, 5));
+    QCOMPARE(linkColour(), QColor(0, 255, 255));
+    QTest::mouseMove(f.get(Control::Image5), QPoint(5, 5)); // another control: the highlight stays
+    QCOMPARE(linkColour(), QColor(0, 255, 255));
+    QTest::mouseMove(&f.window, QPoint(200, 350)); // bare window surface
+    QCOMPARE(linkColour(), QColor(0, 0, 255));
+
+    f.services.calls.clear();
+    f.click(Control::Label3);
+    QCOMPARE(f.services.calls.size(), 1);
+    QVERIFY(f.services.calls.first().startsWith("run(xdg-open|mailto:" + contactAddress()));
+}
+
+void TestForm1::startFocusAndTabOrder()
+{
+    Fixture f;
+    QCOMPARE(f.focused(), "Text3");
+    QVERIFY(f.get<QRadioButton>(Control::Option3)->isChecked());
+
+    QStringList visited;
+    for (int i = 0; i < 25; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << f.focused();
+    }
+    // Each option the focus lands on becomes selected; disabled Copia is passed over, and so is
+    // Option3 once it has been selected; Test appears, and the icon options lock, once a special
+    // style is chosen.
+    const QStringList expected = { "OptNoIcon", "Picture1", "OptCritc", "OptQuest", "OptExlam", "OptInfo", "CmdOk",
+        "CmdOkCanc", "CmdAbortRetryIgnore", "CmdYesNoCanc", "CmdYesNo", "CmdRetryCancel", "CmdClear", "OptCaptImage",
+        "OptCaptNoImage", "OptHelp", "TxtCodice", "Text1", "Command1", "Command2", "CmdTesta", "Text3", "Picture1",
+        "CmdOk", "CmdOkCanc" };
+    QCOMPARE(visited, expected);
+    QVERIFY(f.get<QRadioButton>(Control::OptHelp)->isChecked());
+    QCOMPARE(f.get<QLabel>(Control::LblBut)->text(), "HELP BUTTON");
+
+    f.get(Control::TxtCodice)->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(f.focused(), "OptHelp");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(f.focused(), "OptCaptNoImage");
+    QVERIFY(f.get<QRadioButton>(Control::OptCaptNoImage)->isChecked());
+}
+
+void TestForm1::spaceOnFocusedButtonRunsIt()
+{
+    Fixture f;
+    f.click(Control::OptInfo);
+    f.type(Control::Text1, "K");
+    f.get(Control::CmdRetryCancel)->setFocus(Qt::TabFocusReason);
+    f.services.calls.clear();
+    QTest::keyClick(f.get(Control::CmdRetryCancel), Qt::Key_Space);
+    QCOMPARE(f.services.calls, QStringList { "box(K|69|)" });
+    f.services.calls.clear();
+    QTest::keyClick(f.get(Control::CmdRetryCancel), Qt::Key_Return); // no default button: Enter runs nothing
+    QCOMPARE(f.services.calls, QStringList {});
+}
+
+void TestForm1::closeAndExit()
+{
+    Fixture f;
+    f.click(Control::Command1);
+    QCOMPARE(f.services.calls.last(), "end");
+}
+
+QTEST_MAIN(TestForm1)
+#include "tst_form1.moc"

@@ -1,0 +1,349 @@
+#include "ui/form1.h"
+
+#include "ui/artwork.h"
+#include "ui/layout.h"
+#include "ui/qtdesktopservices.h"
+#include "ui/widgets.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+
+#include <algorithm>
+
+namespace tarnwell {
+namespace {
+
+QFont fontOf(const layout::Font &f)
+{
+    QFont font;
+    font.setFamilies({ QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("DejaVu Sans") });
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(f.pixelSize);
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    font.setUnderline(f.underline);
+    return font;
+}
+
+std::function<QPixmap(qreal)> drawerOf(layout::Art art, QWidget *owner)
+{
+    using layout::Art;
+    const auto symbol = [owner](QStyle::StandardPixmap which) {
+        return [owner, which](qreal dpr) {
+            return owner->style()->standardIcon(which, nullptr, owner).pixmap(QSize(32, 32), dpr);
+        };
+    };
+    switch (art) {
+    case Art::ProgramIcon: return [](qreal dpr) { return artwork::programIcon(32, dpr); };
+    case Art::LogoStrip: return artwork::logoStrip;
+    case Art::NameStrip: return artwork::nameStrip;
+    case Art::Critical: return symbol(QStyle::SP_MessageBoxCritical);
+    case Art::Question: return symbol(QStyle::SP_MessageBoxQuestion);
+    case Art::Exclamation: return symbol(QStyle::SP_MessageBoxWarning);
+    case Art::Information: return symbol(QStyle::SP_MessageBoxInformation);
+    case Art::Gradient: return artwork::backgroundGradient;
+    case Art::None: break;
+    }
+    return [](qreal) { return QPixmap(); };
+}
+
+bool takesFocus(layout::Kind kind)
+{
+    using layout::Kind;
+    return kind == Kind::OptionButton || kind == Kind::PictureButton || kind == Kind::TextBox || kind == Kind::PictureBox;
+}
+
+void setBack(QWidget *w, const QColor &colour)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, colour);
+    p.setColor(QPalette::Button, colour);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+constexpr ButtonSet kButtonOf[] = { ButtonSet::Ok, ButtonSet::OkCancel, ButtonSet::AbortRetryIgnore,
+    ButtonSet::YesNoCancel, ButtonSet::YesNo, ButtonSet::RetryCancel };
+constexpr Control kButtonControls[] = { Control::CmdOk, Control::CmdOkCanc, Control::CmdAbortRetryIgnore,
+    Control::CmdYesNoCanc, Control::CmdYesNo, Control::CmdRetryCancel };
+constexpr Control kCaptionControls[] = { Control::Label2_0, Control::Label2_1, Control::Label2_2, Control::Label2_3,
+    Control::Label2_4, Control::Label2_5, Control::Label2_6, Control::Label2_7 };
+
+} // namespace
+
+Form1::Form1(DesktopServices *services, QWidget *parent)
+    : QWidget(parent,
+          Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+              | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    , m_services(services)
+{
+    if (!m_services) {
+        m_ownServices = std::make_unique<QtDesktopServices>(*this);
+        m_services = m_ownServices.get();
+    }
+    setObjectName(controlName(Control::Form1));
+    setWindowTitle(QStringLiteral("Tarnwell v.1.3"));
+    setWindowIcon(artwork::programIcon());
+    setFont(fontOf(layout::kSmall));
+    setGeometry(layout::pixels(layout::kWindowLeft, layout::kWindowTop, layout::kClientWidth, layout::kClientHeight));
+    setFixedSize(size());
+    setMouseTracking(true);
+    m_controls[static_cast<std::size_t>(Control::Form1)] = this;
+    build();
+    bind();
+    setTabOrder();
+    render();
+}
+
+Form1::~Form1() = default;
+
+void Form1::build()
+{
+    const auto &rows = layout::table();
+    // Bottom-most first: a control created later lies above those created before it.
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        QWidget *parent = control(row->parent);
+        QWidget *w = nullptr;
+        switch (row->kind) {
+        case layout::Kind::OptionButton: {
+            auto *option = new OptionButton(row->text, parent);
+            option->setAutoExclusive(false); // the state keeps the group; commands must be able to clear it
+            w = option;
+            break;
+        }
+        case layout::Kind::PictureButton: {
+            auto *button = new PictureButton(row->text, layout::colour(*row->fore), parent);
+            button->setBackColour(layout::colour(*row->back));
+            w = button;
+            break;
+        }
+        case layout::Kind::TextBox: {
+            auto *box = new QLineEdit(row->text, parent);
+            if (row->control == Control::TxtCodice)
+                box->setReadOnly(true);
+            if (row->back || row->fore) {
+                QPalette p = box->palette();
+                if (row->back)
+                    p.setColor(QPalette::Base, layout::colour(*row->back));
+                if (row->fore)
+                    p.setColor(QPalette::Text, layout::colour(*row->fore));
+                box->setPalette(p);
+            }
+            w = box;
+            break;
+        }
+        case layout::Kind::Label: {
+            auto *label = new CaptionLabel(row->text, row->control != Control::Label3, parent);
+            QPalette p = label->palette();
+            p.setColor(QPalette::WindowText, layout::colour(*row->fore));
+            label->setPalette(p);
+            w = label;
+            break;
+        }
+        case layout::Kind::Picture:
+            w = new ArtWidget(drawerOf(row->art, this), row->control == Control::Image6, parent);
+            break;
+        case layout::Kind::PictureBox:
+            w = new PictureBox(parent);
+            w->setFocusPolicy(Qt::StrongFocus);
+            break;
+        case layout::Kind::Shape:
+            w = new ShapeOutline(layout::colour(*row->fore), parent);
+            break;
+        case layout::Kind::Frame: {
+            auto *frame = new QFrame(parent);
+            frame->setFrameShape(QFrame::NoFrame);
+            w = frame;
+            break;
+        }
+        }
+        w->setObjectName(controlName(row->control));
+        w->setFont(fontOf(row->font));
+        w->setGeometry(layout::pixels(row->left, row->top, row->width, row->height));
+        if (row->back && row->kind != layout::Kind::TextBox && row->kind != layout::Kind::PictureButton)
+            setBack(w, layout::colour(*row->back));
+        if (auto *label = qobject_cast<CaptionLabel *>(w); label && row->control != Control::Label3)
+            label->resize(label->sizeHint());
+        if (row->handCursor)
+            w->setCursor(Qt::PointingHandCursor);
+        if (!takesFocus(row->kind))
+            w->setFocusPolicy(Qt::NoFocus);
+        w->setVisible(row->visible);
+        m_controls[static_cast<std::size_t>(row->control)] = w;
+    }
+    for (std::size_t i = 0; i < std::size(kCaptionControls); ++i)
+        control(controlFor(kStyleOptions[i]))
+            ->setAccessibleName(static_cast<QLabel *>(control(kCaptionControls[i]))->text());
+    control(Control::Label3)->setMouseTracking(true);
+}
+
+void Form1::bind()
+{
+    const auto clicked = [this](Control c, std::function<void()> command) {
+        connect(static_cast<QAbstractButton *>(control(c)), &QAbstractButton::clicked, this,
+            [this, command] { run(command); });
+    };
+    MainWindowState &s = m_state;
+    DesktopServices &d = *m_services;
+
+    clicked(Control::CmdOk, [&s, &d] { okCommand(s, d); });
+    for (std::size_t i = 1; i < std::size(kButtonControls); ++i)
+        clicked(kButtonControls[i], [&s, &d, b = kButtonOf[i]] { buttonSetCommand(s, d, b); });
+    clicked(Control::CmdTesta, [&s, &d] { testCommand(s, d); });
+    clicked(Control::CmdClear, [&s] { clearCommand(s); });
+    clicked(Control::Command2, [&s, &d] { newTextCommand(s, d); });
+    clicked(Control::CmdCopia, [&s, &d] { copyCommand(s, d); });
+    clicked(Control::Command1, [&d] { exitCommand(d); });
+
+    for (StyleOption o : kStyleOptions) {
+        auto *option = static_cast<OptionButton *>(control(controlFor(o)));
+        connect(option, &QAbstractButton::clicked, this, [this, o] { run([this, o] { styleOptionClicked(m_state, o); }); });
+        connect(option, &OptionButton::focusArrived, this,
+            [this, o](Qt::FocusReason) { run([this, o] { styleOptionFocused(m_state, o); }); });
+    }
+    auto *option3 = static_cast<OptionButton *>(control(Control::Option3));
+    connect(option3, &OptionButton::focusArrived, this, [this](Qt::FocusReason why) {
+        if (!m_state.Option3) {
+            run([this] { option3Focused(m_state, *m_services); });
+            return;
+        }
+        // Once selected it is only in the way: nobody can see it under CHIUDI, so the keyboard
+        // passes over it in the direction it was going.
+        m_state.focus = Control::Option3;
+        focusNextPrevChild(why != Qt::BacktabFocusReason);
+    });
+
+    for (Control c : kCaptionControls)
+        connect(static_cast<CaptionLabel *>(control(c)), &CaptionLabel::clicked, this, [this] {
+            run([this] { tipCommand(*m_services); });
+        });
+    auto *link = static_cast<CaptionLabel *>(control(Control::Label3));
+    connect(link, &CaptionLabel::clicked, this, [this] { run([this] { contactCommand(*m_services); }); });
+    connect(link, &CaptionLabel::pointerMoved, this, [this] {
+        if (m_state.Label3ForeColor != kLinkHighlight)
+            run([this] { linkHighlightCommand(m_state); });
+    });
+
+    connect(static_cast<QLineEdit *>(control(Control::Text1)), &QLineEdit::textEdited, this,
+        [this](const QString &text) { m_state.Text1 = text; });
+    connect(static_cast<QLineEdit *>(control(Control::Text3)), &QLineEdit::textEdited, this,
+        [this](const QString &text) { m_state.Text3 = text; });
+    auto *code = static_cast<QLineEdit *>(control(Control::TxtCodice));
+    const auto selectionMoved = [this, code] {
+        // A line edit drops its selection when it loses the focus; the code box keeps it, so that
+        // clicking Copia copies what was selected.
+        if (!code->hasFocus())
+            return;
+        m_state.TxtCodiceSelStart = code->hasSelectedText() ? code->selectionStart() : code->cursorPosition();
+        m_state.TxtCodiceSelLength = code->selectionLength();
+    };
+    connect(code, &QLineEdit::selectionChanged, this, selectionMoved);
+    connect(code, &QLineEdit::cursorPositionChanged, this, selectionMoved);
+
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { userFocused(now); });
+}
+
+void Form1::setTabOrder()
+{
+    std::vector<const layout::ControlLayout *> order;
+    for (const auto &row : layout::table())
+        if (takesFocus(row.kind) && row.tab >= 0)
+            order.push_back(&row);
+    std::sort(order.begin(), order.end(), [](auto *a, auto *b) { return a->tab < b->tab; });
+    for (std::size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(control(order[i - 1]->control), control(order[i]->control));
+}
+
+void Form1::userFocused(QWidget *now)
+{
+    for (std::size_t i = 0; i < m_controls.size(); ++i)
+        if (m_controls[i] == now && now != this)
+            m_state.focus = static_cast<Control>(i);
+}
+
+void Form1::run(const std::function<void()> &command)
+{
+    // One command at a time, each to its end; a command waiting on its message box holds the window.
+    if (m_running)
+        return;
+    m_running = true;
+    command();
+    m_running = false;
+    render();
+}
+
+void Form1::start()
+{
+    show();
+    control(Control::Option3)->setFocus(Qt::TabFocusReason);
+}
+
+void Form1::render()
+{
+    const auto line = [this](Control c, const QString &text) {
+        auto *box = static_cast<QLineEdit *>(control(c));
+        if (box->text() != text)
+            box->setText(text);
+        return box;
+    };
+    line(Control::Text1, m_state.Text1);
+    line(Control::Text3, m_state.Text3);
+    line(Control::Text2, m_state.Text2);
+    QLineEdit *code = line(Control::TxtCodice, m_state.TxtCodice());
+    const qsizetype start = std::clamp<qsizetype>(m_state.TxtCodiceSelStart, 0, code->text().size());
+    const qsizetype length = std::clamp<qsizetype>(m_state.TxtCodiceSelLength, 0, code->text().size() - start);
+    if (code->selectionLength() != length || (length ? code->selectionStart() : code->cursorPosition()) != start) {
+        if (length)
+            code->setSelection(int(start), int(length));
+        else
+            code->setCursorPosition(int(start));
+    }
+
+    for (StyleOption o : kStyleOptions) {
+        auto *option = static_cast<QAbstractButton *>(control(controlFor(o)));
+        option->setChecked(m_state.value(o));
+        option->setEnabled(m_state.enabled(o));
+    }
+    static_cast<QAbstractButton *>(control(Control::Option3))->setChecked(m_state.Option3);
+
+    static_cast<CaptionLabel *>(control(Control::LblSel))->setCaption(m_state.LblSel);
+    static_cast<CaptionLabel *>(control(Control::LblBut))->setCaption(m_state.LblBut);
+    static_cast<CaptionLabel *>(control(Control::LblInfo))->setCaption(m_state.LblInfo);
+
+    auto *copy = static_cast<PictureButton *>(control(Control::CmdCopia));
+    copy->setEnabled(m_state.CmdCopiaEnabled);
+    copy->setBackColour(layout::colour(m_state.CmdCopiaBackColor));
+    control(Control::CmdTesta)->setVisible(m_state.CmdTestaVisible);
+    control(Control::Image7)->setVisible(m_state.Image7Visible);
+
+    auto *link = control(Control::Label3);
+    QPalette p = link->palette();
+    if (p.color(QPalette::WindowText) != layout::colour(m_state.Label3ForeColor)) {
+        p.setColor(QPalette::WindowText, layout::colour(m_state.Label3ForeColor));
+        link->setPalette(p);
+    }
+}
+
+void Form1::paintEvent(QPaintEvent *)
+{
+    const qreal dpr = devicePixelRatioF();
+    if (m_background.isNull() || m_background.devicePixelRatio() != dpr)
+        m_background = artwork::backgroundGradient(dpr);
+    QPainter p(this);
+    p.fillRect(rect(), layout::colour(layout::kFormBack));
+    p.drawPixmap(0, 0, m_background);
+}
+
+void Form1::mouseMoveEvent(QMouseEvent *event)
+{
+    // Only the bare window surface puts the link back; other controls leave it as it is.
+    if (!childAt(event->position().toPoint()) && m_state.Label3ForeColor != kLinkNormal)
+        run([this] { linkNormalCommand(m_state); });
+    QWidget::mouseMoveEvent(event);
+}
+
+} // namespace tarnwell

@@ -1,0 +1,51 @@
+#pragma once
+
+// The one window. It builds its controls from the layout table, forwards each control event to
+// its command, and after every command redraws the controls from MainWindowState, which is the
+// only place any state lives.
+
+#include "mainwindow/commands.h"
+
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace tarnwell {
+
+class Form1 : public QWidget {
+    Q_OBJECT
+public:
+    // Without services of its own the window uses the real desktop.
+    explicit Form1(DesktopServices *services = nullptr, QWidget *parent = nullptr);
+    ~Form1() override;
+
+    const MainWindowState &state() const { return m_state; }
+    QWidget *control(Control c) const { return m_controls[static_cast<std::size_t>(c)]; }
+
+    // Shows the window and gives the focus to the first control of the tab order.
+    void start();
+    // Makes every control show the state as it is now.
+    void render();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    void build();
+    void bind();
+    void setTabOrder();
+    void run(const std::function<void()> &command);
+    void userFocused(QWidget *now);
+
+    MainWindowState m_state;
+    std::unique_ptr<DesktopServices> m_ownServices;
+    DesktopServices *m_services;
+    std::array<QWidget *, static_cast<std::size_t>(Control::LblBut) + 1> m_controls {};
+    QPixmap m_background;
+    bool m_running = false;
+};
+
+} // namespace tarnwell

@@ -1,0 +1,127 @@
+#include "ui/qtdesktopservices.h"
+
+#include "ui/form1.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QProcess>
+#include <QPushButton>
+
+namespace tarnwell {
+namespace {
+
+const char *const kResultProperty = "tarnwellResult";
+
+struct ButtonText {
+    const char *text;
+    MessageBoxResult result;
+};
+
+// Win32's buttons of each MB_ set, left to right.
+std::vector<ButtonText> buttonsOf(std::uint32_t set)
+{
+    using R = MessageBoxResult;
+    switch (set) {
+    case 1: return { { "OK", R::Ok }, { "Cancel", R::Cancel } };
+    case 2: return { { "&Abort", R::Abort }, { "&Retry", R::Retry }, { "&Ignore", R::Ignore } };
+    case 3: return { { "&Yes", R::Yes }, { "&No", R::No }, { "Cancel", R::Cancel } };
+    case 4: return { { "&Yes", R::Yes }, { "&No", R::No } };
+    case 5: return { { "&Retry", R::Retry }, { "Cancel", R::Cancel } };
+    default: return { { "OK", R::Ok } };
+    }
+}
+
+QMessageBox::Icon iconOf(std::uint32_t icon)
+{
+    switch (icon) {
+    case mb::IconError: return QMessageBox::Critical;
+    case mb::IconQuestion: return QMessageBox::Question;
+    case mb::IconWarning: return QMessageBox::Warning;
+    case mb::IconInformation: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+} // namespace
+
+std::unique_ptr<QMessageBox> makeMessageBox(
+    QWidget *parent, const QString &prompt, std::uint32_t style, const std::optional<QString> &title)
+{
+    auto box = std::make_unique<QMessageBox>(parent);
+    // An empty title would make the toolkit put the program's name there; a blank keeps the bar empty.
+    box->setWindowTitle(!title ? kApplicationTitle : title->isEmpty() ? QStringLiteral(" ") : *title);
+    box->setTextFormat(Qt::PlainText); // the prompt is the user's text, never markup
+    box->setText(prompt);
+    box->setIcon(iconOf(style & mb::IconMask));
+
+    QPushButton *escape = nullptr;
+    const std::vector<ButtonText> buttons = buttonsOf(style & mb::ButtonMask);
+    for (const ButtonText &b : buttons) {
+        // One role for all keeps them in the order added, whatever the desktop's button layout.
+        QPushButton *button = box->addButton(QString::fromLatin1(b.text), QMessageBox::ActionRole);
+        button->setProperty(kResultProperty, static_cast<int>(b.result));
+        if (b.result == MessageBoxResult::Cancel || (buttons.size() == 1 && b.result == MessageBoxResult::Ok))
+            escape = button;
+    }
+    if (style & mb::Help) {
+        QPushButton *help = box->addButton(QStringLiteral("Help"), QMessageBox::ActionRole);
+        // Win32 sends the owner a help request and keeps the box open; there is no help file to show.
+        QObject::disconnect(help, SIGNAL(clicked()), nullptr, nullptr);
+        QObject::disconnect(help, SIGNAL(clicked(bool)), nullptr, nullptr);
+    }
+    QPushButton *first = qobject_cast<QPushButton *>(box->buttons().value(0));
+    box->setDefaultButton(first);
+    if (escape)
+        box->setEscapeButton(escape);
+    else
+        box->setWindowFlag(Qt::WindowCloseButtonHint, false);
+    return box;
+}
+
+MessageBoxResult resultOf(const QMessageBox &box)
+{
+    const QAbstractButton *clicked = box.clickedButton();
+    const QVariant result = clicked ? clicked->property(kResultProperty) : QVariant();
+    return result.isValid() ? static_cast<MessageBoxResult>(result.toInt()) : MessageBoxResult::Cancel;
+}
+
+QtDesktopServices::QtDesktopServices(Form1 &window)
+    : m_window(window)
+{
+}
+
+MessageBoxResult QtDesktopServices::showMessageBox(
+    const QString &prompt, std::uint32_t style, const std::optional<QString> &title)
+{
+    m_window.render(); // behind the box, the window shows what the command has done so far
+    const std::unique_ptr<QMessageBox> box = makeMessageBox(&m_window, prompt, style, title);
+    box->exec();
+    return resultOf(*box);
+}
+
+void QtDesktopServices::beep() { QApplication::beep(); }
+
+void QtDesktopServices::setClipboardText(const QString &text)
+{
+    QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+}
+
+void QtDesktopServices::runCommand(const QString &program, const QStringList &arguments)
+{
+    QProcess::startDetached(program, arguments);
+}
+
+void QtDesktopServices::setFocus(Control control)
+{
+    if (QWidget *widget = m_window.control(control))
+        widget->setFocus(Qt::OtherFocusReason);
+}
+
+void QtDesktopServices::endProgram()
+{
+    m_window.hide();
+    QCoreApplication::exit(0);
+}
+
+} // namespace tarnwell

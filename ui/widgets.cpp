@@ -1,0 +1,152 @@
+#include "ui/widgets.h"
+
+#include "ui/artwork.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionFocusRect>
+
+namespace tarnwell {
+
+namespace {
+// The face leaves this much of the back colour showing at each edge: 19 of 25 pixels high.
+constexpr int kBand = 3;
+} // namespace
+
+PictureButton::PictureButton(const QString &words, const QColor &wordColour, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_words(words)
+    , m_wordColour(wordColour)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(words);
+    setText(words); // not drawn: read by assistive technology and by keyboard-driven tests
+}
+
+void PictureButton::setBackColour(const QColor &colour)
+{
+    if (colour == m_back)
+        return;
+    m_back = colour;
+    update();
+}
+
+void PictureButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), m_back);
+    const QRect faceRect = rect().adjusted(kBand, kBand, -kBand, -kBand);
+    const qreal dpr = devicePixelRatioF();
+    if (m_face.isNull() || m_face.devicePixelRatio() != dpr || m_face.deviceIndependentSize().toSize() != faceRect.size())
+        m_face = artwork::buttonFace(m_words, m_wordColour, faceRect.size(), dpr);
+
+    const bool down = isDown();
+    if (!isEnabled())
+        p.setOpacity(0.45);
+    p.drawPixmap(faceRect.topLeft() + (down ? QPoint(1, 1) : QPoint()), m_face);
+    p.setOpacity(1);
+
+    // A raised edge when up, a sunken one when pressed, as a push button has.
+    p.setPen(down ? QColor(0, 0, 0, 160) : QColor(255, 255, 255, 110));
+    p.drawLine(faceRect.topLeft(), faceRect.topRight());
+    p.drawLine(faceRect.topLeft(), faceRect.bottomLeft());
+    p.setPen(down ? QColor(255, 255, 255, 110) : QColor(0, 0, 0, 160));
+    p.drawLine(faceRect.bottomLeft(), faceRect.bottomRight());
+    p.drawLine(faceRect.topRight(), faceRect.bottomRight());
+
+    if (hasFocus()) {
+        QPen dotted(m_wordColour, 1, Qt::DotLine);
+        p.setPen(dotted);
+        p.drawRect(faceRect.adjusted(2, 2, -3, -3));
+    }
+}
+
+ArtWidget::ArtWidget(std::function<QPixmap(qreal)> draw, bool border, QWidget *parent)
+    : QWidget(parent)
+    , m_draw(std::move(draw))
+    , m_border(border)
+{
+}
+
+void ArtWidget::paintEvent(QPaintEvent *)
+{
+    const qreal dpr = devicePixelRatioF();
+    if (m_pixmap.isNull() || m_pixmap.devicePixelRatio() != dpr)
+        m_pixmap = m_draw(dpr);
+    QPainter p(this);
+    const QSizeF size = m_pixmap.deviceIndependentSize();
+    const QPointF at((width() - size.width()) / 2, (height() - size.height()) / 2);
+    p.drawPixmap(m_border ? at : QPointF(0, 0), m_pixmap);
+    if (m_border) {
+        p.setPen(QColor(0, 0, 0));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+        p.setPen(QColor(128, 128, 128));
+        p.drawRect(rect().adjusted(1, 1, -2, -2));
+    }
+}
+
+ShapeOutline::ShapeOutline(const QColor &border, QWidget *parent)
+    : QWidget(parent)
+    , m_border(border)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void ShapeOutline::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setPen(QPen(m_border, 0));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+CaptionLabel::CaptionLabel(const QString &text, bool autoSize, QWidget *parent)
+    : QLabel(text, parent)
+    , m_autoSize(autoSize)
+{
+    setTextFormat(Qt::PlainText);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAutoFillBackground(false);
+    setMargin(0);
+    setIndent(0);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+void CaptionLabel::setCaption(const QString &caption)
+{
+    if (caption == text())
+        return;
+    setText(caption);
+    if (m_autoSize)
+        resize(sizeHint()); // grows or shrinks from its top-left corner; nothing else moves
+}
+
+void CaptionLabel::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+    QLabel::mouseReleaseEvent(event);
+}
+
+void CaptionLabel::mouseMoveEvent(QMouseEvent *event)
+{
+    emit pointerMoved();
+    event->accept();
+}
+
+void OptionButton::focusInEvent(QFocusEvent *event)
+{
+    QRadioButton::focusInEvent(event);
+    emit focusArrived(event->reason());
+}
+
+void PictureBox::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), palette().window());
+    if (hasFocus()) {
+        p.setPen(QPen(Qt::white, 1, Qt::DotLine));
+        p.drawRect(rect().adjusted(2, 2, -3, -3));
+    }
+}
+
+} // namespace tarnwell

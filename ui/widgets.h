@@ -1,0 +1,103 @@
+#pragma once
+
+// The few kinds of control the window needs beyond the toolkit's own.
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QRadioButton>
+
+#include <functional>
+
+namespace tarnwell {
+
+// A button whose face is a picture of words; the back colour shows as a thin band around it.
+class PictureButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    PictureButton(const QString &words, const QColor &wordColour, QWidget *parent);
+    void setBackColour(const QColor &colour);
+    QColor backColour() const { return m_back; }
+    QSize sizeHint() const override { return size(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_words;
+    QColor m_wordColour;
+    QColor m_back;
+    QPixmap m_face;
+};
+
+// A picture drawn at whatever device pixel ratio the screen has.
+class ArtWidget : public QWidget {
+    Q_OBJECT
+public:
+    ArtWidget(std::function<QPixmap(qreal dpr)> draw, bool border, QWidget *parent);
+    QPixmap currentPixmap() const { return m_pixmap; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    std::function<QPixmap(qreal)> m_draw;
+    bool m_border;
+    QPixmap m_pixmap;
+};
+
+// A rectangle outline; the pointer passes through it to the window beneath.
+class ShapeOutline : public QWidget {
+    Q_OBJECT
+public:
+    ShapeOutline(const QColor &border, QWidget *parent);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_border;
+};
+
+// A text label that reports clicks and pointer movement; it sizes itself to its caption.
+class CaptionLabel : public QLabel {
+    Q_OBJECT
+public:
+    CaptionLabel(const QString &text, bool autoSize, QWidget *parent);
+    void setCaption(const QString &text);
+
+signals:
+    void clicked();
+    void pointerMoved();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    bool m_autoSize;
+};
+
+// An option button that says when the focus arrives on it, and why.
+class OptionButton : public QRadioButton {
+    Q_OBJECT
+public:
+    using QRadioButton::QRadioButton;
+
+signals:
+    void focusArrived(Qt::FocusReason reason);
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+};
+
+// A picture box that can hold the focus and shows that it does.
+class PictureBox : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+} // namespace tarnwell
