@@ -3,6 +3,7 @@
 #include "ui/layout.h"
 #include "ui/widgets.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,6 +13,8 @@
 
 using namespace tarnwell;
 using tarnwell::testing::RecordingServices;
+
+Q_DECLARE_METATYPE(tarnwell::Control)
 
 namespace {
 
@@ -62,6 +65,9 @@ private slots:
     void emptyMessageWarns();
     void tipAndLink();
     void startFocusAndTabOrder();
+    void keyboardReachesEveryCommand();
+    void accessibleNames_data();
+    void accessibleNames();
     void spaceOnFocusedButtonRunsIt();
     void closeAndExit();
 };
@@ -277,27 +283,90 @@ void TestForm1::startFocusAndTabOrder()
     QVERIFY(f.get<QRadioButton>(Control::Option3)->isChecked());
 
     QStringList visited;
-    for (int i = 0; i < 25; ++i) {
+    for (int i = 0; i < 32; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         visited << f.focused();
     }
     // Each option the focus lands on becomes selected; disabled Copia is passed over, and so is
-    // Option3 once it has been selected; Test appears, and the icon options lock, once a special
+    // Option3 once it has been selected; the captions that show a tip and the contact link take
+    // their place by their tab index; Test appears, and the icon options lock, once a special
     // style is chosen.
-    const QStringList expected = { "OptNoIcon", "Picture1", "OptCritc", "OptQuest", "OptExlam", "OptInfo", "CmdOk",
-        "CmdOkCanc", "CmdAbortRetryIgnore", "CmdYesNoCanc", "CmdYesNo", "CmdRetryCancel", "CmdClear", "OptCaptImage",
-        "OptCaptNoImage", "OptHelp", "TxtCodice", "Text1", "Command1", "Command2", "CmdTesta", "Text3", "Picture1",
-        "CmdOk", "CmdOkCanc" };
+    const QStringList expected = { "OptNoIcon", "Picture1", "OptCritc", "OptQuest", "OptExlam", "OptInfo", "Label2_0",
+        "Label2_1", "Label2_2", "Label2_3", "Label2_4", "CmdOk", "CmdOkCanc", "CmdAbortRetryIgnore", "CmdYesNoCanc",
+        "CmdYesNo", "CmdRetryCancel", "CmdClear", "OptCaptImage", "Label2_5", "OptCaptNoImage", "Label2_6", "OptHelp",
+        "Label2_7", "Label3", "TxtCodice", "Text1", "Command1", "Command2", "CmdTesta", "Text3", "Picture1" };
     QCOMPARE(visited, expected);
     QVERIFY(f.get<QRadioButton>(Control::OptHelp)->isChecked());
     QCOMPARE(f.get<QLabel>(Control::LblBut)->text(), "HELP BUTTON");
 
     f.get(Control::TxtCodice)->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-    QCOMPARE(f.focused(), "OptHelp");
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-    QCOMPARE(f.focused(), "OptCaptNoImage");
+    QStringList back;
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        back << f.focused();
+    }
+    QCOMPARE(back, (QStringList { "Label3", "Label2_7", "OptHelp", "Label2_6", "OptCaptNoImage" }));
     QVERIFY(f.get<QRadioButton>(Control::OptCaptNoImage)->isChecked());
+}
+
+void TestForm1::keyboardReachesEveryCommand()
+{
+    Fixture f;
+    // Captions and the link are never focused by a click: the pointer leaves the focus alone.
+    f.click(Control::Label2_4);
+    QCOMPARE(f.focused(), "Text3");
+
+    f.services.calls.clear();
+    f.get(Control::Label2_2)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f.get(Control::Label2_2), Qt::Key_Space);
+    f.get(Control::Label3)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f.get(Control::Label3), Qt::Key_Return);
+    QCOMPARE(f.services.calls.size(), 2);
+    QVERIFY(f.services.calls.at(0).startsWith("box(Selezionando l'opzione"));
+    QVERIFY(f.services.calls.at(1).startsWith("run(xdg-open|mailto:"));
+}
+
+void TestForm1::accessibleNames_data()
+{
+    QTest::addColumn<Control>("control");
+    QTest::addColumn<QAccessible::Role>("role");
+    QTest::addColumn<QString>("name");
+    QTest::addRow("picture button by its face") << Control::CmdOkCanc << QAccessible::Button << "Ok Cancel";
+    QTest::addRow("copy button") << Control::CmdCopia << QAccessible::Button << "Copia";
+    QTest::addRow("close button") << Control::Command1 << QAccessible::Button << "CHIUDI";
+    QTest::addRow("clear button") << Control::Command2 << QAccessible::Button << "Pulisci Testi";
+    QTest::addRow("icon option by its caption") << Control::OptQuest << QAccessible::RadioButton << "Question";
+    QTest::addRow("option with the misspelt caption") << Control::OptExlam << QAccessible::RadioButton << "Exlamation";
+    QTest::addRow("special option") << Control::OptHelp << QAccessible::RadioButton << "Includi Help";
+    QTest::addRow("title box by the caption above") << Control::Text3 << QAccessible::EditableText << "TITLE :";
+    QTest::addRow("message box by the caption above")
+        << Control::Text1 << QAccessible::EditableText << "Inserire il testo da visualizzare nel messaggio.";
+    QTest::addRow("code box") << Control::TxtCodice << QAccessible::EditableText << "Striga di codice";
+    QTest::addRow("caption that shows a tip") << Control::Label2_1 << QAccessible::Button << "Critical";
+    QTest::addRow("contact link") << Control::Label3 << QAccessible::Link << contactAddress();
+}
+
+void TestForm1::accessibleNames()
+{
+    QFETCH(Control, control);
+    QFETCH(QAccessible::Role, role);
+    QFETCH(QString, name);
+    Fixture f;
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(f.window.control(control));
+    QVERIFY(a);
+    QCOMPARE(a->role(), role);
+    QCOMPARE(a->text(QAccessible::Name), name);
+    if (control == Control::Label3) {
+        QVERIFY(a->state().linked);
+        QVERIFY(a->text(QAccessible::Description).contains(contactAddress()));
+        // Assistive technology can press the link itself.
+        QVERIFY(a->actionInterface());
+        QVERIFY(a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        f.services.calls.clear();
+        a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(f.services.calls.size(), 1);
+        QVERIFY(f.services.calls.first().contains("mailto:"));
+    }
 }
 
 void TestForm1::spaceOnFocusedButtonRunsIt()

@@ -89,6 +89,7 @@ Form1::Form1(DesktopServices *services, QWidget *parent)
     setWindowTitle(QStringLiteral("Tarnwell v.1.3"));
     setWindowIcon(artwork::programIcon());
     setFont(fontOf(layout::kSmall));
+    installAccessibility();
     setGeometry(layout::pixels(layout::kWindowLeft, layout::kWindowTop, layout::kClientWidth, layout::kClientHeight));
     setFixedSize(size());
     setMouseTracking(true);
@@ -111,7 +112,9 @@ void Form1::build()
         switch (row->kind) {
         case layout::Kind::OptionButton: {
             auto *option = new OptionButton(row->text, parent);
-            option->setAutoExclusive(false); // the state keeps the group; commands must be able to clear it
+            // The state keeps the group exclusive. An exclusive group would also let Tab stop only
+            // at its selected button, where every option here has a tab stop of its own.
+            option->setAutoExclusive(false);
             w = option;
             break;
         }
@@ -175,10 +178,21 @@ void Form1::build()
         w->setVisible(row->visible);
         m_controls[static_cast<std::size_t>(row->control)] = w;
     }
-    for (std::size_t i = 0; i < std::size(kCaptionControls); ++i)
-        control(controlFor(kStyleOptions[i]))
-            ->setAccessibleName(static_cast<QLabel *>(control(kCaptionControls[i]))->text());
-    control(Control::Label3)->setMouseTracking(true);
+    // What assistive technology reads out: an option by the caption beside it, a text box by the
+    // caption above it.
+    for (std::size_t i = 0; i < std::size(kCaptionControls); ++i) {
+        auto *caption = static_cast<CaptionLabel *>(control(kCaptionControls[i]));
+        control(controlFor(kStyleOptions[i]))->setAccessibleName(caption->text());
+        caption->makeActivatable(QAccessible::Button, QStringLiteral("Shows a tip about the option beside it"));
+    }
+    const auto captionOf = [this](Control c) { return static_cast<QLabel *>(control(c))->text(); };
+    control(Control::Text3)->setAccessibleName(captionOf(Control::Label1_1));
+    control(Control::Text1)->setAccessibleName(captionOf(Control::Label1_0));
+    control(Control::TxtCodice)->setAccessibleName(m_state.LblInfo);
+    control(Control::Picture1)->setAccessibleName(iconOptionCaption(IconStyle::NoIcon));
+    auto *link = static_cast<CaptionLabel *>(control(Control::Label3));
+    link->makeActivatable(QAccessible::Link, QStringLiteral("Link: writes a new e-mail to ") + contactAddress());
+    link->setMouseTracking(true);
 }
 
 void Form1::bind()
@@ -249,9 +263,10 @@ void Form1::bind()
 
 void Form1::setTabOrder()
 {
+    // The Tab column of the table; the captions that run a command take their place in it too.
     std::vector<const layout::ControlLayout *> order;
     for (const auto &row : layout::table())
-        if (takesFocus(row.kind) && row.tab >= 0)
+        if (row.tab >= 0 && (control(row.control)->focusPolicy() & Qt::TabFocus))
             order.push_back(&row);
     std::sort(order.begin(), order.end(), [](auto *a, auto *b) { return a->tab < b->tab; });
     for (std::size_t i = 1; i < order.size(); ++i)
@@ -304,11 +319,11 @@ void Form1::render()
     }
 
     for (StyleOption o : kStyleOptions) {
-        auto *option = static_cast<QAbstractButton *>(control(controlFor(o)));
+        auto *option = static_cast<OptionButton *>(control(controlFor(o)));
         option->setChecked(m_state.value(o));
         option->setEnabled(m_state.enabled(o));
     }
-    static_cast<QAbstractButton *>(control(Control::Option3))->setChecked(m_state.Option3);
+    static_cast<OptionButton *>(control(Control::Option3))->setChecked(m_state.Option3);
 
     static_cast<CaptionLabel *>(control(Control::LblSel))->setCaption(m_state.LblSel);
     static_cast<CaptionLabel *>(control(Control::LblBut))->setCaption(m_state.LblBut);

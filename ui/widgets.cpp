@@ -2,6 +2,8 @@
 
 #include "ui/artwork.h"
 
+#include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
@@ -131,6 +133,133 @@ void CaptionLabel::mouseMoveEvent(QMouseEvent *event)
 {
     emit pointerMoved();
     event->accept();
+}
+
+void CaptionLabel::makeActivatable(QAccessible::Role role, const QString &description)
+{
+    m_role = role;
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleDescription(description);
+}
+
+void CaptionLabel::keyPressEvent(QKeyEvent *event)
+{
+    if (isActivatable() && !event->modifiers()
+        && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        emit clicked();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+void CaptionLabel::paintEvent(QPaintEvent *event)
+{
+    QLabel::paintEvent(event);
+    if (hasFocus()) {
+        QPainter p(this);
+        p.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+namespace {
+
+// The toolkit may ask for a label's interface while the label is still being set up, and keeps
+// the answer; so the interface reads the label's role each time rather than once.
+class CaptionLabelInterface : public QAccessibleWidget {
+public:
+    explicit CaptionLabelInterface(CaptionLabel *label)
+        : QAccessibleWidget(label, QAccessible::StaticText)
+    {
+    }
+    QAccessible::Role role() const override
+    {
+        return label()->isActivatable() ? label()->accessibleRole() : QAccessible::StaticText;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        const QString text = QAccessibleWidget::text(t);
+        return t == QAccessible::Name && text.isEmpty() ? label()->text() : text;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.linked = role() == QAccessible::Link;
+        s.readOnly = !label()->isActivatable();
+        return s;
+    }
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (label()->isActivatable())
+            names.prepend(pressAction());
+        return names;
+    }
+    void doAction(const QString &action) override
+    {
+        if (action == pressAction() && label()->isActivatable())
+            label()->activate();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+private:
+    CaptionLabel *label() const { return static_cast<CaptionLabel *>(widget()); }
+};
+
+// The options are one group kept by the window, not by the toolkit, which would otherwise call
+// them check boxes.
+class OptionButtonInterface : public QAccessibleWidget {
+public:
+    explicit OptionButtonInterface(OptionButton *option)
+        : QAccessibleWidget(option, QAccessible::RadioButton)
+    {
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        const QString text = QAccessibleWidget::text(t);
+        return t == QAccessible::Name && text.isEmpty() ? option()->text() : text;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = option()->isChecked();
+        return s;
+    }
+    QStringList actionNames() const override { return QStringList { pressAction() } + QAccessibleWidget::actionNames(); }
+    void doAction(const QString &action) override
+    {
+        if (action == pressAction())
+            option()->click();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+private:
+    OptionButton *option() const { return static_cast<OptionButton *>(widget()); }
+};
+
+QAccessibleInterface *factory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(CaptionLabel::staticMetaObject.className()))
+        if (auto *label = qobject_cast<CaptionLabel *>(object))
+            return new CaptionLabelInterface(label);
+    if (className == QLatin1String(OptionButton::staticMetaObject.className()))
+        if (auto *option = qobject_cast<OptionButton *>(object))
+            return new OptionButtonInterface(option);
+    return nullptr;
+}
+
+} // namespace
+
+void installAccessibility()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(factory);
+        return true;
+    }();
+    Q_UNUSED(installed);
 }
 
 void OptionButton::focusInEvent(QFocusEvent *event)

@@ -3,6 +3,7 @@
 // The few kinds of control the window needs beyond the toolkit's own.
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 #include <QRadioButton>
 
@@ -59,11 +60,17 @@ private:
 };
 
 // A text label that reports clicks and pointer movement; it sizes itself to its caption.
+// A label that runs a command can also be reached with Tab and pressed with Space or Enter,
+// and tells assistive technology what it is (a link, a button).
 class CaptionLabel : public QLabel {
     Q_OBJECT
 public:
     CaptionLabel(const QString &text, bool autoSize, QWidget *parent);
     void setCaption(const QString &text);
+    void makeActivatable(QAccessible::Role role, const QString &description);
+    bool isActivatable() const { return m_role != QAccessible::NoRole; }
+    QAccessible::Role accessibleRole() const { return m_role; }
+    void activate() { emit clicked(); }
 
 signals:
     void clicked();
@@ -72,10 +79,16 @@ signals:
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     bool m_autoSize;
+    QAccessible::Role m_role = QAccessible::NoRole;
 };
+
+// Tells assistive technology what the labels and options are; installed once per application.
+void installAccessibility();
 
 // An option button that says when the focus arrives on it, and why.
 class OptionButton : public QRadioButton {
