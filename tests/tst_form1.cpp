@@ -70,6 +70,7 @@ private slots:
     void accessibleNames();
     void spaceOnFocusedButtonRunsIt();
     void closeAndExit();
+    void picturesDrawnForThePixelRatio();
 };
 
 void TestForm1::builtFromTheLayout()
@@ -388,6 +389,34 @@ void TestForm1::closeAndExit()
     Fixture f;
     f.click(Control::Command1);
     QCOMPARE(f.services.calls.last(), "end");
+}
+
+void TestForm1::picturesDrawnForThePixelRatio()
+{
+    Fixture f;
+    const qreal dpr = f.window.devicePixelRatioF();
+    // Run at QT_SCALE_FACTOR=2 and 1.5 by CTest as well: make sure the scale really took.
+    if (const QByteArray scale = qgetenv("QT_SCALE_FACTOR"); !scale.isEmpty())
+        QCOMPARE(dpr, scale.toDouble());
+    (void)f.window.grab(); // paints every control
+
+    QCOMPARE(f.window.background().devicePixelRatio(), dpr);
+    QCOMPARE(f.window.background().size(), QSize(qRound(663 * dpr), qRound(547 * dpr)));
+    for (Control c : { Control::CmdOk, Control::CmdCopia, Control::Command1 }) {
+        const QPixmap face = f.get<PictureButton>(c)->face();
+        QCOMPARE(face.devicePixelRatio(), dpr);
+        QVERIFY(qAbs(face.deviceIndependentSize().height() - 19) < 1);
+    }
+    for (Control c : { Control::Image1, Control::Image2, Control::Image3, Control::Image4, Control::Image5,
+             Control::Image6, Control::Image7 }) {
+        const QPixmap art = f.get<ArtWidget>(c)->currentPixmap();
+        QVERIFY2(!art.isNull(), qPrintable(controlName(c)));
+        QCOMPARE(art.devicePixelRatio(), dpr);
+        QCOMPARE(art.width(), qRound(art.deviceIndependentSize().width() * dpr));
+    }
+    QCOMPARE(f.get<ArtWidget>(Control::Image5)->currentPixmap().deviceIndependentSize().toSize(), QSize(180, 35));
+    QCOMPARE(f.get<ArtWidget>(Control::Image6)->currentPixmap().deviceIndependentSize().toSize(), QSize(137, 21));
+    QCOMPARE(f.get<ArtWidget>(Control::Image1)->currentPixmap().deviceIndependentSize().toSize(), QSize(32, 32));
 }
 
 QTEST_MAIN(TestForm1)

@@ -1,6 +1,7 @@
 #include "ui/artwork.h"
 
 #include <QFont>
+#include <QIconEngine>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -73,7 +74,84 @@ void drawEmblem(QPainter &p, const QRectF &r)
     p.drawText(r.adjusted(0, r.height() * 0.02, 0, -r.height() * 0.22), Qt::AlignCenter, QStringLiteral("\u201C\u201D"));
 }
 
+void drawBalloon(QPainter &p, qreal s, const QString &mark)
+{
+    QPainterPath balloon;
+    balloon.addEllipse(QRectF(s * 0.06, s * 0.04, s * 0.88, s * 0.76));
+    QPainterPath tail;
+    tail.moveTo(s * 0.3, s * 0.66);
+    tail.lineTo(s * 0.22, s * 0.96);
+    tail.lineTo(s * 0.52, s * 0.74);
+    balloon = balloon.united(tail);
+    p.setPen(QPen(QColor(60, 60, 60), qMax<qreal>(1, s / 24)));
+    QLinearGradient white(0, 0, 0, s);
+    white.setColorAt(0, Qt::white);
+    white.setColorAt(1, QColor(214, 222, 236));
+    p.setBrush(white);
+    p.drawPath(balloon);
+    p.setPen(QColor(20, 60, 200));
+    p.setFont(boldSans(s * 0.6));
+    p.drawText(QRectF(s * 0.06, s * 0.04, s * 0.88, s * 0.76), Qt::AlignCenter, mark);
+}
+
+void drawWarning(QPainter &p, qreal s)
+{
+    QPainterPath triangle;
+    triangle.moveTo(s * 0.5, s * 0.06);
+    triangle.lineTo(s * 0.96, s * 0.9);
+    triangle.lineTo(s * 0.04, s * 0.9);
+    triangle.closeSubpath();
+    p.setPen(QPen(QColor(90, 70, 0), qMax<qreal>(1, s / 24), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(QColor(255, 214, 0));
+    p.drawPath(triangle);
+    p.setPen(Qt::black);
+    p.setFont(boldSans(s * 0.58));
+    p.drawText(QRectF(0, s * 0.24, s, s * 0.66), Qt::AlignCenter, QStringLiteral("!"));
+}
+
+class SymbolEngine : public QIconEngine {
+public:
+    explicit SymbolEngine(Symbol which)
+        : m_which(which)
+    {
+    }
+    QIconEngine *clone() const override { return new SymbolEngine(m_which); }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State) override
+    {
+        QPixmap pixmap(size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        draw(p, QRect(QPoint(0, 0), size));
+        p.end();
+        if (mode == QIcon::Disabled) {
+            QImage grey = pixmap.toImage().convertToFormat(QImage::Format_Grayscale8);
+            return QPixmap::fromImage(grey);
+        }
+        return pixmap;
+    }
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode, QIcon::State) override { draw(*painter, rect); }
+
+private:
+    void draw(QPainter &p, const QRect &rect) const
+    {
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(rect.topLeft());
+        const qreal s = qMin(rect.width(), rect.height());
+        switch (m_which) {
+        case Symbol::Critical: drawStopSymbol(p, QPointF(s / 2, s / 2), s * 0.45); break;
+        case Symbol::Question: drawBalloon(p, s, QStringLiteral("?")); break;
+        case Symbol::Exclamation: drawWarning(p, s); break;
+        case Symbol::Information: drawBalloon(p, s, QStringLiteral("i")); break;
+        }
+        p.restore();
+    }
+    Symbol m_which;
+};
+
 } // namespace
+
+QIcon symbol(Symbol which) { return QIcon(new SymbolEngine(which)); }
 
 QPixmap backgroundGradient(qreal dpr)
 {

@@ -19,6 +19,9 @@ QPixmap buttonFace(const QString &words, const QColor &colour, QSize size, qreal
 QPixmap programIcon(int size, qreal dpr);
 QIcon programIcon();
 QPixmap nameStrip(qreal dpr);  // 137 x 21
+enum class Symbol { Critical, Question, Exclamation, Information };
+// A message-box symbol as an icon that draws itself sharp at any size and pixel ratio.
+QIcon symbol(Symbol which);
 QPixmap logoStrip(qreal dpr);  // 180 x 35
 
 } // namespace tarnwell::artwork

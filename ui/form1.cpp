@@ -3,6 +3,7 @@
 #include "ui/artwork.h"
 #include "ui/layout.h"
 #include "ui/qtdesktopservices.h"
+#include "ui/style.h"
 #include "ui/widgets.h"
 
 #include <QApplication>
@@ -89,7 +90,7 @@ Form1::Form1(DesktopServices *services, QWidget *parent)
     setWindowTitle(QStringLiteral("Tarnwell v.1.3"));
     setWindowIcon(artwork::programIcon());
     setFont(fontOf(layout::kSmall));
-    installAccessibility();
+    prepareApplication();
     setGeometry(layout::pixels(layout::kWindowLeft, layout::kWindowTop, layout::kClientWidth, layout::kClientHeight));
     setFixedSize(size());
     setMouseTracking(true);

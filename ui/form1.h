@@ -28,6 +28,7 @@ public:
     void start();
     // Makes every control show the state as it is now.
     void render();
+    QPixmap background() const { return m_background; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -18,6 +18,7 @@ public:
     PictureButton(const QString &words, const QColor &wordColour, QWidget *parent);
     void setBackColour(const QColor &colour);
     QColor backColour() const { return m_back; }
+    QPixmap face() const { return m_face; }
     QSize sizeHint() const override { return size(); }
 
 protected:

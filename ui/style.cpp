@@ -1,0 +1,36 @@
+#include "ui/style.h"
+
+#include "ui/artwork.h"
+#include "ui/widgets.h"
+
+#include <QApplication>
+
+namespace tarnwell {
+
+QIcon Style::standardIcon(StandardPixmap which, const QStyleOption *option, const QWidget *widget) const
+{
+    using artwork::Symbol;
+    const auto themed = [&](const char *name, Symbol fallback) {
+        const QIcon icon = QIcon::fromTheme(QLatin1StringView(name));
+        return icon.isNull() ? artwork::symbol(fallback) : icon;
+    };
+    switch (which) {
+    case SP_MessageBoxCritical: return themed("dialog-error", Symbol::Critical);
+    case SP_MessageBoxQuestion: return themed("dialog-question", Symbol::Question);
+    case SP_MessageBoxWarning: return themed("dialog-warning", Symbol::Exclamation);
+    case SP_MessageBoxInformation: return themed("dialog-information", Symbol::Information);
+    default: return QProxyStyle::standardIcon(which, option, widget);
+    }
+}
+
+void prepareApplication()
+{
+    static const bool prepared = [] {
+        QApplication::setStyle(new Style);
+        installAccessibility();
+        return true;
+    }();
+    Q_UNUSED(prepared);
+}
+
+} // namespace tarnwell

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QProxyStyle>
+
+namespace tarnwell {
+
+// The desktop's own style, except for the four message-box symbols where the desktop has no icon
+// theme: the toolkit's fallback for those is a small bitmap that turns blurry on a high-density
+// screen. The window and its previews both take the symbols from here, so they always match.
+class Style : public QProxyStyle {
+    Q_OBJECT
+public:
+    using QProxyStyle::QProxyStyle;
+    QIcon standardIcon(StandardPixmap which, const QStyleOption *option = nullptr,
+        const QWidget *widget = nullptr) const override;
+};
+
+// Once per application: the style above and the accessibility of the window's own controls.
+void prepareApplication();
+
+} // namespace tarnwell
