@@ -213,6 +213,7 @@ QPixmap programIcon(int size, qreal dpr)
     p.setBrush(bar);
     p.drawRect(QRectF(window.left() + s / 40, window.top() + s / 40, window.width() - s / 20, s * 0.16));
     drawStopSymbol(p, QPointF(s * 0.3, s * 0.52), s * 0.15);
+    p.setPen(Qt::NoPen);
     p.setBrush(QColor(120, 120, 120));
     for (int line = 0; line < 2; ++line)
         p.drawRect(QRectF(s * 0.52, s * (0.44 + line * 0.1), s * (line ? 0.26 : 0.34), qMax<qreal>(1, s * 0.045)));

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds the .deb from this build tree and checks what it holds and what it declares.
+#   check_deb.sh BUILD_DIR
+set -euo pipefail
+build=$1
+fail() { echo "FAIL: $*" >&2; exit 1; }
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+
+(cd "$build" && cpack -G DEB -B "$out" >/dev/null) || fail "cpack did not build the package"
+deb=$(ls "$out"/tarnwell_1.3_*.deb 2>/dev/null | head -1)
+[ -n "$deb" ] || fail "no tarnwell_1.3_*.deb in $(ls "$out")"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = tarnwell ] || fail "package is named $(field Package)"
+[ "$(field Version)" = 1.3 ] || fail "version is $(field Version)"
+[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture is $(field Architecture)"
+depends=$(field Depends)
+names=$(tr ',' '\n' <<<"$depends" | awk '{ print $1 }')
+for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins fonts-liberation; do
+    grep -qxF "$lib" <<<"$names" || fail "Depends lacks $lib: $depends"
+done
+
+contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }')
+for path in ./usr/bin/tarnwell \
+    ./usr/share/applications/org.tarnwell.Tarnwell.desktop \
+    ./usr/share/metainfo/org.tarnwell.Tarnwell.metainfo.xml \
+    ./usr/share/icons/hicolor/scalable/apps/org.tarnwell.Tarnwell.svg \
+    ./usr/share/icons/hicolor/48x48/apps/org.tarnwell.Tarnwell.png \
+    ./usr/share/icons/hicolor/256x256/apps/org.tarnwell.Tarnwell.png; do
+    grep -qxF "$path" <<<"$contents" || fail "the package lacks $path"
+done
+
+dpkg-deb -x "$deb" "$out/root"
+file "$out/root/usr/bin/tarnwell" | grep -q ELF || fail "usr/bin/tarnwell is not a program"
+grep -qx 'Exec=tarnwell' "$out/root/usr/share/applications/org.tarnwell.Tarnwell.desktop" || fail "desktop entry does not start tarnwell"
+echo "1 passed, 0 failed"
