@@ -20,8 +20,13 @@ void startupMessages(QtMsgType type, const QMessageLogContext &context, const QS
         return;
     }
     if (type == QtFatalMsg) {
-        std::fputs("tarnwell: cannot open its window: no display is available (set DISPLAY or WAYLAND_DISPLAY)\n",
-            stderr);
+        const QByteArray display = qgetenv("DISPLAY");
+        if (display.isEmpty() && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+            std::fputs("tarnwell: cannot open its window: no display (DISPLAY and WAYLAND_DISPLAY are not set)\n", stderr);
+        else
+            std::fprintf(stderr, "tarnwell: cannot open its window: the display %s does not answer\n",
+                display.isEmpty() ? qgetenv("WAYLAND_DISPLAY").constData() : display.constData());
+        std::fflush(stderr);
         _exit(1);
     }
 }

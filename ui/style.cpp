@@ -28,6 +28,9 @@ void prepareApplication()
     static const bool prepared = [] {
         QApplication::setStyle(new Style);
         installAccessibility();
+        // A steady text cursor: the window then has no timer of its own and sleeps while idle,
+        // and nothing blinks at the user.
+        QApplication::setCursorFlashTime(0);
         return true;
     }();
     Q_UNUSED(prepared);

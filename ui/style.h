@@ -15,7 +15,8 @@ public:
         const QWidget *widget = nullptr) const override;
 };
 
-// Once per application: the style above and the accessibility of the window's own controls.
+// Once per application: the style above, the accessibility of the window's own controls and a
+// steady text cursor.
 void prepareApplication();
 
 } // namespace tarnwell
