@@ -101,7 +101,11 @@ Form1::Form1(DesktopServices *services, QWidget *parent)
     render();
 }
 
-Form1::~Form1() = default;
+Form1::~Form1()
+{
+    // Destroying the controls moves the focus; by then this is no longer a whole Form1.
+    disconnect(qApp, nullptr, this, nullptr);
+}
 
 void Form1::build()
 {
