@@ -71,6 +71,7 @@ private slots:
     void spaceOnFocusedButtonRunsIt();
     void closeAndExit();
     void picturesDrawnForThePixelRatio();
+    void longTextsPassWhole();
 };
 
 void TestForm1::builtFromTheLayout()
@@ -417,6 +418,29 @@ void TestForm1::picturesDrawnForThePixelRatio()
     QCOMPARE(f.get<ArtWidget>(Control::Image5)->currentPixmap().deviceIndependentSize().toSize(), QSize(180, 35));
     QCOMPARE(f.get<ArtWidget>(Control::Image6)->currentPixmap().deviceIndependentSize().toSize(), QSize(137, 21));
     QCOMPARE(f.get<ArtWidget>(Control::Image1)->currentPixmap().deviceIndependentSize().toSize(), QSize(32, 32));
+}
+
+void TestForm1::longTextsPassWhole()
+{
+    Fixture f;
+    const QString message(100000, QChar(u'm'));
+    const QString title = QString(99999, QChar(u't')) + QChar(u'"');
+    f.click(Control::OptNoIcon);
+    f.line(Control::Text1)->setFocus();
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, message);
+    QApplication::sendEvent(f.get(Control::Text1), &paste);
+    f.line(Control::Text3)->setFocus();
+    QKeyEvent pasteTitle(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, title);
+    QApplication::sendEvent(f.get(Control::Text3), &pasteTitle);
+    QCOMPARE(f.line(Control::Text1)->text().size(), 100000);
+
+    f.services.calls.clear();
+    f.click(Control::CmdOk);
+    QCOMPARE(f.services.calls.value(0), "box(" + message + "|0|" + title + ")");
+    const QString expected = "Msgbox \"" + message + "\", vbOKOnly + vbDefaultButton1,\"" + QString(99999, QChar(u't'))
+        + "\"\"\"";
+    QCOMPARE(f.line(Control::TxtCodice)->text().size(), expected.size());
+    QVERIFY(f.line(Control::TxtCodice)->text() == expected);
 }
 
 QTEST_MAIN(TestForm1)

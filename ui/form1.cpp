@@ -14,6 +14,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <limits>
 
 namespace tarnwell {
 namespace {
@@ -131,6 +132,8 @@ void Form1::build()
         }
         case layout::Kind::TextBox: {
             auto *box = new QLineEdit(row->text, parent);
+            // A line edit cuts its text at 32767 characters unless told otherwise; these take any length.
+            box->setMaxLength(std::numeric_limits<int>::max());
             if (row->control == Control::TxtCodice)
                 box->setReadOnly(true);
             if (row->back || row->fore) {
