@@ -399,10 +399,10 @@ void TestForm1::picturesDrawnForThePixelRatio()
     // Run at QT_SCALE_FACTOR=2 and 1.5 by CTest as well: make sure the scale really took.
     if (const QByteArray scale = qgetenv("QT_SCALE_FACTOR"); !scale.isEmpty())
         QCOMPARE(dpr, scale.toDouble());
-    (void)f.window.grab(); // paints every control
 
-    QCOMPARE(f.window.background().devicePixelRatio(), dpr);
-    QCOMPARE(f.window.background().size(), QSize(qRound(663 * dpr), qRound(547 * dpr)));
+    const QPixmap whole = f.window.grab();
+    QCOMPARE(whole.devicePixelRatio(), dpr);
+    QCOMPARE(whole.size(), QSize(qRound(528 * dpr), qRound(358 * dpr)));
     for (Control c : { Control::CmdOk, Control::CmdCopia, Control::Command1 }) {
         const QPixmap face = f.get<PictureButton>(c)->face();
         QCOMPARE(face.devicePixelRatio(), dpr);

@@ -80,6 +80,7 @@ private slots:
     void titles_data();
     void titles();
     void acceleratorPressesItsButton();
+    void longPromptShowsItsStart();
     void previewOverTheWindowShowsItsState();
     void cleanup() { QVERIFY(!QApplication::activeModalWidget()); }
 };
@@ -175,6 +176,20 @@ void TestMessageBox::acceleratorPressesItsButton()
             box->buttons().first()->click();
     });
     QCOMPARE(real.showMessageBox("?", 4, QString("t")), MessageBoxResult::No);
+}
+
+void TestMessageBox::longPromptShowsItsStart()
+{
+    testing::RecordingServices fake;
+    Form1 window(&fake);
+    const QString fits(10000, QChar(u'a'));
+    QCOMPARE(makeMessageBox(&window, fits, 0, QString())->text(), fits);
+
+    // Cut where a screen would end, never inside a surrogate pair.
+    const QString emoji = QString::fromUtf8("😀");
+    const QString prompt = QString(9999, QChar(u'b')) + emoji + QString(90000, QChar(u'c'));
+    const QString shown = makeMessageBox(&window, prompt, 0, QString())->text();
+    QCOMPARE(shown, QString(9999, QChar(u'b')) + QChar(0x2026));
 }
 
 void TestMessageBox::previewOverTheWindowShowsItsState()

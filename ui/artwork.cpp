@@ -1,6 +1,7 @@
 #include "ui/artwork.h"
 
 #include <QFont>
+#include <QHash>
 #include <QIconEngine>
 #include <QLinearGradient>
 #include <QPainter>
@@ -69,9 +70,20 @@ void drawEmblem(QPainter &p, const QRectF &r)
     p.setPen(QPen(QColor(90, 20, 0), 1));
     p.setBrush(fill);
     p.drawPath(box);
-    p.setPen(QColor(60, 10, 0));
-    p.setFont(boldSans(r.height() * 0.7));
-    p.drawText(r.adjusted(0, r.height() * 0.02, 0, -r.height() * 0.22), Qt::AlignCenter, QStringLiteral("\u201C\u201D"));
+    // Two opening quote marks, drawn rather than set in type.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(60, 10, 0));
+    const qreal u = r.width() / 10;
+    for (qreal x : { r.left() + 3.2 * u, r.left() + 6.2 * u }) {
+        const QPointF dot(x, r.top() + 3.6 * u);
+        p.drawEllipse(dot, 1.1 * u, 1.1 * u);
+        QPainterPath tail;
+        tail.moveTo(dot + QPointF(-1.1 * u, 0));
+        tail.quadTo(dot + QPointF(-1.2 * u, -2.0 * u), dot + QPointF(0.6 * u, -2.4 * u));
+        tail.lineTo(dot + QPointF(0.5 * u, -1.9 * u));
+        tail.quadTo(dot + QPointF(-0.4 * u, -1.5 * u), dot + QPointF(0, -0.6 * u));
+        p.drawPath(tail);
+    }
 }
 
 void drawBalloon(QPainter &p, qreal s, const QString &mark)
@@ -153,34 +165,77 @@ private:
 
 QIcon symbol(Symbol which) { return QIcon(new SymbolEngine(which)); }
 
-QPixmap backgroundGradient(qreal dpr)
+void paintBackground(QPainter &p, const QRect &area)
 {
-    QPixmap pixmap = canvas(kGradientSize, dpr);
-    QPainter p(&pixmap);
     QLinearGradient g(0, 0, 0, kGradientSize.height());
     g.setColorAt(0, QColor(40, 110, 255));
     g.setColorAt(0.35, QColor(16, 60, 190));
     g.setColorAt(1, Qt::black);
-    p.fillRect(QRect(QPoint(0, 0), kGradientSize), g);
-    return pixmap;
+    p.fillRect(area.intersected(QRect(QPoint(0, 0), kGradientSize)), g);
 }
+
+namespace {
+
+// The mottled dark blue-violet of the button faces: a small tile of smoothed noise, made once
+// for each pixel ratio and shared by every face.
+QPixmap mottleTile(qreal dpr)
+{
+    static QHash<qreal, QPixmap> tiles;
+    if (const auto found = tiles.constFind(dpr); found != tiles.constEnd())
+        return *found;
+    const int w = qRound(48 * dpr), h = qRound(24 * dpr);
+    const int cell = qMax(2, qRound(3 * dpr));
+    // Coarse random values on a wrapping grid, blended smoothly between grid points.
+    const int gw = (w + cell - 1) / cell, gh = (h + cell - 1) / cell;
+    Mottle m { 0x5eedu };
+    QList<qreal> grid(gw * gh);
+    for (qreal &v : grid)
+        v = m.next();
+    const auto at = [&](int x, int y) { return grid[(y % gh) * gw + (x % gw)]; };
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const qreal fx = qreal(x) / cell, fy = qreal(y) / cell;
+            const int ix = int(fx), iy = int(fy);
+            const qreal tx = fx - ix, ty = fy - iy;
+            const qreal sx = tx * tx * (3 - 2 * tx), sy = ty * ty * (3 - 2 * ty);
+            const qreal v = (at(ix, iy) * (1 - sx) + at(ix + 1, iy) * sx) * (1 - sy)
+                + (at(ix, iy + 1) * (1 - sx) + at(ix + 1, iy + 1) * sx) * sy;
+            line[x] = qRgb(int(30 + 62 * v), int(20 + 44 * v), int(70 + 110 * v));
+        }
+    }
+    QPixmap tile = QPixmap::fromImage(image);
+    tile.setDevicePixelRatio(dpr);
+    tiles.insert(dpr, tile);
+    return tile;
+}
+
+class ProgramIconEngine : public QIconEngine {
+public:
+    QIconEngine *clone() const override { return new ProgramIconEngine; }
+    QPixmap pixmap(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        return programIcon(qMin(size.width(), size.height()), 1.0);
+    }
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+    // The sizes a window manager is offered; any other is drawn when asked for.
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        return { QSize(16, 16), QSize(32, 32), QSize(48, 48), QSize(64, 64) };
+    }
+};
+
+} // namespace
 
 QPixmap buttonFace(const QString &words, const QColor &colour, QSize size, qreal dpr)
 {
-    QPixmap pixmap = canvas(size, dpr, QColor(44, 30, 96));
+    QPixmap pixmap = canvas(size, dpr);
     QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    Mottle m { 0x5eedu + quint32(size.width()) };
-    const int spots = size.width() * size.height() / 12;
-    p.setPen(Qt::NoPen);
-    for (int i = 0; i < spots; ++i) {
-        const QPointF at(m.next() * size.width(), m.next() * size.height());
-        const qreal radius = 0.8 + m.next() * 2.6;
-        const int shade = int(m.next() * 3);
-        const QColor tones[] = { QColor(86, 60, 170, 110), QColor(24, 16, 64, 120), QColor(60, 70, 190, 90) };
-        p.setBrush(tones[shade]);
-        p.drawEllipse(at, radius, radius);
-    }
+    p.fillRect(QRect(QPoint(0, 0), size), QBrush(mottleTile(dpr)));
     QLinearGradient sheen(0, 0, 0, size.height());
     sheen.setColorAt(0, QColor(255, 255, 255, 40));
     sheen.setColorAt(0.5, QColor(255, 255, 255, 0));
@@ -223,13 +278,7 @@ QPixmap programIcon(int size, qreal dpr)
     return pixmap;
 }
 
-QIcon programIcon()
-{
-    QIcon icon;
-    for (int size : { 16, 24, 32, 48, 64, 128, 256 })
-        icon.addPixmap(programIcon(size, 1.0));
-    return icon;
-}
+QIcon programIcon() { return QIcon(new ProgramIconEngine); }
 
 QPixmap nameStrip(qreal dpr)
 {

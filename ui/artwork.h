@@ -5,19 +5,21 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QPainter>
 #include <QPixmap>
 #include <QString>
 
 namespace tarnwell::artwork {
 
+// The window's background: a 663 x 547 gradient from bright blue to black, of which the window
+// shows the upper-left part. Painted straight onto the window, at whatever resolution it has.
 inline constexpr QSize kGradientSize { 663, 547 };
-
-QPixmap backgroundGradient(qreal dpr);
+void paintBackground(QPainter &painter, const QRect &area);
 // The face of a picture button: the words in bold on a mottled dark blue-violet texture.
 QPixmap buttonFace(const QString &words, const QColor &colour, QSize size, qreal dpr);
 // A miniature message box with a red stop symbol: the window icon and the placeholder picture.
 QPixmap programIcon(int size, qreal dpr);
-QIcon programIcon();
+QIcon programIcon(); // drawn at each size as it is asked for
 QPixmap nameStrip(qreal dpr);  // 137 x 21
 enum class Symbol { Critical, Question, Exclamation, Information };
 // A message-box symbol as an icon that draws itself sharp at any size and pixel ratio.

@@ -47,7 +47,6 @@ std::function<QPixmap(qreal)> drawerOf(layout::Art art, QWidget *owner)
     case Art::Question: return symbol(QStyle::SP_MessageBoxQuestion);
     case Art::Exclamation: return symbol(QStyle::SP_MessageBoxWarning);
     case Art::Information: return symbol(QStyle::SP_MessageBoxInformation);
-    case Art::Gradient: return artwork::backgroundGradient;
     case Art::None: break;
     }
     return [](qreal) { return QPixmap(); };
@@ -353,12 +352,9 @@ void Form1::render()
 
 void Form1::paintEvent(QPaintEvent *)
 {
-    const qreal dpr = devicePixelRatioF();
-    if (m_background.isNull() || m_background.devicePixelRatio() != dpr)
-        m_background = artwork::backgroundGradient(dpr);
     QPainter p(this);
     p.fillRect(rect(), layout::colour(layout::kFormBack));
-    p.drawPixmap(0, 0, m_background);
+    artwork::paintBackground(p, rect());
 }
 
 void Form1::mouseMoveEvent(QMouseEvent *event)

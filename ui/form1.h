@@ -28,7 +28,6 @@ public:
     void start();
     // Makes every control show the state as it is now.
     void render();
-    QPixmap background() const { return m_background; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -45,7 +44,6 @@ private:
     std::unique_ptr<DesktopServices> m_ownServices;
     DesktopServices *m_services;
     std::array<QWidget *, static_cast<std::size_t>(Control::LblBut) + 1> m_controls {};
-    QPixmap m_background;
     bool m_running = false;
 };
 

@@ -41,7 +41,7 @@ inline constexpr Font kLargeBold { 13, true };
 inline constexpr Font kCaption { 11, true, false, true };
 inline constexpr Font kLink { 13, true, true, true };
 
-enum class Art { None, Gradient, ProgramIcon, LogoStrip, NameStrip, Critical, Question, Exclamation, Information };
+enum class Art { None, ProgramIcon, LogoStrip, NameStrip, Critical, Question, Exclamation, Information };
 
 struct ControlLayout {
     Control control;

@@ -1,4 +1,3 @@
-#include "ui/artwork.h"
 #include "ui/form1.h"
 
 #include <QApplication>
@@ -43,7 +42,6 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("tarnwell"));
     QApplication::setApplicationVersion(QStringLiteral("1.3"));
     QGuiApplication::setDesktopFileName(QStringLiteral(TARNWELL_APP_ID));
-    QApplication::setWindowIcon(tarnwell::artwork::programIcon());
 
     tarnwell::Form1 window;
     window.start();

@@ -43,6 +43,19 @@ QMessageBox::Icon iconOf(std::uint32_t icon)
     }
 }
 
+// A box with more text than this is taller than any screen, and laying it out takes the toolkit
+// most of a second. A Win32 box is cut off at the edge of the screen; the preview likewise shows
+// the start of the text. The statement always holds all of it.
+constexpr qsizetype kMostShown = 10000;
+
+QString shownPart(const QString &prompt)
+{
+    if (prompt.size() <= kMostShown)
+        return prompt;
+    const qsizetype cut = prompt.at(kMostShown - 1).isHighSurrogate() ? kMostShown - 1 : kMostShown;
+    return prompt.left(cut) + QChar(0x2026);
+}
+
 } // namespace
 
 std::unique_ptr<QMessageBox> makeMessageBox(
@@ -52,7 +65,7 @@ std::unique_ptr<QMessageBox> makeMessageBox(
     // An empty title would make the toolkit put the program's name there; a blank keeps the bar empty.
     box->setWindowTitle(!title ? kApplicationTitle : title->isEmpty() ? QStringLiteral(" ") : *title);
     box->setTextFormat(Qt::PlainText); // the prompt is the user's text, never markup
-    box->setText(prompt);
+    box->setText(shownPart(prompt));
     box->setIcon(iconOf(style & mb::IconMask));
 
     QPushButton *escape = nullptr;

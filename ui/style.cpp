@@ -11,7 +11,12 @@ QIcon Style::standardIcon(StandardPixmap which, const QStyleOption *option, cons
 {
     using artwork::Symbol;
     const auto themed = [&](const char *name, Symbol fallback) {
-        const QIcon icon = QIcon::fromTheme(QLatin1StringView(name));
+        // Without a theme of the desktop's own (hicolor is only the shared fallback, and holds no
+        // dialog symbols) a search would find nothing, slowly.
+        const QString theme = QIcon::themeName();
+        const QIcon icon = theme.isEmpty() || theme == QLatin1String("hicolor")
+            ? QIcon()
+            : QIcon::fromTheme(QLatin1StringView(name));
         return icon.isNull() ? artwork::symbol(fallback) : icon;
     };
     switch (which) {
@@ -31,6 +36,10 @@ void prepareApplication()
         // A steady text cursor: the window then has no timer of its own and sleeps while idle,
         // and nothing blinks at the user.
         QApplication::setCursorFlashTime(0);
+        // Every text of the window is in this family; as the default it is the only one loaded.
+        QFont font(QStringLiteral("Liberation Sans"));
+        font.setPixelSize(11);
+        QApplication::setFont(font);
         return true;
     }();
     Q_UNUSED(prepared);
