@@ -19,16 +19,7 @@ QPixmap canvas(QSize size, qreal dpr, const QColor &fill = Qt::transparent)
     return pixmap;
 }
 
-QFont boldSans(qreal pixelSize, bool italic = false)
-{
-    QFont font;
-    font.setFamilies({ QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("DejaVu Sans") });
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(qRound(pixelSize));
-    font.setBold(true);
-    font.setItalic(italic);
-    return font;
-}
+QFont boldSans(qreal pixelSize, bool italic = false) { return sansFont(pixelSize, true, italic); }
 
 // A small fixed pseudo-random sequence: the texture looks the same on every run and machine.
 struct Mottle {
@@ -164,6 +155,17 @@ private:
 } // namespace
 
 QIcon symbol(Symbol which) { return QIcon(new SymbolEngine(which)); }
+
+QFont sansFont(qreal pixelSize, bool bold, bool italic)
+{
+    QFont font;
+    font.setFamilies({ QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("DejaVu Sans") });
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(qRound(pixelSize));
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
+}
 
 void paintBackground(QPainter &p, const QRect &area)
 {

@@ -4,6 +4,7 @@
 // so that the window is sharp at any scale and ships no image files of anyone else's.
 
 #include <QColor>
+#include <QFont>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
@@ -14,6 +15,9 @@ namespace tarnwell::artwork {
 // The window's background: a 663 x 547 gradient from bright blue to black, of which the window
 // shows the upper-left part. Painted straight onto the window, at whatever resolution it has.
 inline constexpr QSize kGradientSize { 663, 547 };
+
+// The window's one type family, a free sans-serif metric-compatible with the classic UI faces.
+QFont sansFont(qreal pixelSize, bool bold = false, bool italic = false);
 void paintBackground(QPainter &painter, const QRect &area);
 // The face of a picture button: the words in bold on a mottled dark blue-violet texture.
 QPixmap buttonFace(const QString &words, const QColor &colour, QSize size, qreal dpr);

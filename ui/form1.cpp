@@ -21,12 +21,7 @@ namespace {
 
 QFont fontOf(const layout::Font &f)
 {
-    QFont font;
-    font.setFamilies({ QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("DejaVu Sans") });
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(f.pixelSize);
-    font.setBold(f.bold);
-    font.setItalic(f.italic);
+    QFont font = artwork::sansFont(f.pixelSize, f.bold, f.italic);
     font.setUnderline(f.underline);
     return font;
 }
@@ -67,8 +62,7 @@ void setBack(QWidget *w, const QColor &colour)
     w->setAutoFillBackground(true);
 }
 
-constexpr ButtonSet kButtonOf[] = { ButtonSet::Ok, ButtonSet::OkCancel, ButtonSet::AbortRetryIgnore,
-    ButtonSet::YesNoCancel, ButtonSet::YesNo, ButtonSet::RetryCancel };
+// The button of each button set, in the order of kButtonSets.
 constexpr Control kButtonControls[] = { Control::CmdOk, Control::CmdOkCanc, Control::CmdAbortRetryIgnore,
     Control::CmdYesNoCanc, Control::CmdYesNo, Control::CmdRetryCancel };
 constexpr Control kCaptionControls[] = { Control::Label2_0, Control::Label2_1, Control::Label2_2, Control::Label2_3,
@@ -213,7 +207,7 @@ void Form1::bind()
 
     clicked(Control::CmdOk, [&s, &d] { okCommand(s, d); });
     for (std::size_t i = 1; i < std::size(kButtonControls); ++i)
-        clicked(kButtonControls[i], [&s, &d, b = kButtonOf[i]] { buttonSetCommand(s, d, b); });
+        clicked(kButtonControls[i], [&s, &d, b = kButtonSets[i]] { buttonSetCommand(s, d, b); });
     clicked(Control::CmdTesta, [&s, &d] { testCommand(s, d); });
     clicked(Control::CmdClear, [&s] { clearCommand(s); });
     clicked(Control::Command2, [&s, &d] { newTextCommand(s, d); });

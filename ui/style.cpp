@@ -37,9 +37,7 @@ void prepareApplication()
         // and nothing blinks at the user.
         QApplication::setCursorFlashTime(0);
         // Every text of the window is in this family; as the default it is the only one loaded.
-        QFont font(QStringLiteral("Liberation Sans"));
-        font.setPixelSize(11);
-        QApplication::setFont(font);
+        QApplication::setFont(artwork::sansFont(11));
         return true;
     }();
     Q_UNUSED(prepared);
