@@ -84,6 +84,7 @@ void TestForm1::builtFromTheLayout()
     QCOMPARE(f.window.windowTitle(), "Tarnwell v.1.3");
     QVERIFY(!f.window.windowIcon().isNull());
 
+    const QWidget *above = nullptr; // the previous row: drawn above this one when they share a parent
     for (const layout::ControlLayout &row : layout::table()) {
         QWidget *w = f.window.control(row.control);
         QVERIFY2(w, qPrintable(controlName(row.control)));
@@ -91,7 +92,25 @@ void TestForm1::builtFromTheLayout()
         QCOMPARE(w->pos(), QPoint(layout::pixels(row.left), layout::pixels(row.top)));
         if (row.kind != layout::Kind::Label || row.control == Control::Label3)
             QCOMPARE(w->size(), QSize(layout::pixels(row.width), layout::pixels(row.height)));
+        QCOMPARE(w->font().pixelSize(), row.font.pixelSize);
+        QCOMPARE(w->font().bold(), row.font.bold);
+        QCOMPARE(w->font().italic(), row.font.italic);
+        QCOMPARE(w->font().underline(), row.font.underline);
+        if (row.kind == layout::Kind::Label)
+            QCOMPARE(w->palette().color(QPalette::WindowText), layout::colour(*row.fore));
+        if (row.kind == layout::Kind::OptionButton || row.kind == layout::Kind::Frame
+            || row.kind == layout::Kind::PictureBox)
+            QCOMPARE(w->palette().color(QPalette::Window), layout::colour(*row.back));
+        if (above && above->parentWidget() == w->parentWidget()) {
+            const QObjectList &stack = w->parentWidget()->children();
+            QVERIFY2(stack.indexOf(above) > stack.indexOf(w), qPrintable(controlName(row.control)));
+        }
+        above = w;
     }
+    QCOMPARE(f.line(Control::TxtCodice)->palette().color(QPalette::Base), QColor(224, 224, 224));
+    QCOMPARE(f.line(Control::TxtCodice)->palette().color(QPalette::Text), QColor(0, 0, 192));
+    QCOMPARE(f.get<PictureButton>(Control::CmdCopia)->backColour(), QColor(0, 0, 192)); // neither idle nor ready yet
+    QCOMPARE(f.get(Control::Label3)->palette().color(QPalette::WindowText), QColor(0, 0, 255));
     // Every caption fits its place: the auto-sized labels do not run into the control to their right.
     QVERIFY(f.get(Control::Label2_0)->geometry().right() < f.get(Control::Shape3)->geometry().right());
     QVERIFY(f.get(Control::Label2_6)->geometry().right() < f.get(Control::OptHelp)->geometry().left());
