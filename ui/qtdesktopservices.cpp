@@ -56,12 +56,30 @@ QString shownPart(const QString &prompt)
     return prompt.left(cut) + QChar(0x2026);
 }
 
+// QMessageBox settles its size only in its show event, after the dialog has been placed, so the
+// box would stand off the centre of its window. It is placed again there, before it is mapped.
+class CentredMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event);
+        if (const QWidget *owner = parentWidget()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(owner->window()->geometry().center());
+            move(frame.topLeft());
+        }
+    }
+};
+
 } // namespace
 
 std::unique_ptr<QMessageBox> makeMessageBox(
     QWidget *parent, const QString &prompt, std::uint32_t style, const std::optional<QString> &title)
 {
-    auto box = std::make_unique<QMessageBox>(parent);
+    std::unique_ptr<QMessageBox> box = std::make_unique<CentredMessageBox>(parent);
     // An empty title would make the toolkit put the program's name there; a blank keeps the bar empty.
     box->setWindowTitle(!title ? kApplicationTitle : title->isEmpty() ? QStringLiteral(" ") : *title);
     box->setTextFormat(Qt::PlainText); // the prompt is the user's text, never markup

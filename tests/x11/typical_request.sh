@@ -24,6 +24,10 @@ xdotool type --delay 20 Hello
 click 352 84 # CmdYesNo
 
 preview=$(timeout 20 xdotool search --sync --onlyvisible --name '^Demo$' | head -1) || fail "no preview titled Demo"
+centre() { eval "$(xdotool getwindowgeometry --shell "$1")"; echo $((X + WIDTH / 2)) $((Y + HEIGHT / 2)); }
+read -r wx wy < <(centre "$window")
+read -r px py < <(centre "$preview")
+[ $(( (wx - px) * (wx - px) + (wy - py) * (wy - py) )) -le 8 ] || fail "preview centred at $px,$py, the window at $wx,$wy"
 xdotool windowfocus --sync "$preview"
 xdotool key Return # the first button, Yes, is the default
 for _ in $(seq 100); do xdotool search --onlyvisible --name '^Demo$' >/dev/null || break; sleep 0.1; done
