@@ -288,7 +288,8 @@ QPixmap nameStrip(qreal dpr)
     QPixmap pixmap = canvas(size, dpr, Qt::black);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    QFont font = boldSans(17);
+    // 19 pixels, as the marks of the message-box symbols: each distinct size costs a font match at start.
+    QFont font = boldSans(19);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
     p.setFont(font);
     const QRectF r(0, 0, size.width(), size.height());
@@ -313,7 +314,7 @@ QPixmap logoStrip(qreal dpr)
     p.setFont(boldSans(18, true));
     p.drawText(QRectF(40, 0, 100, size.height()), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Tarnwell"));
     p.setPen(QColor(255, 80, 30));
-    p.setFont(boldSans(12));
+    p.setFont(boldSans(11)); // the button faces' size
     p.drawText(QRectF(136, 0, 42, size.height() - 3), Qt::AlignBottom | Qt::AlignLeft, QStringLiteral("v.1.3"));
     return pixmap;
 }
