@@ -168,11 +168,11 @@ void styleOptionClicked(MainWindowState &state, StyleOption option)
 {
     if (state.value(option) || !state.select(option))
         return;
-    const int i = static_cast<int>(option);
-    if (i < 5)
-        iconStyleCommand(state, static_cast<IconStyle>(i));
-    else
-        specialStyleCommand(state, static_cast<SpecialStyle>(i - 5));
+    const StyleChoice choice = state.styleChoice();
+    if (const auto *icon = std::get_if<IconStyle>(&choice))
+        iconStyleCommand(state, *icon);
+    else if (const auto *special = std::get_if<SpecialStyle>(&choice))
+        specialStyleCommand(state, *special);
 }
 
 void styleOptionFocused(MainWindowState &state, StyleOption option)

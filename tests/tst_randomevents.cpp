@@ -186,8 +186,6 @@ std::optional<QString> firstViolation(const std::vector<Event> &events)
     MainWindowState s;
     Recorder d;
     bool statementChanged = false;
-    constexpr IconStyle icons[]
-        = { IconStyle::NoIcon, IconStyle::Critical, IconStyle::Question, IconStyle::Exclamation, IconStyle::Information };
     for (std::size_t i = 0; i < events.size(); ++i) {
         const QString before = s.TxtCodice();
         apply(events[i], s, d);
@@ -203,7 +201,7 @@ std::optional<QString> firstViolation(const std::vector<Event> &events)
             return broken(QStringLiteral("%1 style options selected").arg(selected));
 
         bool allIconsOff = true, allIconsDisabled = true, allIconsEnabled = true;
-        for (IconStyle icon : icons) {
+        for (IconStyle icon : kIconStyles) {
             allIconsOff = allIconsOff && !s.value(optionFor(icon));
             allIconsDisabled = allIconsDisabled && !s.enabled(optionFor(icon));
             allIconsEnabled = allIconsEnabled && s.enabled(optionFor(icon));

@@ -222,14 +222,12 @@ void Form1::bind()
     }
     auto *option3 = static_cast<OptionButton *>(control(Control::Option3));
     connect(option3, &OptionButton::focusArrived, this, [this](Qt::FocusReason why) {
-        if (!m_state.Option3) {
-            run([this] { option3Focused(m_state, *m_services); });
-            return;
-        }
+        const bool selectedBefore = m_state.Option3;
+        run([this] { option3Focused(m_state, *m_services); });
         // Once selected it is only in the way: nobody can see it under CHIUDI, so the keyboard
         // passes over it in the direction it was going.
-        m_state.focus = Control::Option3;
-        focusNextPrevChild(why != Qt::BacktabFocusReason);
+        if (selectedBefore)
+            focusNextPrevChild(why != Qt::BacktabFocusReason);
     });
 
     for (Control c : kCaptionControls)

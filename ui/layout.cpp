@@ -119,12 +119,4 @@ const std::vector<ControlLayout> &table()
     return rows;
 }
 
-const ControlLayout &find(Control control)
-{
-    for (const ControlLayout &row : table())
-        if (row.control == control)
-            return row;
-    Q_UNREACHABLE();
-}
-
 } // namespace tarnwell::layout

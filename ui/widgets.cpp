@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyleOptionFocusRect>
 
 namespace tarnwell {
 
@@ -17,12 +16,11 @@ constexpr int kBand = 3;
 
 PictureButton::PictureButton(const QString &words, const QColor &wordColour, QWidget *parent)
     : QAbstractButton(parent)
-    , m_words(words)
     , m_wordColour(wordColour)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(words);
-    setText(words); // not drawn: read by assistive technology and by keyboard-driven tests
+    setText(words); // drawn on the face picture, never as a caption
 }
 
 void PictureButton::setBackColour(const QColor &colour)
@@ -40,7 +38,7 @@ void PictureButton::paintEvent(QPaintEvent *)
     const QRect faceRect = rect().adjusted(kBand, kBand, -kBand, -kBand);
     const qreal dpr = devicePixelRatioF();
     if (m_face.isNull() || m_face.devicePixelRatio() != dpr || m_face.deviceIndependentSize().toSize() != faceRect.size())
-        m_face = artwork::buttonFace(m_words, m_wordColour, faceRect.size(), dpr);
+        m_face = artwork::buttonFace(text(), m_wordColour, faceRect.size(), dpr);
 
     const bool down = isDown();
     if (!isEnabled())

@@ -25,7 +25,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QString m_words;
     QColor m_wordColour;
     QColor m_back;
     QPixmap m_face;
