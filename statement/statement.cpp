@@ -86,17 +86,68 @@ StatementRecipe recipeFor(ButtonSet buttons, IconStyle icon) { return kRecipes[i
 
 StatementRecipe recipeFor(SpecialStyle special) { return kRecipes[30 + index(special)]; }
 
+namespace {
+
+// The Visual Basic name of a character that cannot stand inside a one-line string literal, or
+// nothing. CR LF is taken as one line end before this is asked.
+QString unquotable(char16_t c)
+{
+    switch (c) {
+    case u'\n': return QStringLiteral("vbLf");
+    case u'\r': return QStringLiteral("vbCr");
+    case u'\t': return {}; // a tab is fine inside the quotes
+    case 0x0085:
+    case 0x2028:
+    case 0x2029: return QStringLiteral("ChrW(%1)").arg(int(c));
+    default: return c < 0x20 ? QStringLiteral("Chr(%1)").arg(int(c)) : QString();
+    }
+}
+
+} // namespace
+
+QString textExpression(QStringView text, QStringView quoteMark)
+{
+    const QString quote = quoteMark.toString();
+    QString expression;
+    QString literal;
+    const auto join = [&expression](const QString &piece) {
+        if (!expression.isEmpty())
+            expression.append(u" & ");
+        expression.append(piece);
+    };
+    const auto closeLiteral = [&] {
+        if (literal.isEmpty())
+            return;
+        // A quote inside a string literal is written twice.
+        if (!quote.isEmpty())
+            literal.replace(quote, quote + quote);
+        join(quote + literal + quote);
+        literal.clear();
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        QString name;
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            name = QStringLiteral("vbCrLf");
+            ++i;
+        } else {
+            name = unquotable(c);
+        }
+        if (name.isEmpty()) {
+            literal.append(QChar(c));
+            continue;
+        }
+        closeLiteral();
+        join(name);
+    }
+    closeLiteral();
+    return expression.isEmpty() ? quote + quote : expression;
+}
+
 QString buildStatement(QStringView fragment, QStringView message, QStringView title, QStringView quote)
 {
-    const QString q = quote.toString();
-    const auto quoted = [&q](QStringView text) {
-        QString doubled = text.toString();
-        if (!q.isEmpty())
-            doubled.replace(q, q + q);
-        return q + doubled + q;
-    };
     QString statement = QStringLiteral("Msgbox ");
-    statement.append(quoted(message)).append(fragment).append(quoted(title));
+    statement.append(textExpression(message, quote)).append(fragment).append(textExpression(title, quote));
     return statement;
 }
 

@@ -48,8 +48,12 @@ struct StatementRecipe {
 StatementRecipe recipeFor(ButtonSet buttons, IconStyle icon);
 StatementRecipe recipeFor(SpecialStyle special);
 
-// "Msgbox " quote message quote fragment quote title quote. A quote inside the message or the
-// title is doubled, as Visual Basic writes it inside a string literal; nothing else is touched.
+// A text as a Visual Basic expression on one line: quoted, with a quote inside doubled, and with
+// each line end or other control character (not the tab) named outside the quotes and joined
+// with " & ": "a" & vbCrLf & "b", vbLf & "x", "c" & Chr(1). An empty text is "".
+QString textExpression(QStringView text, QStringView quote);
+
+// "Msgbox " message fragment title, each text written by textExpression.
 QString buildStatement(QStringView fragment, QStringView message, QStringView title, QStringView quote);
 
 QString buttonSetCaption(ButtonSet buttons);   // what the button label shows, "YES + NO"

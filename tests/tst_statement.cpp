@@ -49,6 +49,9 @@ const char *vbIcon(IconStyle s)
     return names[static_cast<int>(s)];
 }
 
+// The whole literal, embedded NULs included.
+template <std::size_t N> QString utf16(const char16_t (&text)[N]) { return QString::fromUtf16(text, N - 1); }
+
 } // namespace
 
 class TestStatement : public QObject {
@@ -62,6 +65,8 @@ private slots:
     void oddFragmentsKeptToTheCharacter();
     void buildStatement_data();
     void buildStatement();
+    void textExpression_data();
+    void textExpression();
     void captions();
 };
 
@@ -175,8 +180,39 @@ void TestStatement::buildStatement_data()
     QTest::addRow("non-ASCII text passes unchanged")
         << okNoIcon << QString::fromUtf8("Perché 😀") << QString::fromUtf8("שלום")
         << QString::fromUtf8(R"(Msgbox "Perché 😀", vbOKOnly + vbDefaultButton1,"שלום")");
-    QTest::addRow("tab and other control characters are not touched")
-        << okNoIcon << "a\tb" << "c\x01" << "Msgbox \"a\tb\", vbOKOnly + vbDefaultButton1,\"c\x01\"";
+    QTest::addRow("a tab stays inside the quotes, another control character is named")
+        << okNoIcon << "a\tb" << "c\x01" << "Msgbox \"a\tb\", vbOKOnly + vbDefaultButton1,\"c\" & Chr(1)";
+    QTest::addRow("pasted lines in message and title stay on one line")
+        << okNoIcon << "line1\nline2" << "T\r\n" << R"(Msgbox "line1" & vbLf & "line2", vbOKOnly + vbDefaultButton1,"T" & vbCrLf)";
+}
+
+void TestStatement::textExpression_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expression");
+    QTest::addRow("plain text is one literal") << "Hello" << R"("Hello")";
+    QTest::addRow("empty text stays two quotes") << "" << R"("")";
+    QTest::addRow("CR LF twice between words") << "a\r\n\r\nb" << R"("a" & vbCrLf & vbCrLf & "b")";
+    QTest::addRow("leading LF leaves no empty literal") << "\nx" << R"(vbLf & "x")";
+    QTest::addRow("trailing CR LF") << "trailing\r\n" << R"("trailing" & vbCrLf)";
+    QTest::addRow("doubled quotes next to a line end") << "say \"hi\"\nbye" << R"("say ""hi""" & vbLf & "bye")";
+    QTest::addRow("lone CR") << "a\rb" << R"("a" & vbCr & "b")";
+    QTest::addRow("LF CR is two line ends") << "a\n\rb" << R"("a" & vbLf & vbCr & "b")";
+    QTest::addRow("only a line end") << "\r\n" << "vbCrLf";
+    QTest::addRow("next line, line and paragraph separators")
+        << utf16(u"a\u0085b\u2028c\u2029") << R"("a" & ChrW(133) & "b" & ChrW(8232) & "c" & ChrW(8233))";
+    QTest::addRow("other control characters in decimal")
+        << utf16(u"\u0000\u001f\u001b[0m") << R"(Chr(0) & Chr(31) & Chr(27) & "[0m")";
+    QTest::addRow("tab and DEL stay in the literal") << "a\tb\x7f" << "\"a\tb\x7f\"";
+    QTest::addRow("emoji and right-to-left text between lines")
+        << QString::fromUtf8("😀\nשלום") << QString::fromUtf8(R"("😀" & vbLf & "שלום")");
+}
+
+void TestStatement::textExpression()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expression);
+    QCOMPARE(tarnwell::textExpression(text, u"\""), expression);
 }
 
 void TestStatement::buildStatement()
