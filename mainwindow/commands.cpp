@@ -158,8 +158,7 @@ void linkNormalCommand(MainWindowState &state) { state.Label3ForeColor = kLinkNo
 void contactCommand(DesktopServices &services)
 {
     // One argument, handed straight to the opener: the address cannot become part of a command line.
-    const QString link = QStringLiteral("mailto:") + QString::fromLatin1(QUrl::toPercentEncoding(contactAddress(), "@"));
-    services.runCommand(linkOpener(), { link });
+    services.runCommand(linkOpener(), { mailtoLink(contactAddress()) });
 }
 
 void exitCommand(DesktopServices &services) { services.endProgram(); }
@@ -191,6 +190,11 @@ void option3Focused(MainWindowState &state, DesktopServices &services)
 }
 
 QString contactAddress() { return QStringLiteral(TARNWELL_CONTACT_EMAIL); }
+
+QString mailtoLink(const QString &address)
+{
+    return QStringLiteral("mailto:") + QString::fromLatin1(QUrl::toPercentEncoding(address, "@"));
+}
 
 QString linkOpener()
 {

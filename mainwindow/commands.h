@@ -41,6 +41,8 @@ void styleOptionFocused(MainWindowState &state, StyleOption option);
 void option3Focused(MainWindowState &state, DesktopServices &services);
 
 QString contactAddress();
+// The link that writes a new e-mail to the address: mailto: and the address, percent-encoded.
+QString mailtoLink(const QString &address);
 // The program that opens a link on this desktop: start.exe where it exists, else xdg-open.
 QString linkOpener();
 

@@ -101,6 +101,8 @@ private slots:
     void statementWriteRunsReactionOnlyOnChange();
     void previewReadsTextsAfterItCloses();
     void contactUsesStartExeWhereItExists();
+    void mailtoLinkOfEveryAcceptedAddress_data();
+    void mailtoLinkOfEveryAcceptedAddress();
 };
 
 void TestCommands::initialState()
@@ -407,7 +409,7 @@ void TestCommands::contactUsesStartExeWhereItExists()
     const auto restore = qScopeGuard([&] { qputenv("PATH", savedPath); });
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString mailto = "mailto:" + contactAddress();
+    const QString mailto = mailtoLink(contactAddress());
 
     qputenv("PATH", QFile::encodeName(dir.path()));
     RecordingServices d;
@@ -423,6 +425,24 @@ void TestCommands::contactUsesStartExeWhereItExists()
     QCOMPARE(d.calls, QStringList { "run(start.exe|" + mailto + ")" });
     QVERIFY(!contactAddress().isEmpty());
     QVERIFY(contactAddress().contains('@'));
+}
+
+void TestCommands::mailtoLinkOfEveryAcceptedAddress_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("link");
+    QTest::addRow("the default") << "hi@tarnwell.it" << "mailto:hi@tarnwell.it";
+    QTest::addRow("the README's example") << "you@example.org" << "mailto:you@example.org";
+    // A plus would be read as a blank by some mail programs.
+    QTest::addRow("a plus is encoded") << "first+last@example.org" << "mailto:first%2Blast@example.org";
+    QTest::addRow("percent and dots") << "a.b%c_d-e@sub.example.org" << "mailto:a.b%25c_d-e@sub.example.org";
+}
+
+void TestCommands::mailtoLinkOfEveryAcceptedAddress()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, link);
+    QCOMPARE(mailtoLink(address), link);
 }
 
 QTEST_GUILESS_MAIN(TestCommands)

@@ -72,6 +72,8 @@ private slots:
     void closeAndExit();
     void picturesDrawnForThePixelRatio();
     void longTextsPassWhole();
+    void linkShowsAnyAddressWhole_data();
+    void linkShowsAnyAddressWhole();
 };
 
 void TestForm1::builtFromTheLayout()
@@ -90,7 +92,7 @@ void TestForm1::builtFromTheLayout()
         QVERIFY2(w, qPrintable(controlName(row.control)));
         QCOMPARE(w->objectName(), controlName(row.control));
         QCOMPARE(w->pos(), QPoint(layout::pixels(row.left), layout::pixels(row.top)));
-        if (row.kind != layout::Kind::Label || row.control == Control::Label3)
+        if (row.kind != layout::Kind::Label)
             QCOMPARE(w->size(), QSize(layout::pixels(row.width), layout::pixels(row.height)));
         QCOMPARE(w->font().pixelSize(), row.font.pixelSize);
         QCOMPARE(w->font().bold(), row.font.bold);
@@ -115,7 +117,14 @@ void TestForm1::builtFromTheLayout()
     QVERIFY(f.get(Control::Label2_0)->geometry().right() < f.get(Control::Shape3)->geometry().right());
     QVERIFY(f.get(Control::Label2_6)->geometry().right() < f.get(Control::OptHelp)->geometry().left());
     QVERIFY(f.get(Control::Label1_0)->geometry().right() < f.window.width());
-    QVERIFY(f.get<QLabel>(Control::Label3)->sizeHint().width() <= f.get(Control::Label3)->width());
+    // The link shows the whole configured address, from its place in the table, at least as wide as the
+    // table has it.
+    const auto *link = f.get<QLabel>(Control::Label3);
+    QCOMPARE(link->text(), contactAddress());
+    QVERIFY(link->sizeHint().width() <= link->width());
+    QVERIFY(link->width() >= layout::pixels(1455));
+    QCOMPARE(link->height(), layout::pixels(255));
+    QVERIFY(link->geometry().right() < f.window.width());
     // Option3 and its frame lie wholly under CHIUDI.
     const QRect frame = f.get(Control::Frame1)->geometry();
     QVERIFY(f.get(Control::Command1)->geometry().contains(frame));
@@ -294,7 +303,7 @@ void TestForm1::tipAndLink()
     f.services.calls.clear();
     f.click(Control::Label3);
     QCOMPARE(f.services.calls.size(), 1);
-    QVERIFY(f.services.calls.first().startsWith("run(xdg-open|mailto:" + contactAddress()));
+    QCOMPARE(f.services.calls.first(), "run(xdg-open|" + mailtoLink(contactAddress()) + ")");
 }
 
 void TestForm1::startFocusAndTabOrder()
@@ -460,6 +469,40 @@ void TestForm1::longTextsPassWhole()
         + "\"\"\"";
     QCOMPARE(f.line(Control::TxtCodice)->text().size(), expected.size());
     QVERIFY(f.line(Control::TxtCodice)->text() == expected);
+}
+
+void TestForm1::linkShowsAnyAddressWhole_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("grows");
+    QTest::addColumn<bool>("smallerType");
+    QTest::addRow("the default keeps the table's width") << "hi@tarnwell.it" << false << false;
+    QTest::addRow("the README's example grows to the right") << "you@example.org" << true << false;
+    QTest::addRow("a plus address grows") << "first+last@example.org" << true << false;
+    QTest::addRow("one too long for the window takes a smaller type")
+        << "a.very.long.name.for.a.mailbox@departments.example.org" << true << true;
+}
+
+void TestForm1::linkShowsAnyAddressWhole()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, grows);
+    QFETCH(bool, smallerType);
+    Fixture f;
+    auto *link = f.get<QLabel>(Control::Label3);
+    const QFont tableFont = link->font();
+    const QPoint place = link->pos();
+    link->setText(address);
+    link->setFont(tableFont);
+    link->resize(layout::pixels(1455), link->height());
+    fitWholeText(link, layout::pixels(1455), f.window.width() - 2);
+
+    QCOMPARE(link->pos(), place);
+    QVERIFY(QFontMetrics(link->font()).horizontalAdvance(address) <= link->width());
+    QVERIFY(link->geometry().right() < f.window.width());
+    QCOMPARE(link->width() > layout::pixels(1455), grows);
+    QCOMPARE(link->font().pixelSize() < tableFont.pixelSize(), smallerType);
+    QCOMPARE(link->font().italic(), tableFont.italic());
 }
 
 QTEST_MAIN(TestForm1)

@@ -192,6 +192,8 @@ void Form1::build()
     control(Control::TxtCodice)->setAccessibleName(m_state.LblInfo);
     control(Control::Picture1)->setAccessibleName(iconOptionCaption(IconStyle::NoIcon));
     auto *link = static_cast<CaptionLabel *>(control(Control::Label3));
+    // The address is a setting: a longer one than the table made room for grows to the right.
+    fitWholeText(link, link->width(), width() - 2);
     link->makeActivatable(QAccessible::Link, QStringLiteral("Link: writes a new e-mail to ") + contactAddress());
     link->setMouseTracking(true);
 }

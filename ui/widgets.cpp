@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace tarnwell {
 
 namespace {
@@ -158,6 +160,17 @@ void CaptionLabel::paintEvent(QPaintEvent *event)
         p.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
         p.drawRect(rect().adjusted(0, 0, -1, -1));
     }
+}
+
+void fitWholeText(QLabel *label, int tableWidth, int rightLimit)
+{
+    const int room = rightLimit - label->x();
+    QFont font = label->font();
+    while (label->sizeHint().width() > room && font.pixelSize() > 6) {
+        font.setPixelSize(font.pixelSize() - 1);
+        label->setFont(font);
+    }
+    label->resize(std::max(tableWidth, label->sizeHint().width()), label->height());
 }
 
 namespace {

@@ -87,6 +87,11 @@ private:
     QAccessible::Role m_role = QAccessible::NoRole;
 };
 
+// Sizes a label of fixed width to show its whole text: as wide as the table says, wider to the
+// right where the text needs it, and in a smaller type where even the room up to rightLimit
+// (in the parent's coordinates) is too little.
+void fitWholeText(QLabel *label, int tableWidth, int rightLimit);
+
 // Tells assistive technology what the labels and options are; installed once per application.
 void installAccessibility();
 
