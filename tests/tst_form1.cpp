@@ -68,7 +68,7 @@ private slots:
     void keyboardReachesEveryCommand();
     void accessibleNames_data();
     void accessibleNames();
-    void spaceOnFocusedButtonRunsIt();
+    void spaceOrEnterOnFocusedButtonRunsIt();
     void closeAndExit();
     void picturesDrawnForThePixelRatio();
     void longTextsPassWhole();
@@ -317,26 +317,54 @@ void TestForm1::startFocusAndTabOrder()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         visited << f.focused();
     }
-    // Each option the focus lands on becomes selected; disabled Copia is passed over, and so is
+    // The eight style options are one group: the first the focus lands on is selected, and from
+    // then on Tab stops at it alone. Disabled Copia and hidden Test are passed over, and so is
     // Option3 once it has been selected; the captions that show a tip and the contact link take
-    // their place by their tab index; Test appears, and the icon options lock, once a special
-    // style is chosen.
-    const QStringList expected = { "OptNoIcon", "Picture1", "OptCritc", "OptQuest", "OptExlam", "OptInfo", "Label2_0",
-        "Label2_1", "Label2_2", "Label2_3", "Label2_4", "CmdOk", "CmdOkCanc", "CmdAbortRetryIgnore", "CmdYesNoCanc",
-        "CmdYesNo", "CmdRetryCancel", "CmdClear", "OptCaptImage", "Label2_5", "OptCaptNoImage", "Label2_6", "OptHelp",
-        "Label2_7", "Label3", "TxtCodice", "Text1", "Command1", "Command2", "CmdTesta", "Text3", "Picture1" };
+    // their place by their tab index.
+    const QStringList expected = { "OptNoIcon", "Picture1", "Label2_0", "Label2_1", "Label2_2", "Label2_3",
+        "Label2_4", "CmdOk", "CmdOkCanc", "CmdAbortRetryIgnore", "CmdYesNoCanc", "CmdYesNo", "CmdRetryCancel",
+        "CmdClear", "Label2_5", "Label2_6", "Label2_7", "Label3", "TxtCodice", "Text1", "Command1", "Command2", "Text3",
+        "OptNoIcon", "Picture1", "Label2_0", "Label2_1", "Label2_2", "Label2_3", "Label2_4", "CmdOk", "CmdOkCanc" };
     QCOMPARE(visited, expected);
+    for (StyleOption o : kStyleOptions)
+        QCOMPARE(f.get<QRadioButton>(controlFor(o))->isChecked(), o == StyleOption::OptNoIcon);
+    QCOMPARE(f.get<QLabel>(Control::LblSel)->text(), "No Icon");
+
+    // The arrows go round the group in tab order and select as they go, over disabled options.
+    const auto arrow = [&](Qt::Key key) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        return f.focused();
+    };
+    f.get(Control::OptNoIcon)->setFocus(Qt::TabFocusReason);
+    QCOMPARE(arrow(Qt::Key_Down), "OptCritc");
+    QCOMPARE(f.get<QLabel>(Control::LblSel)->text(), "Critical");
+    QCOMPARE(arrow(Qt::Key_Right), "OptQuest");
+    QCOMPARE(arrow(Qt::Key_Up), "OptCritc");
+    QCOMPARE(arrow(Qt::Key_Left), "OptNoIcon");
+    QCOMPARE(arrow(Qt::Key_Up), "OptHelp"); // wraps round to the last of the group
     QVERIFY(f.get<QRadioButton>(Control::OptHelp)->isChecked());
     QCOMPARE(f.get<QLabel>(Control::LblBut)->text(), "HELP BUTTON");
+    QVERIFY(!f.get(Control::OptNoIcon)->isEnabled());
+    QCOMPARE(arrow(Qt::Key_Down), "OptCaptImage"); // the icon options are locked now
+    QCOMPARE(arrow(Qt::Key_Down), "OptCaptNoImage");
+    QVERIFY(f.get<QRadioButton>(Control::OptCaptNoImage)->isChecked());
+    QVERIFY(!f.get<QRadioButton>(Control::OptHelp)->isChecked());
 
     f.get(Control::TxtCodice)->setFocus(Qt::OtherFocusReason);
     QStringList back;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 6; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         back << f.focused();
     }
-    QCOMPARE(back, (QStringList { "Label3", "Label2_7", "OptHelp", "Label2_6", "OptCaptNoImage" }));
+    QCOMPARE(back, (QStringList { "Label3", "Label2_7", "Label2_6", "OptCaptNoImage", "Label2_5", "CmdClear" }));
     QVERIFY(f.get<QRadioButton>(Control::OptCaptNoImage)->isChecked());
+
+    // Reset leaves no option on: Tab stops at each again, and the one it lands on is selected.
+    QTest::keyClick(f.get(Control::CmdClear), Qt::Key_Space);
+    f.get(Control::Label2_7)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(f.focused(), "OptHelp");
+    QVERIFY(f.get<QRadioButton>(Control::OptHelp)->isChecked());
 }
 
 void TestForm1::keyboardReachesEveryCommand()
@@ -399,7 +427,7 @@ void TestForm1::accessibleNames()
     }
 }
 
-void TestForm1::spaceOnFocusedButtonRunsIt()
+void TestForm1::spaceOrEnterOnFocusedButtonRunsIt()
 {
     Fixture f;
     f.click(Control::OptInfo);
@@ -408,8 +436,14 @@ void TestForm1::spaceOnFocusedButtonRunsIt()
     f.services.calls.clear();
     QTest::keyClick(f.get(Control::CmdRetryCancel), Qt::Key_Space);
     QCOMPARE(f.services.calls, QStringList { "box(K|69|)" });
+    // Enter and keypad Enter press the focused button too, as on a VB form.
     f.services.calls.clear();
-    QTest::keyClick(f.get(Control::CmdRetryCancel), Qt::Key_Return); // no default button: Enter runs nothing
+    QTest::keyClick(f.get(Control::CmdRetryCancel), Qt::Key_Return);
+    QTest::keyClick(f.get(Control::CmdRetryCancel), Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(f.services.calls, (QStringList { "box(K|69|)", "box(K|69|)" }));
+    // The window has no default button: Enter on a text box runs nothing.
+    f.services.calls.clear();
+    QTest::keyClick(f.get(Control::Text1), Qt::Key_Return);
     QCOMPARE(f.services.calls, QStringList {});
 }
 

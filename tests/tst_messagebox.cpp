@@ -134,6 +134,13 @@ void TestMessageBox::win32Buttons()
     QCOMPARE(seen.stillOpenAfterClose, !escapes);
     if (buttons.contains("Help"))
         QVERIFY(seen.stillOpenAfterHelp);
+
+    // What the window manager is asked for: a close box where Escape works, never minimise or maximise.
+    const Qt::WindowFlags frame = makeMessageBox(&window, "Prompt", style, QString("Title"))->windowFlags();
+    QVERIFY(!(frame & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(frame & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(bool(frame & Qt::WindowCloseButtonHint), escapes);
+    QCOMPARE(frame & Qt::WindowType_Mask, Qt::Dialog);
 }
 
 void TestMessageBox::titles_data()

@@ -221,6 +221,7 @@ void Form1::bind()
         connect(option, &QAbstractButton::clicked, this, [this, o] { run([this, o] { styleOptionClicked(m_state, o); }); });
         connect(option, &OptionButton::focusArrived, this,
             [this, o](Qt::FocusReason) { run([this, o] { styleOptionFocused(m_state, o); }); });
+        connect(option, &OptionButton::arrowPressed, this, [this, o](bool forward) { stepStyleOption(o, forward); });
     }
     auto *option3 = static_cast<OptionButton *>(control(Control::Option3));
     connect(option3, &OptionButton::focusArrived, this, [this](Qt::FocusReason why) {
@@ -274,6 +275,30 @@ void Form1::setTabOrder()
         QWidget::setTabOrder(control(order[i - 1]->control), control(order[i]->control));
 }
 
+void Form1::stepStyleOption(StyleOption from, bool forward)
+{
+    // The group in tab order; the arrows go round it, over the options that are off limits.
+    std::vector<std::pair<int, StyleOption>> byTab;
+    for (const auto &row : layout::table())
+        for (StyleOption o : kStyleOptions)
+            if (row.control == controlFor(o))
+                byTab.emplace_back(row.tab, o);
+    std::sort(byTab.begin(), byTab.end());
+    std::vector<StyleOption> group;
+    for (const auto &[tab, o] : byTab)
+        group.push_back(o);
+    const auto at = std::find(group.begin(), group.end(), from);
+    const std::ptrdiff_t n = std::ssize(group);
+    for (std::ptrdiff_t step = 1; step < n; ++step) {
+        const std::ptrdiff_t i = ((at - group.begin()) + (forward ? step : -step) % n + n) % n;
+        if (m_state.enabled(group[std::size_t(i)])) {
+            // The focus arriving selects it, as for Tab.
+            control(controlFor(group[std::size_t(i)]))->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
+    }
+}
+
 void Form1::userFocused(QWidget *now)
 {
     for (std::size_t i = 0; i < m_controls.size(); ++i)
@@ -319,10 +344,15 @@ void Form1::render()
             code->setCursorPosition(int(start));
     }
 
+    // One group, as on a VB form: while one option is on, Tab stops at that one alone; while none
+    // is, at each (and the focus arriving selects it).
+    const bool noneOn = std::none_of(std::begin(kStyleOptions), std::end(kStyleOptions),
+        [this](StyleOption o) { return m_state.value(o); });
     for (StyleOption o : kStyleOptions) {
         auto *option = static_cast<OptionButton *>(control(controlFor(o)));
         option->setChecked(m_state.value(o));
         option->setEnabled(m_state.enabled(o));
+        option->setFocusPolicy(noneOn || m_state.value(o) ? Qt::StrongFocus : Qt::ClickFocus);
     }
     static_cast<OptionButton *>(control(Control::Option3))->setChecked(m_state.Option3);
 

@@ -39,6 +39,7 @@ private:
     void setTabOrder();
     void run(const std::function<void()> &command);
     void userFocused(QWidget *now);
+    void stepStyleOption(StyleOption from, bool forward);
 
     MainWindowState m_state;
     std::unique_ptr<DesktopServices> m_ownServices;

@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace tarnwell {
 namespace {
 
@@ -79,7 +81,19 @@ protected:
 std::unique_ptr<QMessageBox> makeMessageBox(
     QWidget *parent, const QString &prompt, std::uint32_t style, const std::optional<QString> &title)
 {
+    const std::vector<ButtonText> buttons = buttonsOf(style & mb::ButtonMask);
+    const auto escapes = [&buttons](const ButtonText &b) {
+        return b.result == MessageBoxResult::Cancel || (buttons.size() == 1 && b.result == MessageBoxResult::Ok);
+    };
+    // A Win32 box has a close box and nothing else in its title bar; without an escape the close box
+    // does nothing. Spelt out in full: without Customize, a dialog with no close button gets every
+    // window-manager function, minimise and maximise included.
+    Qt::WindowFlags frame = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
+        | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+    if (std::any_of(buttons.begin(), buttons.end(), escapes))
+        frame |= Qt::WindowCloseButtonHint;
     std::unique_ptr<QMessageBox> box = std::make_unique<CentredMessageBox>(parent);
+    box->setWindowFlags(frame); // the constructor always adds a close button
     // An empty title would make the toolkit put the program's name there; a blank keeps the bar empty.
     box->setWindowTitle(!title ? kApplicationTitle : title->isEmpty() ? QStringLiteral(" ") : *title);
     box->setTextFormat(Qt::PlainText); // the prompt is the user's text, never markup
@@ -87,12 +101,11 @@ std::unique_ptr<QMessageBox> makeMessageBox(
     box->setIcon(iconOf(style & mb::IconMask));
 
     QPushButton *escape = nullptr;
-    const std::vector<ButtonText> buttons = buttonsOf(style & mb::ButtonMask);
     for (const ButtonText &b : buttons) {
         // One role for all keeps them in the order added, whatever the desktop's button layout.
         QPushButton *button = box->addButton(QString::fromLatin1(b.text), QMessageBox::ActionRole);
         button->setProperty(kResultProperty, static_cast<int>(b.result));
-        if (b.result == MessageBoxResult::Cancel || (buttons.size() == 1 && b.result == MessageBoxResult::Ok))
+        if (escapes(b))
             escape = button;
     }
     if (style & mb::Help) {
@@ -105,8 +118,6 @@ std::unique_ptr<QMessageBox> makeMessageBox(
     box->setDefaultButton(first);
     if (escape)
         box->setEscapeButton(escape);
-    else
-        box->setWindowFlag(Qt::WindowCloseButtonHint, false);
     return box;
 }
 

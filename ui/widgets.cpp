@@ -63,6 +63,17 @@ void PictureButton::paintEvent(QPaintEvent *)
     }
 }
 
+void PictureButton::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        if (!event->isAutoRepeat())
+            click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
 ArtWidget::ArtWidget(std::function<QPixmap(qreal)> draw, bool border, QWidget *parent)
     : QWidget(parent)
     , m_draw(std::move(draw))
@@ -277,6 +288,17 @@ void OptionButton::focusInEvent(QFocusEvent *event)
 {
     QRadioButton::focusInEvent(event);
     emit focusArrived(event->reason());
+}
+
+void OptionButton::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Left: emit arrowPressed(false); return;
+    case Qt::Key_Down:
+    case Qt::Key_Right: emit arrowPressed(true); return;
+    default: QRadioButton::keyPressEvent(event);
+    }
 }
 
 void PictureBox::paintEvent(QPaintEvent *)

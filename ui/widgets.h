@@ -23,6 +23,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // Enter and keypad Enter press a focused button as Space does.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QColor m_wordColour;
@@ -95,7 +97,8 @@ void fitWholeText(QLabel *label, int tableWidth, int rightLimit);
 // Tells assistive technology what the labels and options are; installed once per application.
 void installAccessibility();
 
-// An option button that says when the focus arrives on it, and why.
+// An option button that says when the focus arrives on it, and why, and when an arrow key asks
+// for the next option of its group (forward: Down or Right) or the previous one.
 class OptionButton : public QRadioButton {
     Q_OBJECT
 public:
@@ -103,9 +106,11 @@ public:
 
 signals:
     void focusArrived(Qt::FocusReason reason);
+    void arrowPressed(bool forward);
 
 protected:
     void focusInEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 };
 
 // A picture box that can hold the focus and shows that it does.

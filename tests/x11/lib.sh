@@ -1,0 +1,64 @@
+# What the X tests share: starting the program, waiting for windows and the clipboard (never a
+# fixed sleep where something can be waited for), and reading what the window manager is asked.
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# start_program PROGRAM: runs it in the background; sets pid and window (the main window's id).
+start_program() {
+    "$1" &
+    pid=$!
+    trap 'kill $pid 2>/dev/null || true' EXIT
+    window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tarnwell v\.1\.3$' | head -1) ||
+        fail "no window titled 'Tarnwell v.1.3'"
+    xdotool windowfocus --sync "$window"
+}
+
+# wait_for_box TITLE: the id of the visible window of that exact title, once it is up.
+wait_for_box() {
+    timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -1 || fail "no box titled '$1'"
+}
+
+# wait_gone TITLE: once the box is closed, the main window has the keyboard again, as a window
+# manager would give it back (a bare X server leaves the focus nowhere).
+wait_gone() {
+    for _ in $(seq 100); do
+        if ! xdotool search --onlyvisible --name "^$1\$" >/dev/null; then
+            xdotool windowfocus --sync "$window"
+            return 0
+        fi
+        sleep 0.1
+    done
+    fail "the box '$1' did not close"
+}
+
+# clipboard_becomes TEXT: waits up to 5 s for the clipboard to hold exactly TEXT.
+clipboard_becomes() {
+    local copied=""
+    for _ in $(seq 50); do
+        copied=$(timeout 2 xclip -o -selection clipboard 2>/dev/null || true)
+        [ "$copied" = "$1" ] && return 0
+        sleep 0.1
+    done
+    fail "clipboard holds '$copied', not '$1'"
+}
+
+# frame_functions WINDOW: what _MOTIF_WM_HINTS lets the window manager offer, as words.
+frame_functions() {
+    local hints flags functions decorations words=()
+    hints=$(xprop -id "$1" _MOTIF_WM_HINTS | sed -n 's/.* = //p' | tr -d ' ')
+    [ -n "$hints" ] || fail "window $1 sets no _MOTIF_WM_HINTS"
+    IFS=, read -r flags functions decorations _ <<<"$hints"
+    if (( flags & 1 )); then
+        (( functions & 1 )) && words+=(all-functions)
+        (( functions & 8 )) && words+=(minimize)
+        (( functions & 16 )) && words+=(maximize)
+        (( functions & 32 )) && words+=(close)
+    else
+        words+=(all-functions)
+    fi
+    if (( flags & 2 )); then
+        (( decorations & 1 )) && words+=(all-decorations)
+        (( decorations & 32 )) && words+=(minimize-button)
+        (( decorations & 64 )) && words+=(maximize-button)
+    fi
+    echo "${words[*]}"
+}
