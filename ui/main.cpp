@@ -1,13 +1,16 @@
+#include "ui/clipboardkeeper.h"
 #include "ui/form1.h"
 
 #include <QApplication>
 
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
 
 bool g_started = false;
+QStringList g_complaints; // what the toolkit said before giving up, one line each
 
 // Until the application object stands, the toolkit's complaints about a missing display are
 // folded into one line of ours, and its fatal error into a plain exit instead of an abort.
@@ -18,22 +21,31 @@ void startupMessages(QtMsgType type, const QMessageLogContext &context, const QS
         qt_message_output(type, context, message);
         return;
     }
-    if (type == QtFatalMsg) {
-        const QByteArray display = qgetenv("DISPLAY");
-        if (display.isEmpty() && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-            std::fputs("tarnwell: cannot open its window: no display (DISPLAY and WAYLAND_DISPLAY are not set)\n", stderr);
-        else
-            std::fprintf(stderr, "tarnwell: cannot open its window: the display %s does not answer\n",
-                display.isEmpty() ? qgetenv("WAYLAND_DISPLAY").constData() : display.constData());
-        std::fflush(stderr);
-        _exit(1);
+    g_complaints << message.simplified();
+    if (type != QtFatalMsg)
+        return;
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        std::fputs("tarnwell: cannot open its window: no display (DISPLAY and WAYLAND_DISPLAY are not set)\n", stderr);
+    } else {
+        QString reason = g_complaints.join(QStringLiteral("; "));
+        // Debian ships the Wayland plugin apart from the others.
+        if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !message.contains(QStringLiteral("wayland")))
+            reason += QStringLiteral(" (for Wayland, install qt6-wayland)");
+        std::fprintf(stderr, "tarnwell: cannot open its window: %s\n", reason.toLocal8Bit().constData());
     }
+    std::fflush(stderr);
+    _exit(1);
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (argc == 2 && std::strcmp(argv[1], tarnwell::kKeepClipboardArgument) == 0) {
+        QGuiApplication keeper(argc, argv);
+        return tarnwell::serveClipboard();
+    }
+
     QtMessageHandler previous = qInstallMessageHandler(startupMessages);
     QApplication app(argc, argv);
     g_started = true;
@@ -45,5 +57,7 @@ int main(int argc, char *argv[])
 
     tarnwell::Form1 window;
     window.start();
-    return app.exec();
+    const int status = app.exec();
+    tarnwell::keepClipboardAfterExit();
+    return status;
 }

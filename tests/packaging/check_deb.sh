@@ -21,6 +21,8 @@ for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugin
     grep -qxF "$lib" <<<"$names" || fail "Depends lacks $lib: $depends"
 done
 
+[ "$(field Recommends)" = qt6-wayland ] || fail "Recommends is '$(field Recommends)', not qt6-wayland"
+
 contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }')
 for path in ./usr/bin/tarnwell \
     ./usr/share/applications/org.tarnwell.Tarnwell.desktop \

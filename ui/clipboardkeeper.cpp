@@ -1,0 +1,106 @@
+#include "ui/clipboardkeeper.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTimer>
+
+#if defined(Q_OS_UNIX)
+#include <qguiapplication_platform.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+#include <xcb/xcb.h>
+#endif
+
+namespace tarnwell {
+namespace {
+
+#if defined(Q_OS_UNIX)
+// Whether some program holds the CLIPBOARD_MANAGER selection; the toolkit then hands it the
+// clipboard at exit, as the freedesktop clipboard manager convention has it.
+bool clipboardManagerRuns(xcb_connection_t *connection)
+{
+    static constexpr char name[] = "CLIPBOARD_MANAGER";
+    xcb_intern_atom_reply_t *atom
+        = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr);
+    if (!atom)
+        return false;
+    const xcb_atom_t manager = atom->atom;
+    std::free(atom);
+    if (manager == XCB_ATOM_NONE)
+        return false;
+    xcb_get_selection_owner_reply_t *owner
+        = xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, manager), nullptr);
+    const bool runs = owner && owner->owner != XCB_WINDOW_NONE;
+    std::free(owner);
+    return runs;
+}
+#endif
+
+} // namespace
+
+void keepClipboardAfterExit()
+{
+#if defined(Q_OS_UNIX)
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!x11 || !clipboard->ownsClipboard() || clipboardManagerRuns(x11->connection()))
+        return;
+    const QString text = clipboard->text(QClipboard::Clipboard);
+    if (text.isEmpty())
+        return;
+
+    // Never destroyed: destroying a QProcess ends its process, and this one is to outlive us.
+    static QProcess *keeper = new QProcess;
+    keeper->setProgram(QCoreApplication::applicationFilePath());
+    keeper->setArguments({ QString::fromLatin1(kKeepClipboardArgument) });
+    keeper->setStandardOutputFile(QProcess::nullDevice());
+    keeper->setStandardErrorFile(QProcess::nullDevice());
+    // Its own session: closing the terminal we were started from does not end it.
+    keeper->setChildProcessModifier([] { ::setsid(); });
+
+    QEventLoop loop;
+    QObject::connect(clipboard, &QClipboard::dataChanged, &loop, &QEventLoop::quit);
+    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+    keeper->start(QIODevice::WriteOnly);
+    if (!keeper->waitForStarted(1000))
+        return;
+    keeper->write(text.toUtf8());
+    keeper->closeWriteChannel();
+    keeper->waitForBytesWritten(1000);
+    // Until the keeper holds the clipboard, and not a moment longer than a second.
+    if (clipboard->ownsClipboard())
+        loop.exec();
+#endif
+}
+
+int serveClipboard()
+{
+#if defined(Q_OS_UNIX)
+    QFile input;
+    if (!input.open(stdin, QIODevice::ReadOnly))
+        return 1;
+    const QString text = QString::fromUtf8(input.readAll());
+    if (text.isEmpty())
+        return 1;
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->setText(text, QClipboard::Clipboard);
+    if (!clipboard->ownsClipboard())
+        return 1;
+    // Another program copied something: ours is no longer the clipboard, and nothing is left to do.
+    QObject::connect(clipboard, &QClipboard::dataChanged, qGuiApp, [clipboard] {
+        if (!clipboard->ownsClipboard())
+            QCoreApplication::quit();
+    });
+    return QGuiApplication::exec();
+#else
+    return 1;
+#endif
+}
+
+} // namespace tarnwell
