@@ -198,8 +198,14 @@ QString mailtoLink(const QString &address)
 
 QString linkOpener()
 {
-    return QStandardPaths::findExecutable(QStringLiteral("start.exe")).isEmpty() ? QStringLiteral("xdg-open")
-                                                                                 : QStringLiteral("start.exe");
+    if (!QStandardPaths::findExecutable(QStringLiteral("start.exe")).isEmpty())
+        return QStringLiteral("start.exe");
+#if defined(Q_OS_WIN)
+    // There start is a cmd built-in, not a program: the link goes to Windows' own URL handler.
+    return QString();
+#else
+    return QStringLiteral("xdg-open");
+#endif
 }
 
 } // namespace tarnwell

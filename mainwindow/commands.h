@@ -43,7 +43,8 @@ void option3Focused(MainWindowState &state, DesktopServices &services);
 QString contactAddress();
 // The link that writes a new e-mail to the address: mailto: and the address, percent-encoded.
 QString mailtoLink(const QString &address);
-// The program that opens a link on this desktop: start.exe where it exists, else xdg-open.
+// The program that opens a link on this desktop: start.exe where it exists, else xdg-open; on
+// Windows, else none: the desktop's own URL handler (see DesktopServices::runCommand).
 QString linkOpener();
 
 } // namespace tarnwell

@@ -28,7 +28,8 @@ public:
         = 0;
     virtual void beep() = 0;
     virtual void setClipboardText(const QString &text) = 0;
-    // Starts the program detached with exactly these arguments; never through a shell.
+    // Starts the program detached with exactly these arguments; never through a shell. No program:
+    // the one argument is a link for the desktop's own URL handler.
     virtual void runCommand(const QString &program, const QStringList &arguments) = 0;
     virtual void setFocus(Control control) = 0;
     virtual void endProgram() = 0;

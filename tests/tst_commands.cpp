@@ -414,7 +414,12 @@ void TestCommands::contactUsesStartExeWhereItExists()
     qputenv("PATH", QFile::encodeName(dir.path()));
     RecordingServices d;
     contactCommand(d);
+#if defined(Q_OS_WIN)
+    // No program: the link goes to Windows' own URL handler, never to cmd's start.
+    QCOMPARE(d.calls, QStringList { "run(|" + mailto + ")" });
+#else
     QCOMPARE(d.calls, QStringList { "run(xdg-open|" + mailto + ")" });
+#endif
 
     QFile startExe(dir.filePath("start.exe"));
     QVERIFY(startExe.open(QIODevice::WriteOnly));

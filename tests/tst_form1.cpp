@@ -293,17 +293,18 @@ void TestForm1::tipAndLink()
     QVERIFY(!f.get(Control::Label2_5)->testAttribute(Qt::WA_SetCursor));
 
     const auto linkColour = [&] { return f.get(Control::Label3)->palette().color(QPalette::WindowText); };
+    // Where the pointer really moves (Windows), its events arrive a little later.
     QTest::mouseMove(f.get(Control::Label3), QPoint(5, 5));
-    QCOMPARE(linkColour(), QColor(0, 255, 255));
+    QTRY_COMPARE(linkColour(), QColor(0, 255, 255));
     QTest::mouseMove(f.get(Control::Image5), QPoint(5, 5)); // another control: the highlight stays
     QCOMPARE(linkColour(), QColor(0, 255, 255));
     QTest::mouseMove(&f.window, QPoint(200, 350)); // bare window surface
-    QCOMPARE(linkColour(), QColor(0, 0, 255));
+    QTRY_COMPARE(linkColour(), QColor(0, 0, 255));
 
     f.services.calls.clear();
     f.click(Control::Label3);
     QCOMPARE(f.services.calls.size(), 1);
-    QCOMPARE(f.services.calls.first(), "run(xdg-open|" + mailtoLink(contactAddress()) + ")");
+    QCOMPARE(f.services.calls.first(), "run(" + linkOpener() + "|" + mailtoLink(contactAddress()) + ")");
 }
 
 void TestForm1::startFocusAndTabOrder()
@@ -381,7 +382,7 @@ void TestForm1::keyboardReachesEveryCommand()
     QTest::keyClick(f.get(Control::Label3), Qt::Key_Return);
     QCOMPARE(f.services.calls.size(), 2);
     QVERIFY(f.services.calls.at(0).startsWith("box(Selezionando l'opzione"));
-    QVERIFY(f.services.calls.at(1).startsWith("run(xdg-open|mailto:"));
+    QVERIFY(f.services.calls.at(1).startsWith("run(" + linkOpener() + "|mailto:"));
 }
 
 void TestForm1::accessibleNames_data()

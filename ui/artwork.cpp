@@ -159,7 +159,14 @@ QIcon symbol(Symbol which) { return QIcon(new SymbolEngine(which)); }
 QFont sansFont(qreal pixelSize, bool bold, bool italic)
 {
     QFont font;
+#if defined(Q_OS_WIN)
+    // The face the window was laid out in, in its scalable form first; the program carries
+    // Liberation Sans for a system that has neither (see windowsFonts()).
+    font.setFamilies({ QStringLiteral("Microsoft Sans Serif"), QStringLiteral("MS Sans Serif"),
+        QStringLiteral("Liberation Sans") });
+#else
     font.setFamilies({ QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("DejaVu Sans") });
+#endif
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(qRound(pixelSize));
     font.setBold(bold);

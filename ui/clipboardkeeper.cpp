@@ -8,19 +8,16 @@
 #include <QProcess>
 #include <QTimer>
 
-#if defined(Q_OS_UNIX)
 #include <qguiapplication_platform.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 #include <xcb/xcb.h>
-#endif
 
 namespace tarnwell {
 namespace {
 
-#if defined(Q_OS_UNIX)
 // Whether some program holds the CLIPBOARD_MANAGER selection; the toolkit then hands it the
 // clipboard at exit, as the freedesktop clipboard manager convention has it.
 bool clipboardManagerRuns(xcb_connection_t *connection)
@@ -40,13 +37,11 @@ bool clipboardManagerRuns(xcb_connection_t *connection)
     std::free(owner);
     return runs;
 }
-#endif
 
 } // namespace
 
 void keepClipboardAfterExit()
 {
-#if defined(Q_OS_UNIX)
     auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (!x11 || !clipboard->ownsClipboard() || clipboardManagerRuns(x11->connection()))
@@ -76,12 +71,10 @@ void keepClipboardAfterExit()
     // Until the keeper holds the clipboard, and not a moment longer than a second.
     if (clipboard->ownsClipboard())
         loop.exec();
-#endif
 }
 
 int serveClipboard()
 {
-#if defined(Q_OS_UNIX)
     QFile input;
     if (!input.open(stdin, QIODevice::ReadOnly))
         return 1;
@@ -98,9 +91,6 @@ int serveClipboard()
             QCoreApplication::quit();
     });
     return QGuiApplication::exec();
-#else
-    return 1;
-#endif
 }
 
 } // namespace tarnwell

@@ -3,7 +3,7 @@
 // On X a copied text lives in the program that copied it: it is gone once that program ends,
 // unless a clipboard manager takes it over, as the toolkit lets one do at exit. Where none runs,
 // the statement is handed at exit to a small process of ours without a window that serves it until
-// another program copies something, and then ends.
+// another program copies something, and then ends. X only; Windows keeps the clipboard itself.
 
 #include <QString>
 

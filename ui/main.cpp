@@ -1,7 +1,9 @@
-#include "ui/clipboardkeeper.h"
 #include "ui/form1.h"
 
 #include <QApplication>
+
+#if defined(Q_OS_UNIX)
+#include "ui/clipboardkeeper.h"
 
 #include <cstdio>
 #include <cstring>
@@ -38,18 +40,23 @@ void startupMessages(QtMsgType type, const QMessageLogContext &context, const QS
 }
 
 } // namespace
+#endif
 
 int main(int argc, char *argv[])
 {
+#if defined(Q_OS_UNIX)
     if (argc == 2 && std::strcmp(argv[1], tarnwell::kKeepClipboardArgument) == 0) {
         QGuiApplication keeper(argc, argv);
         return tarnwell::serveClipboard();
     }
-
+    // Windows always has its desktop; on X or Wayland there may be none to open a window on.
     QtMessageHandler previous = qInstallMessageHandler(startupMessages);
     QApplication app(argc, argv);
     g_started = true;
     qInstallMessageHandler(previous);
+#else
+    QApplication app(argc, argv);
+#endif
 
     QApplication::setApplicationName(QStringLiteral("tarnwell"));
     QApplication::setApplicationVersion(QStringLiteral("1.3"));
@@ -58,6 +65,8 @@ int main(int argc, char *argv[])
     tarnwell::Form1 window;
     window.start();
     const int status = app.exec();
+#if defined(Q_OS_UNIX)
     tarnwell::keepClipboardAfterExit();
+#endif
     return status;
 }

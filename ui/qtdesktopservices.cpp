@@ -5,10 +5,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QProcess>
 #include <QPushButton>
+#include <QUrl>
 
 #include <algorithm>
+
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#endif
 
 namespace tarnwell {
 namespace {
@@ -137,9 +143,20 @@ MessageBoxResult QtDesktopServices::showMessageBox(
     const QString &prompt, std::uint32_t style, const std::optional<QString> &title)
 {
     m_window.render(); // behind the box, the window shows what the command has done so far
+#if defined(Q_OS_WIN)
+    // The system's own box: Win32's buttons, sounds, keys and Help, owned by the window.
+    const QString text = shownPart(prompt);
+    const QString bar = title ? *title : kApplicationTitle;
+    const int pressed = MessageBoxW(reinterpret_cast<HWND>(m_window.winId()), reinterpret_cast<LPCWSTR>(text.utf16()),
+        reinterpret_cast<LPCWSTR>(bar.utf16()), style);
+    return pressed >= int(MessageBoxResult::Ok) && pressed <= int(MessageBoxResult::No)
+        ? static_cast<MessageBoxResult>(pressed)
+        : MessageBoxResult::Cancel;
+#else
     const std::unique_ptr<QMessageBox> box = makeMessageBox(&m_window, prompt, style, title);
     box->exec();
     return resultOf(*box);
+#endif
 }
 
 void QtDesktopServices::beep() { QApplication::beep(); }
@@ -151,7 +168,10 @@ void QtDesktopServices::setClipboardText(const QString &text)
 
 void QtDesktopServices::runCommand(const QString &program, const QStringList &arguments)
 {
-    QProcess::startDetached(program, arguments);
+    if (program.isEmpty())
+        QDesktopServices::openUrl(QUrl(arguments.value(0), QUrl::StrictMode));
+    else
+        QProcess::startDetached(program, arguments);
 }
 
 void QtDesktopServices::setFocus(Control control)

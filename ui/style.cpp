@@ -4,6 +4,7 @@
 #include "ui/widgets.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 
 namespace tarnwell {
 
@@ -28,9 +29,26 @@ QIcon Style::standardIcon(StandardPixmap which, const QStyleOption *option, cons
     }
 }
 
+namespace {
+
+// Windows without MS Sans Serif in either form (Wine, some stripped-down systems) gets the face
+// the Linux window uses, carried in the program.
+void windowsFonts()
+{
+#if defined(Q_OS_WIN)
+    if (QFontDatabase::hasFamily(QStringLiteral("Microsoft Sans Serif")) || QFontDatabase::hasFamily(QStringLiteral("MS Sans Serif")))
+        return;
+    for (const char *face : { "Regular", "Bold", "Italic", "BoldItalic" })
+        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/LiberationSans-%1.ttf").arg(QLatin1StringView(face)));
+#endif
+}
+
+} // namespace
+
 void prepareApplication()
 {
     static const bool prepared = [] {
+        windowsFonts();
         QApplication::setStyle(new Style);
         installAccessibility();
         // A steady text cursor: the window then has no timer of its own and sleeps while idle,
