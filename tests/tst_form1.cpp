@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QTest>
 
@@ -293,13 +294,22 @@ void TestForm1::tipAndLink()
     QVERIFY(!f.get(Control::Label2_5)->testAttribute(Qt::WA_SetCursor));
 
     const auto linkColour = [&] { return f.get(Control::Label3)->palette().color(QPalette::WindowText); };
-    // Where the pointer really moves (Windows), its events arrive a little later.
-    QTest::mouseMove(f.get(Control::Label3), QPoint(5, 5));
-    QTRY_COMPARE(linkColour(), QColor(0, 255, 255));
-    QTest::mouseMove(f.get(Control::Image5), QPoint(5, 5)); // another control: the highlight stays
+    const auto moveTo = [](QWidget *w, QPoint at) {
+#if defined(Q_OS_WIN)
+        // There QTest moves the real pointer, and Wine reports no motion for a pointer the program
+        // moved itself: the move is handed to the widget under it as the toolkit would.
+        QMouseEvent move(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &move);
+#else
+        QTest::mouseMove(w, at);
+#endif
+    };
+    moveTo(f.get(Control::Label3), QPoint(5, 5));
     QCOMPARE(linkColour(), QColor(0, 255, 255));
-    QTest::mouseMove(&f.window, QPoint(200, 350)); // bare window surface
-    QTRY_COMPARE(linkColour(), QColor(0, 0, 255));
+    moveTo(f.get(Control::Image5), QPoint(5, 5)); // another control: the highlight stays
+    QCOMPARE(linkColour(), QColor(0, 255, 255));
+    moveTo(&f.window, QPoint(200, 350)); // bare window surface
+    QCOMPARE(linkColour(), QColor(0, 0, 255));
 
     f.services.calls.clear();
     f.click(Control::Label3);

@@ -29,11 +29,13 @@ for path in ./usr/bin/tarnwell \
     ./usr/share/metainfo/org.tarnwell.Tarnwell.metainfo.xml \
     ./usr/share/icons/hicolor/scalable/apps/org.tarnwell.Tarnwell.svg \
     ./usr/share/icons/hicolor/48x48/apps/org.tarnwell.Tarnwell.png \
-    ./usr/share/icons/hicolor/256x256/apps/org.tarnwell.Tarnwell.png; do
+    ./usr/share/icons/hicolor/256x256/apps/org.tarnwell.Tarnwell.png \
+    ./usr/share/doc/tarnwell/copyright; do
     grep -qxF "$path" <<<"$contents" || fail "the package lacks $path"
 done
 
 dpkg-deb -x "$deb" "$out/root"
 file "$out/root/usr/bin/tarnwell" | grep -q ELF || fail "usr/bin/tarnwell is not a program"
+grep -q '^License: Expat' "$out/root/usr/share/doc/tarnwell/copyright" || fail "the copyright file names no MIT (Expat) licence"
 grep -qx 'Exec=tarnwell' "$out/root/usr/share/applications/org.tarnwell.Tarnwell.desktop" || fail "desktop entry does not start tarnwell"
 echo "1 passed, 0 failed"

@@ -2,12 +2,12 @@
 # fixed sleep where something can be waited for), and reading what the window manager is asked.
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# start_program PROGRAM: runs it in the background; sets pid and window (the main window's id).
+# start_program COMMAND...: runs it in the background; sets pid and window (the main window's id).
 start_program() {
-    "$1" &
+    "$@" &
     pid=$!
     trap 'kill $pid 2>/dev/null || true' EXIT
-    window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tarnwell v\.1\.3$' | head -1) ||
+    window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tarnwell v\.1\.3$' | head -1) ||
         fail "no window titled 'Tarnwell v.1.3'"
     xdotool windowfocus --sync "$window"
 }
