@@ -2,22 +2,33 @@
 
 #include <QString>
 
+#include <cstddef>
+
 namespace tarnwell {
 
-// Every control of the window, by the name the window gives it (Label2_3 stands for Label2(3)).
-enum class Control {
-    Form1,
-    OptHelp, OptCaptNoImage, OptCaptImage,
-    CmdClear, CmdCopia, CmdRetryCancel, CmdYesNo, CmdYesNoCanc, CmdAbortRetryIgnore, CmdOkCanc, CmdOk,
-    OptInfo, OptExlam, OptQuest, OptCritc, Picture1, OptNoIcon,
-    Text3, CmdTesta, Command2, Command1, Text2, Text1, TxtCodice,
-    Frame1, Option3,
-    Label3, Image7, Image5, Label1_1,
-    Shape4, Shape3, Shape2, Shape1,
-    Label2_7, Label2_6, Label2_5, Label2_4, Label2_3, Label2_2, Label2_1, Label2_0,
-    Image4, Image2, Image3, Image1, Image6,
-    Label1_0, LblInfo, LblSel, LblBut,
-};
+// Every control of the window, topmost first, by the name the window gives it (Label2_3 stands
+// for Label2(3)). The one list both the enumeration and the names are made from.
+#define TARNWELL_CONTROLS(X) \
+    X(Form1) \
+    X(OptHelp) X(OptCaptNoImage) X(OptCaptImage) \
+    X(CmdClear) X(CmdCopia) X(CmdRetryCancel) X(CmdYesNo) X(CmdYesNoCanc) X(CmdAbortRetryIgnore) X(CmdOkCanc) \
+    X(CmdOk) \
+    X(OptInfo) X(OptExlam) X(OptQuest) X(OptCritc) X(Picture1) X(OptNoIcon) \
+    X(Text3) X(CmdTesta) X(Command2) X(Command1) X(Text2) X(Text1) X(TxtCodice) \
+    X(Frame1) X(Option3) \
+    X(Label3) X(Image7) X(Image5) X(Label1_1) \
+    X(Shape4) X(Shape3) X(Shape2) X(Shape1) \
+    X(Label2_7) X(Label2_6) X(Label2_5) X(Label2_4) X(Label2_3) X(Label2_2) X(Label2_1) X(Label2_0) \
+    X(Image4) X(Image2) X(Image3) X(Image1) X(Image6) \
+    X(Label1_0) X(LblInfo) X(LblSel) X(LblBut)
+
+#define TARNWELL_CONTROL_ENUMERATOR(name) name,
+enum class Control { TARNWELL_CONTROLS(TARNWELL_CONTROL_ENUMERATOR) };
+#undef TARNWELL_CONTROL_ENUMERATOR
+
+#define TARNWELL_CONTROL_ONE(name) +1
+inline constexpr std::size_t kControlCount = 0 TARNWELL_CONTROLS(TARNWELL_CONTROL_ONE);
+#undef TARNWELL_CONTROL_ONE
 
 QString controlName(Control control);
 

@@ -5,26 +5,43 @@
 namespace tarnwell {
 namespace {
 
-constexpr bool MainWindowState::*kValues[] = { &MainWindowState::OptNoIcon, &MainWindowState::OptCritc,
-    &MainWindowState::OptQuest, &MainWindowState::OptExlam, &MainWindowState::OptInfo,
-    &MainWindowState::OptCaptImage, &MainWindowState::OptCaptNoImage, &MainWindowState::OptHelp };
+struct StyleOptionRow {
+    StyleOption option;
+    Control control, caption;
+    StyleChoice choice;
+    bool MainWindowState::*value;
+    bool MainWindowState::*enabled; // null: always enabled
+};
 
-constexpr bool MainWindowState::*kEnabled[] = { &MainWindowState::OptNoIconEnabled, &MainWindowState::OptCritcEnabled,
-    &MainWindowState::OptQuestEnabled, &MainWindowState::OptExlamEnabled, &MainWindowState::OptInfoEnabled };
+#define TARNWELL_STYLE_OPTION_ROW(name, caption, choice, enabled) \
+    StyleOptionRow { StyleOption::name, Control::name, Control::caption, choice, &MainWindowState::name, enabled },
+constexpr StyleOptionRow kRows[] = { TARNWELL_STYLE_OPTIONS(TARNWELL_STYLE_OPTION_ROW) };
+#undef TARNWELL_STYLE_OPTION_ROW
 
-constexpr std::size_t index(StyleOption option) { return static_cast<std::size_t>(option); }
+constexpr const StyleOptionRow &rowOf(StyleOption option) { return kRows[static_cast<std::size_t>(option)]; }
+
+template <class Style> StyleOption optionChoosing(Style style)
+{
+    for (const StyleOptionRow &row : kRows)
+        if (const Style *chosen = std::get_if<Style>(&row.choice); chosen && *chosen == style)
+            return row.option;
+    Q_UNREACHABLE();
+}
 
 } // namespace
 
-StyleOption optionFor(IconStyle icon) { return static_cast<StyleOption>(static_cast<int>(icon)); }
+StyleOption optionFor(IconStyle icon) { return optionChoosing(icon); }
 
-StyleOption optionFor(SpecialStyle special) { return static_cast<StyleOption>(5 + static_cast<int>(special)); }
+StyleOption optionFor(SpecialStyle special) { return optionChoosing(special); }
 
-Control controlFor(StyleOption option)
+Control controlFor(StyleOption option) { return rowOf(option).control; }
+
+Control captionFor(StyleOption option) { return rowOf(option).caption; }
+
+Selection clampedSelection(qsizetype start, qsizetype length, qsizetype textSize)
 {
-    static constexpr Control controls[] = { Control::OptNoIcon, Control::OptCritc, Control::OptQuest,
-        Control::OptExlam, Control::OptInfo, Control::OptCaptImage, Control::OptCaptNoImage, Control::OptHelp };
-    return controls[index(option)];
+    const qsizetype from = std::clamp<qsizetype>(start, 0, textSize);
+    return { from, std::clamp<qsizetype>(length, 0, textSize - from) };
 }
 
 void MainWindowState::setTxtCodice(const QString &statement)
@@ -40,21 +57,21 @@ void MainWindowState::setTxtCodice(const QString &statement)
 
 QString MainWindowState::selectedStatement() const
 {
-    const qsizetype start = std::clamp<qsizetype>(TxtCodiceSelStart, 0, m_TxtCodice.size());
-    const qsizetype length = std::clamp<qsizetype>(TxtCodiceSelLength, 0, m_TxtCodice.size() - start);
-    return m_TxtCodice.mid(start, length);
+    const Selection selection = clampedSelection(TxtCodiceSelStart, TxtCodiceSelLength, m_TxtCodice.size());
+    return m_TxtCodice.mid(selection.start, selection.length);
 }
 
-bool &MainWindowState::value(StyleOption option) { return this->*kValues[index(option)]; }
+bool &MainWindowState::value(StyleOption option) { return this->*rowOf(option).value; }
 
-bool MainWindowState::value(StyleOption option) const { return this->*kValues[index(option)]; }
+bool MainWindowState::value(StyleOption option) const { return this->*rowOf(option).value; }
 
 bool MainWindowState::enabled(StyleOption option) const
 {
-    return index(option) >= std::size(kEnabled) || this->*kEnabled[index(option)];
+    const auto enabledField = rowOf(option).enabled;
+    return !enabledField || this->*enabledField;
 }
 
-void MainWindowState::setEnabled(IconStyle icon, bool enabled) { this->*kEnabled[static_cast<std::size_t>(icon)] = enabled; }
+void MainWindowState::setEnabled(IconStyle icon, bool enabled) { this->*rowOf(optionFor(icon)).enabled = enabled; }
 
 bool MainWindowState::select(StyleOption option)
 {

@@ -18,15 +18,31 @@ inline constexpr Colour kReadyColour = 49344;     // 0x0000C0C0
 inline constexpr Colour kLinkNormal = 0x00FF0000;
 inline constexpr Colour kLinkHighlight = 0x00FFFF00;
 
-// The eight options of the style group, in the order the window lists them.
-enum class StyleOption { OptNoIcon, OptCritc, OptQuest, OptExlam, OptInfo, OptCaptImage, OptCaptNoImage, OptHelp };
-inline constexpr StyleOption kStyleOptions[] = { StyleOption::OptNoIcon, StyleOption::OptCritc, StyleOption::OptQuest,
-    StyleOption::OptExlam, StyleOption::OptInfo, StyleOption::OptCaptImage, StyleOption::OptCaptNoImage,
-    StyleOption::OptHelp };
+// The eight options of the style group, in the order the window lists them: the option (its
+// control and its fields in MainWindowState share its name), the caption beside it, the style it
+// chooses, and the field that enables it (the special options are always enabled). The one list
+// everything about the options is made from.
+#define TARNWELL_STYLE_OPTIONS(X) \
+    X(OptNoIcon, Label2_0, IconStyle::NoIcon, &MainWindowState::OptNoIconEnabled) \
+    X(OptCritc, Label2_1, IconStyle::Critical, &MainWindowState::OptCritcEnabled) \
+    X(OptQuest, Label2_2, IconStyle::Question, &MainWindowState::OptQuestEnabled) \
+    X(OptExlam, Label2_3, IconStyle::Exclamation, &MainWindowState::OptExlamEnabled) \
+    X(OptInfo, Label2_4, IconStyle::Information, &MainWindowState::OptInfoEnabled) \
+    X(OptCaptImage, Label2_5, SpecialStyle::CaptionIcon, nullptr) \
+    X(OptCaptNoImage, Label2_6, SpecialStyle::CaptionNoIcon, nullptr) \
+    X(OptHelp, Label2_7, SpecialStyle::IncludeHelp, nullptr)
+
+#define TARNWELL_STYLE_OPTION_ENUMERATOR(name, caption, choice, enabled) name,
+enum class StyleOption { TARNWELL_STYLE_OPTIONS(TARNWELL_STYLE_OPTION_ENUMERATOR) };
+#undef TARNWELL_STYLE_OPTION_ENUMERATOR
+#define TARNWELL_STYLE_OPTION_VALUE(name, caption, choice, enabled) StyleOption::name,
+inline constexpr StyleOption kStyleOptions[] = { TARNWELL_STYLE_OPTIONS(TARNWELL_STYLE_OPTION_VALUE) };
+#undef TARNWELL_STYLE_OPTION_VALUE
 
 StyleOption optionFor(IconStyle icon);
 StyleOption optionFor(SpecialStyle special);
 Control controlFor(StyleOption option);
+Control captionFor(StyleOption option); // the label beside the option, which shows its tip
 
 // Everything the running program knows, field by field named after the control that shows it.
 // The window only mirrors this record; the commands are the only code that changes it, apart
@@ -76,6 +92,12 @@ struct MainWindowState {
 private:
     QString m_TxtCodice;
 };
+
+// A selection of a text box's text, kept within the text as the box keeps it.
+struct Selection {
+    qsizetype start = 0, length = 0;
+};
+Selection clampedSelection(qsizetype start, qsizetype length, qsizetype textSize);
 
 // The reaction of the code box to any change of its text.
 void onCodeChanged(MainWindowState &state);

@@ -1,4 +1,6 @@
 #include "recordingservices.h"
+#include "messageboxwatch.h"
+#include "testmain.h"
 #include "ui/form1.h"
 #include "ui/layout.h"
 #include "ui/widgets.h"
@@ -75,6 +77,9 @@ private slots:
     void longTextsPassWhole();
     void linkShowsAnyAddressWhole_data();
     void linkShowsAnyAddressWhole();
+#if !defined(Q_OS_WIN)
+    void previewOverTheWindowShowsItsState();
+#endif
 };
 
 void TestForm1::builtFromTheLayout()
@@ -550,5 +555,42 @@ void TestForm1::linkShowsAnyAddressWhole()
     QCOMPARE(link->font().italic(), tableFont.italic());
 }
 
-QTEST_MAIN(TestForm1)
+#if !defined(Q_OS_WIN)
+void TestForm1::previewOverTheWindowShowsItsState()
+{
+    Form1 window; // the real desktop services
+    window.start();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::mouseClick(window.control(Control::OptCritc), Qt::LeftButton);
+    auto *message = window.control<QLineEdit>(Control::Text1);
+    message->setFocus();
+    QTest::keyClicks(message, "Hello");
+    auto *title = window.control<QLineEdit>(Control::Text3);
+    title->setFocus();
+    QTest::keyClicks(title, "Demo");
+
+    testing::Seen seen;
+    QString labelBehind, codeBehind;
+    QTimer::singleShot(0, [&] {
+        labelBehind = window.control<QLabel>(Control::LblBut)->text();
+        codeBehind = window.control<QLineEdit>(Control::TxtCodice)->text();
+    });
+    testing::watchNextBox(seen, "&No", &window);
+    QTest::mouseClick(window.control(Control::CmdYesNo), Qt::LeftButton);
+
+    QVERIFY2(!seen.missed, "no preview came up");
+    QCOMPARE(seen.buttons, (QStringList { "&Yes", "&No" }));
+    QCOMPARE(seen.title, "Demo");
+    QCOMPARE(seen.text, "Hello");
+    QCOMPARE(seen.icon, QMessageBox::Critical);
+    QVERIFY(seen.centred);
+    QCOMPARE(labelBehind, "YES + NO");
+    QCOMPARE(codeBehind, "");
+    QCOMPARE(window.control<QLineEdit>(Control::TxtCodice)->text(),
+        R"(Msgbox "Hello",vbCritical + vbYesNo + vbDefaultButton1,"Demo")");
+}
+#endif
+
+TARNWELL_TEST_MAIN(TestForm1)
 #include "tst_form1.moc"

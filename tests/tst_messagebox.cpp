@@ -1,74 +1,32 @@
-#include "recordingservices.h"
-#include "ui/form1.h"
+#include "messageboxwatch.h"
+#include "testmain.h"
 #include "ui/qtdesktopservices.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
-#include <algorithm>
-
 using namespace tarnwell;
+using tarnwell::testing::Seen;
+using tarnwell::testing::watchNextBox;
 
 Q_DECLARE_METATYPE(tarnwell::MessageBoxResult)
 
 namespace {
 
-// What the open box looked like, read from a timer while the command waits inside exec().
-struct Seen {
-    QStringList buttons; // left to right
-    QString defaultButton, focused, title, text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    bool stillOpenAfterEscape = false, stillOpenAfterClose = false, stillOpenAfterHelp = false;
-    bool modal = false, centred = false;
+// The services need only a widget to own their boxes; this one stands where the window would.
+struct Owner {
+    QWidget widget;
+    QtDesktopServices services { &widget, [](Control) -> QWidget * { return nullptr; } };
+    Owner()
+    {
+        widget.resize(528, 358);
+        widget.show();
+        (void)QTest::qWaitForWindowExposed(&widget);
+    }
 };
-
-// Looks at the box once it is up, tries Escape, the close box and Help, then presses `press`
-// (a button's text) if the box is still open.
-void watchNextBox(Seen &seen, const QString &press, QWidget *owner)
-{
-    QTimer::singleShot(0, [&seen, press, owner] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        (void)QTest::qWaitForWindowActive(box);
-        QList<QAbstractButton *> buttons = box->buttons();
-        std::sort(buttons.begin(), buttons.end(), [](auto *a, auto *b) { return a->x() < b->x(); });
-        for (QAbstractButton *b : buttons)
-            seen.buttons << b->text();
-        seen.defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
-        seen.focused = QApplication::focusWidget() ? QApplication::focusWidget()->property("text").toString() : QString();
-        seen.title = box->windowTitle();
-        seen.text = box->text();
-        seen.icon = box->icon();
-        seen.modal = box->isModal();
-        seen.centred = owner && (box->frameGeometry().center() - owner->frameGeometry().center()).manhattanLength() < 8;
-
-        QAbstractButton *help = nullptr;
-        for (QAbstractButton *b : buttons)
-            if (b->text() == "Help")
-                help = b;
-        if (help) {
-            help->click();
-            seen.stillOpenAfterHelp = box->isVisible();
-        }
-        QTest::keyClick(box, Qt::Key_Escape);
-        seen.stillOpenAfterEscape = box->isVisible();
-        if (!box->isVisible())
-            return;
-        box->close();
-        seen.stillOpenAfterClose = box->isVisible();
-        if (!box->isVisible())
-            return;
-        for (QAbstractButton *b : buttons)
-            if (b->text() == press)
-                b->click();
-    });
-}
 
 } // namespace
 
@@ -81,7 +39,6 @@ private slots:
     void titles();
     void acceleratorPressesItsButton();
     void longPromptShowsItsStart();
-    void previewOverTheWindowShowsItsState();
     void cleanup() { QVERIFY(!QApplication::activeModalWidget()); }
 };
 
@@ -114,13 +71,11 @@ void TestMessageBox::win32Buttons()
     QFETCH(MessageBoxResult, result);
     QFETCH(QMessageBox::Icon, icon);
 
-    testing::RecordingServices fake;
-    Form1 window(&fake);
-    window.show();
-    QtDesktopServices real(window);
+    Owner owner;
     Seen seen;
-    watchNextBox(seen, buttons.value(buttons.size() - 1 - (buttons.last() == "Help")), &window);
-    QCOMPARE(real.showMessageBox("Prompt", style, QString("Title")), result);
+    watchNextBox(seen, buttons.value(buttons.size() - 1 - (buttons.last() == "Help")), &owner.widget);
+    QCOMPARE(owner.services.showMessageBox("Prompt", style, QString("Title")), result);
+    QVERIFY2(!seen.missed, "no box came up");
 
     QCOMPARE(seen.buttons, buttons);
     QCOMPARE(seen.defaultButton, buttons.first());
@@ -136,7 +91,7 @@ void TestMessageBox::win32Buttons()
         QVERIFY(seen.stillOpenAfterHelp);
 
     // What the window manager is asked for: a close box where Escape works, never minimise or maximise.
-    const Qt::WindowFlags frame = makeMessageBox(&window, "Prompt", style, QString("Title"))->windowFlags();
+    const Qt::WindowFlags frame = makeMessageBox(&owner.widget, "Prompt", style, QString("Title"))->windowFlags();
     QVERIFY(!(frame & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(frame & Qt::WindowMaximizeButtonHint));
     QCOMPARE(bool(frame & Qt::WindowCloseButtonHint), escapes);
@@ -157,21 +112,19 @@ void TestMessageBox::titles()
 {
     QFETCH(std::optional<QString>, title);
     QFETCH(QString, bar);
-    testing::RecordingServices fake;
-    Form1 window(&fake);
-    QtDesktopServices real(window);
+    Owner owner;
     Seen seen;
     watchNextBox(seen, "OK", nullptr);
-    real.showMessageBox("<i>not italic</i>", 0, title);
+    owner.services.showMessageBox("<i>not italic</i>", 0, title);
+    QVERIFY2(!seen.missed, "no box came up");
     QCOMPARE(seen.title, bar);
     QCOMPARE(seen.text, "<i>not italic</i>");
+    QVERIFY2(seen.laidOutAsTyped, "the prompt was laid out as markup");
 }
 
 void TestMessageBox::acceleratorPressesItsButton()
 {
-    testing::RecordingServices fake;
-    Form1 window(&fake);
-    QtDesktopServices real(window);
+    Owner owner;
     QTimer::singleShot(0, [] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box)
@@ -182,55 +135,21 @@ void TestMessageBox::acceleratorPressesItsButton()
         if (!QTest::qWaitFor([box] { return !box->isVisible(); }, 2000)) // did nothing: close rather than hang
             box->buttons().first()->click();
     });
-    QCOMPARE(real.showMessageBox("?", 4, QString("t")), MessageBoxResult::No);
+    QCOMPARE(owner.services.showMessageBox("?", 4, QString("t")), MessageBoxResult::No);
 }
 
 void TestMessageBox::longPromptShowsItsStart()
 {
-    testing::RecordingServices fake;
-    Form1 window(&fake);
+    QWidget owner;
     const QString fits(10000, QChar(u'a'));
-    QCOMPARE(makeMessageBox(&window, fits, 0, QString())->text(), fits);
+    QCOMPARE(makeMessageBox(&owner, fits, 0, QString())->text(), fits);
 
     // Cut where a screen would end, never inside a surrogate pair.
     const QString emoji = QString::fromUtf8("😀");
     const QString prompt = QString(9999, QChar(u'b')) + emoji + QString(90000, QChar(u'c'));
-    const QString shown = makeMessageBox(&window, prompt, 0, QString())->text();
+    const QString shown = makeMessageBox(&owner, prompt, 0, QString())->text();
     QCOMPARE(shown, QString(9999, QChar(u'b')) + QChar(0x2026));
 }
 
-void TestMessageBox::previewOverTheWindowShowsItsState()
-{
-    Form1 window; // the real desktop services
-    window.start();
-    QApplication::setActiveWindow(&window);
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    QTest::mouseClick(window.control(Control::OptCritc), Qt::LeftButton);
-    auto *message = qobject_cast<QLineEdit *>(window.control(Control::Text1));
-    message->setFocus();
-    QTest::keyClicks(message, "Hello");
-    auto *title = qobject_cast<QLineEdit *>(window.control(Control::Text3));
-    title->setFocus();
-    QTest::keyClicks(title, "Demo");
-
-    Seen seen;
-    QString labelBehind, codeBehind;
-    QTimer::singleShot(0, [&] {
-        labelBehind = qobject_cast<QLabel *>(window.control(Control::LblBut))->text();
-        codeBehind = qobject_cast<QLineEdit *>(window.control(Control::TxtCodice))->text();
-    });
-    watchNextBox(seen, "&No", &window);
-    QTest::mouseClick(window.control(Control::CmdYesNo), Qt::LeftButton);
-
-    QCOMPARE(seen.buttons, (QStringList { "&Yes", "&No" }));
-    QCOMPARE(seen.title, "Demo");
-    QCOMPARE(seen.text, "Hello");
-    QCOMPARE(seen.icon, QMessageBox::Critical);
-    QCOMPARE(labelBehind, "YES + NO");
-    QCOMPARE(codeBehind, "");
-    QCOMPARE(qobject_cast<QLineEdit *>(window.control(Control::TxtCodice))->text(),
-        R"(Msgbox "Hello",vbCritical + vbYesNo + vbDefaultButton1,"Demo")");
-}
-
-QTEST_MAIN(TestMessageBox)
+TARNWELL_TEST_MAIN(TestMessageBox)
 #include "tst_messagebox.moc"

@@ -2,8 +2,7 @@
 // reads what Win32 put in it and presses a button, while the test waits inside the real service as
 // a command would. How Escape and the close box behave is the system's own affair, not checked here
 // (Wine answers Escape with IDCANCEL even where Win32 ignores it or answers IDOK).
-#include "recordingservices.h"
-#include "ui/form1.h"
+#include "testmain.h"
 #include "ui/qtdesktopservices.h"
 
 #include <QTest>
@@ -128,12 +127,12 @@ void TestWin32MessageBox::systemBox()
     QFETCH(bool, icon);
     QFETCH(MessageBoxResult, result);
 
-    testing::RecordingServices fake;
-    Form1 window(&fake);
+    QWidget window;
+    window.resize(528, 358);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const HWND owner = reinterpret_cast<HWND>(window.winId());
-    QtDesktopServices real(window);
+    QtDesktopServices real(&window, [](Control) -> QWidget * { return nullptr; });
     Seen seen;
     const int press = buttons.value(buttons.size() - 1 - (buttons.last() == IDHELP));
     std::thread watcher(watch, owner, press, std::ref(seen));
@@ -152,12 +151,12 @@ void TestWin32MessageBox::systemBox()
 
 void TestWin32MessageBox::noTitleNamesTheProgram()
 {
-    testing::RecordingServices fake;
-    Form1 window(&fake);
+    QWidget window;
+    window.resize(528, 358);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const HWND owner = reinterpret_cast<HWND>(window.winId());
-    QtDesktopServices real(window);
+    QtDesktopServices real(&window, [](Control) -> QWidget * { return nullptr; });
     Seen seen;
     std::thread watcher(watch, owner, IDOK, std::ref(seen));
     QCOMPARE(real.showMessageBox(QStringLiteral("Selezionare il testo prima di copiarlo!"), 0), MessageBoxResult::Ok);
@@ -166,5 +165,5 @@ void TestWin32MessageBox::noTitleNamesTheProgram()
     QCOMPARE(seen.title, kApplicationTitle);
 }
 
-QTEST_MAIN(TestWin32MessageBox)
+TARNWELL_TEST_MAIN(TestWin32MessageBox)
 #include "tst_win32messagebox.moc"

@@ -3,7 +3,6 @@
 #include "ui/artwork.h"
 #include "ui/layout.h"
 #include "ui/qtdesktopservices.h"
-#include "ui/style.h"
 #include "ui/widgets.h"
 
 #include <QApplication>
@@ -62,11 +61,18 @@ void setBack(QWidget *w, const QColor &colour)
     w->setAutoFillBackground(true);
 }
 
-// The button of each button set, in the order of kButtonSets.
-constexpr Control kButtonControls[] = { Control::CmdOk, Control::CmdOkCanc, Control::CmdAbortRetryIgnore,
-    Control::CmdYesNoCanc, Control::CmdYesNo, Control::CmdRetryCancel };
-constexpr Control kCaptionControls[] = { Control::Label2_0, Control::Label2_1, Control::Label2_2, Control::Label2_3,
-    Control::Label2_4, Control::Label2_5, Control::Label2_6, Control::Label2_7 };
+Control buttonFor(ButtonSet buttons)
+{
+    switch (buttons) {
+    case ButtonSet::Ok: return Control::CmdOk;
+    case ButtonSet::OkCancel: return Control::CmdOkCanc;
+    case ButtonSet::AbortRetryIgnore: return Control::CmdAbortRetryIgnore;
+    case ButtonSet::YesNoCancel: return Control::CmdYesNoCanc;
+    case ButtonSet::YesNo: return Control::CmdYesNo;
+    case ButtonSet::RetryCancel: return Control::CmdRetryCancel;
+    }
+    Q_UNREACHABLE();
+}
 
 } // namespace
 
@@ -77,14 +83,14 @@ Form1::Form1(DesktopServices *services, QWidget *parent)
     , m_services(services)
 {
     if (!m_services) {
-        m_ownServices = std::make_unique<QtDesktopServices>(*this);
+        m_ownServices = std::make_unique<QtDesktopServices>(
+            this, [this](Control c) { return control(c); }, [this] { render(); });
         m_services = m_ownServices.get();
     }
     setObjectName(controlName(Control::Form1));
     setWindowTitle(QStringLiteral("Tarnwell v.1.3"));
     setWindowIcon(artwork::programIcon());
     setFont(fontOf(layout::kSmall));
-    prepareApplication();
     setGeometry(layout::pixels(layout::kWindowLeft, layout::kWindowTop, layout::kClientWidth, layout::kClientHeight));
     setFixedSize(size());
     setMouseTracking(true);
@@ -181,17 +187,17 @@ void Form1::build()
     }
     // What assistive technology reads out: an option by the caption beside it, a text box by the
     // caption above it.
-    for (std::size_t i = 0; i < std::size(kCaptionControls); ++i) {
-        auto *caption = static_cast<CaptionLabel *>(control(kCaptionControls[i]));
-        control(controlFor(kStyleOptions[i]))->setAccessibleName(caption->text());
+    for (StyleOption o : kStyleOptions) {
+        auto *caption = control<CaptionLabel>(captionFor(o));
+        control(controlFor(o))->setAccessibleName(caption->text());
         caption->makeActivatable(QAccessible::Button, QStringLiteral("Shows a tip about the option beside it"));
     }
-    const auto captionOf = [this](Control c) { return static_cast<QLabel *>(control(c))->text(); };
+    const auto captionOf = [this](Control c) { return control<QLabel>(c)->text(); };
     control(Control::Text3)->setAccessibleName(captionOf(Control::Label1_1));
     control(Control::Text1)->setAccessibleName(captionOf(Control::Label1_0));
     control(Control::TxtCodice)->setAccessibleName(m_state.LblInfo);
     control(Control::Picture1)->setAccessibleName(iconOptionCaption(IconStyle::NoIcon));
-    auto *link = static_cast<CaptionLabel *>(control(Control::Label3));
+    auto *link = control<CaptionLabel>(Control::Label3);
     // The address is a setting: a longer one than the table made room for grows to the right.
     fitWholeText(link, link->width(), width() - 2);
     link->makeActivatable(QAccessible::Link, QStringLiteral("Link: writes a new e-mail to ") + contactAddress());
@@ -201,15 +207,18 @@ void Form1::build()
 void Form1::bind()
 {
     const auto clicked = [this](Control c, std::function<void()> command) {
-        connect(static_cast<QAbstractButton *>(control(c)), &QAbstractButton::clicked, this,
+        connect(control<QAbstractButton>(c), &QAbstractButton::clicked, this,
             [this, command] { run(command); });
     };
     MainWindowState &s = m_state;
     DesktopServices &d = *m_services;
 
-    clicked(Control::CmdOk, [&s, &d] { okCommand(s, d); });
-    for (std::size_t i = 1; i < std::size(kButtonControls); ++i)
-        clicked(kButtonControls[i], [&s, &d, b = kButtonSets[i]] { buttonSetCommand(s, d, b); });
+    for (ButtonSet b : kButtonSets) {
+        if (b == ButtonSet::Ok)
+            clicked(buttonFor(b), [&s, &d] { okCommand(s, d); });
+        else
+            clicked(buttonFor(b), [&s, &d, b] { buttonSetCommand(s, d, b); });
+    }
     clicked(Control::CmdTesta, [&s, &d] { testCommand(s, d); });
     clicked(Control::CmdClear, [&s] { clearCommand(s); });
     clicked(Control::Command2, [&s, &d] { newTextCommand(s, d); });
@@ -217,13 +226,13 @@ void Form1::bind()
     clicked(Control::Command1, [&d] { exitCommand(d); });
 
     for (StyleOption o : kStyleOptions) {
-        auto *option = static_cast<OptionButton *>(control(controlFor(o)));
+        auto *option = control<OptionButton>(controlFor(o));
         connect(option, &QAbstractButton::clicked, this, [this, o] { run([this, o] { styleOptionClicked(m_state, o); }); });
         connect(option, &OptionButton::focusArrived, this,
             [this, o](Qt::FocusReason) { run([this, o] { styleOptionFocused(m_state, o); }); });
         connect(option, &OptionButton::arrowPressed, this, [this, o](bool forward) { stepStyleOption(o, forward); });
     }
-    auto *option3 = static_cast<OptionButton *>(control(Control::Option3));
+    auto *option3 = control<OptionButton>(Control::Option3);
     connect(option3, &OptionButton::focusArrived, this, [this](Qt::FocusReason why) {
         const bool selectedBefore = m_state.Option3;
         run([this] { option3Focused(m_state, *m_services); });
@@ -233,22 +242,22 @@ void Form1::bind()
             focusNextPrevChild(why != Qt::BacktabFocusReason);
     });
 
-    for (Control c : kCaptionControls)
-        connect(static_cast<CaptionLabel *>(control(c)), &CaptionLabel::clicked, this, [this] {
+    for (StyleOption o : kStyleOptions)
+        connect(control<CaptionLabel>(captionFor(o)), &CaptionLabel::clicked, this, [this] {
             run([this] { tipCommand(*m_services); });
         });
-    auto *link = static_cast<CaptionLabel *>(control(Control::Label3));
+    auto *link = control<CaptionLabel>(Control::Label3);
     connect(link, &CaptionLabel::clicked, this, [this] { run([this] { contactCommand(*m_services); }); });
     connect(link, &CaptionLabel::pointerMoved, this, [this] {
         if (m_state.Label3ForeColor != kLinkHighlight)
             run([this] { linkHighlightCommand(m_state); });
     });
 
-    connect(static_cast<QLineEdit *>(control(Control::Text1)), &QLineEdit::textEdited, this,
+    connect(control<QLineEdit>(Control::Text1), &QLineEdit::textEdited, this,
         [this](const QString &text) { m_state.Text1 = text; });
-    connect(static_cast<QLineEdit *>(control(Control::Text3)), &QLineEdit::textEdited, this,
+    connect(control<QLineEdit>(Control::Text3), &QLineEdit::textEdited, this,
         [this](const QString &text) { m_state.Text3 = text; });
-    auto *code = static_cast<QLineEdit *>(control(Control::TxtCodice));
+    auto *code = control<QLineEdit>(Control::TxtCodice);
     const auto selectionMoved = [this, code] {
         // A line edit drops its selection when it loses the focus; the code box keeps it, so that
         // clicking Copia copies what was selected.
@@ -326,7 +335,7 @@ void Form1::start()
 void Form1::render()
 {
     const auto line = [this](Control c, const QString &text) {
-        auto *box = static_cast<QLineEdit *>(control(c));
+        auto *box = control<QLineEdit>(c);
         if (box->text() != text)
             box->setText(text);
         return box;
@@ -335,8 +344,8 @@ void Form1::render()
     line(Control::Text3, m_state.Text3);
     line(Control::Text2, m_state.Text2);
     QLineEdit *code = line(Control::TxtCodice, m_state.TxtCodice());
-    const qsizetype start = std::clamp<qsizetype>(m_state.TxtCodiceSelStart, 0, code->text().size());
-    const qsizetype length = std::clamp<qsizetype>(m_state.TxtCodiceSelLength, 0, code->text().size() - start);
+    const auto [start, length]
+        = clampedSelection(m_state.TxtCodiceSelStart, m_state.TxtCodiceSelLength, code->text().size());
     if (code->selectionLength() != length || (length ? code->selectionStart() : code->cursorPosition()) != start) {
         if (length)
             code->setSelection(int(start), int(length));
@@ -349,18 +358,18 @@ void Form1::render()
     const bool noneOn = std::none_of(std::begin(kStyleOptions), std::end(kStyleOptions),
         [this](StyleOption o) { return m_state.value(o); });
     for (StyleOption o : kStyleOptions) {
-        auto *option = static_cast<OptionButton *>(control(controlFor(o)));
+        auto *option = control<OptionButton>(controlFor(o));
         option->setChecked(m_state.value(o));
         option->setEnabled(m_state.enabled(o));
         option->setFocusPolicy(noneOn || m_state.value(o) ? Qt::StrongFocus : Qt::ClickFocus);
     }
-    static_cast<OptionButton *>(control(Control::Option3))->setChecked(m_state.Option3);
+    control<OptionButton>(Control::Option3)->setChecked(m_state.Option3);
 
-    static_cast<CaptionLabel *>(control(Control::LblSel))->setCaption(m_state.LblSel);
-    static_cast<CaptionLabel *>(control(Control::LblBut))->setCaption(m_state.LblBut);
-    static_cast<CaptionLabel *>(control(Control::LblInfo))->setCaption(m_state.LblInfo);
+    control<CaptionLabel>(Control::LblSel)->setCaption(m_state.LblSel);
+    control<CaptionLabel>(Control::LblBut)->setCaption(m_state.LblBut);
+    control<CaptionLabel>(Control::LblInfo)->setCaption(m_state.LblInfo);
 
-    auto *copy = static_cast<PictureButton *>(control(Control::CmdCopia));
+    auto *copy = control<PictureButton>(Control::CmdCopia);
     copy->setEnabled(m_state.CmdCopiaEnabled);
     copy->setBackColour(layout::colour(m_state.CmdCopiaBackColor));
     control(Control::CmdTesta)->setVisible(m_state.CmdTestaVisible);

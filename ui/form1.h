@@ -21,8 +21,14 @@ public:
     explicit Form1(DesktopServices *services = nullptr, QWidget *parent = nullptr);
     ~Form1() override;
 
-    const MainWindowState &state() const { return m_state; }
-    QWidget *control(Control c) const { return m_controls[static_cast<std::size_t>(c)]; }
+    // The widget of a control, as the kind of widget it is; asking for another kind is a fault.
+    template <class T = QWidget> T *control(Control c) const
+    {
+        T *widget = qobject_cast<T *>(m_controls[static_cast<std::size_t>(c)]);
+        if (!widget)
+            qFatal("Form1: %s is no %s", qPrintable(controlName(c)), T::staticMetaObject.className());
+        return widget;
+    }
 
     // Shows the window and gives the focus to the first control of the tab order.
     void start();
@@ -44,7 +50,7 @@ private:
     MainWindowState m_state;
     std::unique_ptr<DesktopServices> m_ownServices;
     DesktopServices *m_services;
-    std::array<QWidget *, static_cast<std::size_t>(Control::LblBut) + 1> m_controls {};
+    std::array<QWidget *, kControlCount> m_controls {};
     bool m_running = false;
 };
 

@@ -1,4 +1,5 @@
 #include "ui/form1.h"
+#include "ui/style.h"
 
 #include <QApplication>
 
@@ -62,6 +63,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral("1.3"));
     QGuiApplication::setDesktopFileName(QStringLiteral(TARNWELL_APP_ID));
 
+    tarnwell::prepareApplication();
     tarnwell::Form1 window;
     window.start();
     const int status = app.exec();

@@ -1,6 +1,6 @@
 #include "ui/qtdesktopservices.h"
 
-#include "ui/form1.h"
+#include "statement/statement.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -27,17 +27,18 @@ struct ButtonText {
 };
 
 // Win32's buttons of each MB_ set, left to right.
-std::vector<ButtonText> buttonsOf(std::uint32_t set)
+std::vector<ButtonText> buttonsOf(std::uint32_t style)
 {
     using R = MessageBoxResult;
-    switch (set) {
-    case 1: return { { "OK", R::Ok }, { "Cancel", R::Cancel } };
-    case 2: return { { "&Abort", R::Abort }, { "&Retry", R::Retry }, { "&Ignore", R::Ignore } };
-    case 3: return { { "&Yes", R::Yes }, { "&No", R::No }, { "Cancel", R::Cancel } };
-    case 4: return { { "&Yes", R::Yes }, { "&No", R::No } };
-    case 5: return { { "&Retry", R::Retry }, { "Cancel", R::Cancel } };
-    default: return { { "OK", R::Ok } };
+    switch (static_cast<ButtonSet>(style & mb::ButtonMask)) {
+    case ButtonSet::Ok: break;
+    case ButtonSet::OkCancel: return { { "OK", R::Ok }, { "Cancel", R::Cancel } };
+    case ButtonSet::AbortRetryIgnore: return { { "&Abort", R::Abort }, { "&Retry", R::Retry }, { "&Ignore", R::Ignore } };
+    case ButtonSet::YesNoCancel: return { { "&Yes", R::Yes }, { "&No", R::No }, { "Cancel", R::Cancel } };
+    case ButtonSet::YesNo: return { { "&Yes", R::Yes }, { "&No", R::No } };
+    case ButtonSet::RetryCancel: return { { "&Retry", R::Retry }, { "Cancel", R::Cancel } };
     }
+    return { { "OK", R::Ok } }; // Win32 shows OK for any value it does not know
 }
 
 QMessageBox::Icon iconOf(std::uint32_t icon)
@@ -87,7 +88,7 @@ protected:
 std::unique_ptr<QMessageBox> makeMessageBox(
     QWidget *parent, const QString &prompt, std::uint32_t style, const std::optional<QString> &title)
 {
-    const std::vector<ButtonText> buttons = buttonsOf(style & mb::ButtonMask);
+    const std::vector<ButtonText> buttons = buttonsOf(style);
     const auto escapes = [&buttons](const ButtonText &b) {
         return b.result == MessageBoxResult::Cancel || (buttons.size() == 1 && b.result == MessageBoxResult::Ok);
     };
@@ -117,8 +118,7 @@ std::unique_ptr<QMessageBox> makeMessageBox(
     if (style & mb::Help) {
         QPushButton *help = box->addButton(QStringLiteral("Help"), QMessageBox::ActionRole);
         // Win32 sends the owner a help request and keeps the box open; there is no help file to show.
-        QObject::disconnect(help, SIGNAL(clicked()), nullptr, nullptr);
-        QObject::disconnect(help, SIGNAL(clicked(bool)), nullptr, nullptr);
+        QObject::disconnect(help, &QAbstractButton::clicked, nullptr, nullptr);
     }
     QPushButton *first = qobject_cast<QPushButton *>(box->buttons().value(0));
     box->setDefaultButton(first);
@@ -134,26 +134,30 @@ MessageBoxResult resultOf(const QMessageBox &box)
     return result.isValid() ? static_cast<MessageBoxResult>(result.toInt()) : MessageBoxResult::Cancel;
 }
 
-QtDesktopServices::QtDesktopServices(Form1 &window)
-    : m_window(window)
+QtDesktopServices::QtDesktopServices(
+    QWidget *owner, std::function<QWidget *(Control)> findControl, std::function<void()> beforeBox)
+    : m_owner(owner)
+    , m_findControl(std::move(findControl))
+    , m_beforeBox(std::move(beforeBox))
 {
 }
 
 MessageBoxResult QtDesktopServices::showMessageBox(
     const QString &prompt, std::uint32_t style, const std::optional<QString> &title)
 {
-    m_window.render(); // behind the box, the window shows what the command has done so far
+    if (m_beforeBox)
+        m_beforeBox();
 #if defined(Q_OS_WIN)
     // The system's own box: Win32's buttons, sounds, keys and Help, owned by the window.
     const QString text = shownPart(prompt);
     const QString bar = title ? *title : kApplicationTitle;
-    const int pressed = MessageBoxW(reinterpret_cast<HWND>(m_window.winId()), reinterpret_cast<LPCWSTR>(text.utf16()),
+    const int pressed = MessageBoxW(reinterpret_cast<HWND>(m_owner->window()->winId()), reinterpret_cast<LPCWSTR>(text.utf16()),
         reinterpret_cast<LPCWSTR>(bar.utf16()), style);
     return pressed >= int(MessageBoxResult::Ok) && pressed <= int(MessageBoxResult::No)
         ? static_cast<MessageBoxResult>(pressed)
         : MessageBoxResult::Cancel;
 #else
-    const std::unique_ptr<QMessageBox> box = makeMessageBox(&m_window, prompt, style, title);
+    const std::unique_ptr<QMessageBox> box = makeMessageBox(m_owner, prompt, style, title);
     box->exec();
     return resultOf(*box);
 #endif
@@ -176,13 +180,13 @@ void QtDesktopServices::runCommand(const QString &program, const QStringList &ar
 
 void QtDesktopServices::setFocus(Control control)
 {
-    if (QWidget *widget = m_window.control(control))
+    if (QWidget *widget = m_findControl(control))
         widget->setFocus(Qt::OtherFocusReason);
 }
 
 void QtDesktopServices::endProgram()
 {
-    m_window.hide();
+    m_owner->window()->hide();
     QCoreApplication::exit(0);
 }
 

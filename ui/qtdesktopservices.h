@@ -4,11 +4,10 @@
 
 #include <QMessageBox>
 
+#include <functional>
 #include <memory>
 
 namespace tarnwell {
-
-class Form1;
 
 // A message box as Win32's MessageBox shows one: Win32's buttons in Win32's order with its
 // accelerators, the first one default, Escape and the close box only where Win32 allows them,
@@ -17,9 +16,13 @@ std::unique_ptr<QMessageBox> makeMessageBox(
     QWidget *parent, const QString &prompt, std::uint32_t style, const std::optional<QString> &title);
 MessageBoxResult resultOf(const QMessageBox &box);
 
+// The desktop as the toolkit gives it. It knows the window only through three seams: the widget
+// that owns the boxes (and is hidden at the end), a way to find a control's widget, and a hook run
+// before a box opens (the window shows there what the command has done so far).
 class QtDesktopServices : public DesktopServices {
 public:
-    explicit QtDesktopServices(Form1 &window);
+    QtDesktopServices(QWidget *owner, std::function<QWidget *(Control)> findControl,
+        std::function<void()> beforeBox = {});
 
     MessageBoxResult showMessageBox(
         const QString &prompt, std::uint32_t style, const std::optional<QString> &title = std::nullopt) override;
@@ -30,7 +33,9 @@ public:
     void endProgram() override;
 
 private:
-    Form1 &m_window;
+    QWidget *m_owner;
+    std::function<QWidget *(Control)> m_findControl;
+    std::function<void()> m_beforeBox;
 };
 
 } // namespace tarnwell
