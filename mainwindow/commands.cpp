@@ -1,7 +1,5 @@
 #include "mainwindow/commands.h"
 
-#include "mainwindow/contact.h"
-
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -188,8 +186,6 @@ void option3Focused(MainWindowState &state, DesktopServices &services)
     state.Option3 = true;
     titleFocusCommand(state, services);
 }
-
-QString contactAddress() { return QStringLiteral(TARNWELL_CONTACT_EMAIL); }
 
 QString mailtoLink(const QString &address)
 {

@@ -9,6 +9,7 @@
 // writing the statement runs onCodeChanged at that very step, and later steps may overwrite what
 // it did. A command that shows a message box waits inside showMessageBox until it is dismissed.
 
+#include "mainwindow/contact.h"
 #include "mainwindow/desktopservices.h"
 #include "mainwindow/mainwindowstate.h"
 
@@ -40,7 +41,6 @@ void styleOptionFocused(MainWindowState &state, StyleOption option);
 // and hands the focus to the title box; later it runs nothing (the window moves the focus past it).
 void option3Focused(MainWindowState &state, DesktopServices &services);
 
-QString contactAddress();
 // The link that writes a new e-mail to the address: mailto: and the address, percent-encoded.
 QString mailtoLink(const QString &address);
 // The program that opens a link on this desktop: start.exe where it exists, else xdg-open; on

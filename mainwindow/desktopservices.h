@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mainwindow/controls.h"
+#include "mainwindow/version.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,7 +15,7 @@ namespace tarnwell {
 enum class MessageBoxResult { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
 
 // What a message box without a title shows in its title bar.
-inline const QString kApplicationTitle = QStringLiteral("Tarnwell 1.3");
+inline const QString kApplicationTitle = QStringLiteral("Tarnwell " TARNWELL_VERSION);
 
 // Everything the commands ask of the desktop. The program hands them the real one; tests hand
 // them a recorder.

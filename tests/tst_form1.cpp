@@ -89,7 +89,7 @@ void TestForm1::builtFromTheLayout()
     QCOMPARE(f.window.minimumSize(), f.window.maximumSize());
     QVERIFY(!(f.window.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(f.window.windowFlags() & Qt::WindowMinimizeButtonHint);
-    QCOMPARE(f.window.windowTitle(), "Tarnwell v.1.3");
+    QCOMPARE(f.window.windowTitle(), "Tarnwell v." TARNWELL_VERSION);
     QVERIFY(!f.window.windowIcon().isNull());
 
     const QWidget *above = nullptr; // the previous row: drawn above this one when they share a parent

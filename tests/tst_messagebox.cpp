@@ -104,7 +104,7 @@ void TestMessageBox::titles_data()
     QTest::addColumn<QString>("bar");
     QTest::addRow("given title") << std::optional<QString>("Demo") << "Demo";
     QTest::addRow("empty title leaves the bar blank") << std::optional<QString>("") << " ";
-    QTest::addRow("no title names the program") << std::optional<QString>() << "Tarnwell 1.3";
+    QTest::addRow("no title names the program") << std::optional<QString>() << "Tarnwell " TARNWELL_VERSION;
     QTest::addRow("markup is shown as typed") << std::optional<QString>("<b>x</b>") << "<b>x</b>";
 }
 

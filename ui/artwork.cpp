@@ -1,5 +1,7 @@
 #include "ui/artwork.h"
 
+#include "mainwindow/version.h"
+
 #include <QFont>
 #include <QHash>
 #include <QIconEngine>
@@ -322,7 +324,7 @@ QPixmap logoStrip(qreal dpr)
     p.drawText(QRectF(40, 0, 100, size.height()), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Tarnwell"));
     p.setPen(QColor(255, 80, 30));
     p.setFont(boldSans(11)); // the button faces' size
-    p.drawText(QRectF(136, 0, 42, size.height() - 3), Qt::AlignBottom | Qt::AlignLeft, QStringLiteral("v.1.3"));
+    p.drawText(QRectF(136, 0, 42, size.height() - 3), Qt::AlignBottom | Qt::AlignLeft, QStringLiteral("v." TARNWELL_VERSION));
     return pixmap;
 }
 

@@ -88,7 +88,7 @@ Form1::Form1(DesktopServices *services, QWidget *parent)
         m_services = m_ownServices.get();
     }
     setObjectName(controlName(Control::Form1));
-    setWindowTitle(QStringLiteral("Tarnwell v.1.3"));
+    setWindowTitle(QStringLiteral("Tarnwell v." TARNWELL_VERSION));
     setWindowIcon(artwork::programIcon());
     setFont(fontOf(layout::kSmall));
     setGeometry(layout::pixels(layout::kWindowLeft, layout::kWindowTop, layout::kClientWidth, layout::kClientHeight));

@@ -1,6 +1,6 @@
 #include "ui/layout.h"
 
-#include "mainwindow/commands.h"
+#include "mainwindow/contact.h"
 
 #include <QtGlobal>
 

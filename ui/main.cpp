@@ -60,7 +60,7 @@ int main(int argc, char *argv[])
 #endif
 
     QApplication::setApplicationName(QStringLiteral("tarnwell"));
-    QApplication::setApplicationVersion(QStringLiteral("1.3"));
+    QApplication::setApplicationVersion(QStringLiteral(TARNWELL_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral(TARNWELL_APP_ID));
 
     tarnwell::prepareApplication();

@@ -3,17 +3,18 @@
 #   check_deb.sh BUILD_DIR
 set -euo pipefail
 build=$1
+version=${TARNWELL_VERSION:?the tests take the version from CTest}
 fail() { echo "FAIL: $*" >&2; exit 1; }
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
 (cd "$build" && cpack -G DEB -B "$out" >/dev/null) || fail "cpack did not build the package"
-deb=$(ls "$out"/tarnwell_1.3_*.deb 2>/dev/null | head -1)
-[ -n "$deb" ] || fail "no tarnwell_1.3_*.deb in $(ls "$out")"
+deb=$(ls "$out"/tarnwell_"$version"_*.deb 2>/dev/null | head -1)
+[ -n "$deb" ] || fail "no tarnwell_${version}_*.deb in $(ls "$out")"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = tarnwell ] || fail "package is named $(field Package)"
-[ "$(field Version)" = 1.3 ] || fail "version is $(field Version)"
+[ "$(field Version)" = "$version" ] || fail "version is $(field Version)"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture is $(field Architecture)"
 depends=$(field Depends)
 names=$(tr ',' '\n' <<<"$depends" | awk '{ print $1 }')

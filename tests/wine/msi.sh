@@ -31,8 +31,8 @@ msiexec /i "$older/tarnwell-1.2.msi" || fail "the older installer did not instal
 
 msiexec /i "$msi" || fail "the installer did not install"
 [ "$(entries | wc -l)" -eq 1 ] || fail "the upgrade left more than one entry: $(entries)"
-read -r version contact <<<"$(entries)"
-[ "$version" = 1.3.0 ] || fail "the entry says version $version"
+read -r installed contact <<<"$(entries)"
+[ "$installed" = "$version.0" ] || fail "the entry says version $installed"
 [ "$contact" = "$(msiinfo export "$msi" Property | tr -d '\r' | awk '$1 == "ARPCONTACT" { print $2 }')" ] || fail "the entry's contact is $contact"
 [ -f "$program" ] || fail "no $program"
 shortcut_there || fail "no Start-menu shortcut at ${shortcuts[*]}"

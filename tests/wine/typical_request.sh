@@ -28,9 +28,7 @@ statement='Msgbox "Hello",vbCritical + vbYesNo + vbDefaultButton1,"Demo"'
 clipboard_becomes "$statement"
 
 click 456 196 # CHIUDI
-for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-kill -0 $pid 2>/dev/null && fail "CHIUDI did not end the program"
-wait $pid || fail "the program exited with status $?"
+program_ends CHIUDI
 # As on Windows, the clipboard keeps the statement after the program has ended.
 clipboard_becomes "$statement"
 echo "1 passed, 0 failed"

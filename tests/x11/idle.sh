@@ -2,15 +2,9 @@
 # Once its window is up and nobody touches it, tarnwell does nothing at all: no CPU time and no
 # wake-ups (no timers, no polling) over a few seconds. Run under xvfb-run.
 set -euo pipefail
-program=$1
+source "$(dirname "$0")/lib.sh"
 seconds=${2:-3}
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-"$program" &
-pid=$!
-trap 'kill $pid 2>/dev/null || true' EXIT
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tarnwell v\.1\.3$' | head -1) || fail "no window"
-xdotool windowfocus --sync "$window"
+start_program "$1"
 sleep 1 # let start-up finish its painting
 
 cpu() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; } # user + system, in clock ticks

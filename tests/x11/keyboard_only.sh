@@ -16,10 +16,10 @@ xdotool type --delay 20 Hello
 keys $(times 3 Tab) Tab Down # back to the title, No Icon, then Critical
 keys Tab space               # the caption beside No Icon shows its tip
 
-tip=$(wait_for_box 'Tarnwell 1\.3')
+tip=$(wait_for_box "Tarnwell ${version//./\\.}")
 [ "$(frame_functions "$tip")" = close ] || fail "a tip box offers '$(frame_functions "$tip")', not a close box alone"
 keys Escape # OK alone: Escape closes it
-wait_gone 'Tarnwell 1\.3'
+wait_gone "Tarnwell ${version//./\\.}"
 
 # Tab stops once at the chosen option and then at each caption and button: four captions, then
 # Ok, Ok Cancel, Abort Retry Ignore, Yes No Cancel, Yes No.

@@ -1,15 +1,25 @@
 # What the X tests share: starting the program, waiting for windows and the clipboard (never a
 # fixed sleep where something can be waited for), and reading what the window manager is asked.
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# The version, as CTest hands it over from the build; the window's title carries it.
+version=${TARNWELL_VERSION:?the tests take the version from CTest}
+title="Tarnwell v.$version"
 
 # start_program COMMAND...: runs it in the background; sets pid and window (the main window's id).
 start_program() {
     "$@" &
     pid=$!
     trap 'kill $pid 2>/dev/null || true' EXIT
-    window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tarnwell v\.1\.3$' | head -1) ||
-        fail "no window titled 'Tarnwell v.1.3'"
+    window=$(timeout 60 xdotool search --sync --onlyvisible --name "^${title//./\\.}\$" | head -1) ||
+        fail "no window titled '$title'"
     xdotool windowfocus --sync "$window"
+}
+
+# program_ends WHAT: the program started by start_program ends (within 10 s) with status 0.
+program_ends() {
+    for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+    kill -0 $pid 2>/dev/null && fail "$1 did not end the program"
+    wait $pid || fail "the program exited with status $?"
 }
 
 # wait_for_box TITLE: the id of the visible window of that exact title, once it is up.

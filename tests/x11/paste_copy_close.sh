@@ -30,9 +30,7 @@ statement='Msgbox "line1" & vbLf & "line2",vbCritical + vbYesNo + vbDefaultButto
 clipboard_becomes "$statement"
 
 click 456 196 # CHIUDI
-for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-kill -0 $pid 2>/dev/null && fail "CHIUDI did not end the program"
-wait $pid || fail "the program exited with status $?"
+program_ends CHIUDI
 keepers() { pgrep -f -x "$program --keep-clipboard" || true; }
 [ -n "$(keepers)" ] || fail "nothing keeps the clipboard after the program ended"
 clipboard_becomes "$statement"
