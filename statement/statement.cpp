@@ -11,6 +11,10 @@ constexpr std::size_t index(IconStyle s) { return static_cast<std::size_t>(s); }
 constexpr std::size_t index(SpecialStyle s) { return static_cast<std::size_t>(s); }
 
 constexpr std::uint32_t kIconValue[] = { 0, mb::IconError, mb::IconQuestion, mb::IconWarning, mb::IconInformation };
+static_assert(std::size(kIconValue) == std::size(kIconStyles));
+
+constexpr std::size_t kPairs = std::size(kButtonSets) * std::size(kIconStyles);
+constexpr std::size_t pairIndex(ButtonSet b, IconStyle s) { return index(b) * std::size(kIconStyles) + index(s); }
 
 constexpr StatementRecipe pair(ButtonSet b, IconStyle s, const char16_t *fragment)
 {
@@ -23,8 +27,8 @@ using I = IconStyle;
 // All 33 recipes. The fragments were written by hand over the years and follow no single
 // pattern (a blank after the first comma or not, a stray blank before the last comma or
 // after it); they are kept exactly as users have pasted them.
-// Rows 0-29 are indexed by button set * 5 + icon style; rows 30-32 are the special styles.
-constexpr std::array<StatementRecipe, 33> kRecipes = {
+// The pairs come first, indexed by pairIndex; then the special styles.
+constexpr std::array<StatementRecipe, kPairs + std::size(kSpecialStyles)> kRecipes = {
     pair(B::Ok, I::NoIcon, u", vbOKOnly + vbDefaultButton1,"),
     pair(B::Ok, I::Critical, u", vbCritical + vbOKOnly + vbDefaultButton1,"),
     pair(B::Ok, I::Question, u", vbQuestion + vbOKOnly + vbDefaultButton1,"),
@@ -72,9 +76,9 @@ constexpr std::array<StatementRecipe, 33> kRecipes = {
 // with another button set's preview.
 constexpr bool pairsInIndexOrder()
 {
-    for (std::size_t b = 0; b < 6; ++b)
-        for (std::size_t s = 0; s < 5; ++s)
-            if (kRecipes[b * 5 + s].previewStyle != b + kIconValue[s])
+    for (ButtonSet b : kButtonSets)
+        for (IconStyle s : kIconStyles)
+            if (kRecipes[pairIndex(b, s)].previewStyle != index(b) + kIconValue[index(s)])
                 return false;
     return true;
 }
@@ -82,9 +86,9 @@ static_assert(pairsInIndexOrder());
 
 } // namespace
 
-StatementRecipe recipeFor(ButtonSet buttons, IconStyle icon) { return kRecipes[index(buttons) * 5 + index(icon)]; }
+StatementRecipe recipeFor(ButtonSet buttons, IconStyle icon) { return kRecipes[pairIndex(buttons, icon)]; }
 
-StatementRecipe recipeFor(SpecialStyle special) { return kRecipes[30 + index(special)]; }
+StatementRecipe recipeFor(SpecialStyle special) { return kRecipes[kPairs + index(special)]; }
 
 namespace {
 

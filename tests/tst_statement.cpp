@@ -63,6 +63,8 @@ private slots:
     void specialStyles();
     void oddFragmentsKeptToTheCharacter_data();
     void oddFragmentsKeptToTheCharacter();
+    void everyStatementToTheCharacter_data();
+    void everyStatementToTheCharacter();
     void buildStatement_data();
     void buildStatement();
     void textExpression_data();
@@ -153,6 +155,54 @@ void TestStatement::oddFragmentsKeptToTheCharacter()
     QFETCH(std::uint32_t, previewStyle);
     QCOMPARE(recipeFor(buttons, icon).fragment.toString(), fragment);
     QCOMPARE(recipeFor(buttons, icon).previewStyle, previewStyle);
+}
+
+// All 33 statements for one message and title, written out in full: a blank dropped or added in
+// any fragment shows here.
+void TestStatement::everyStatementToTheCharacter_data()
+{
+    QTest::addColumn<StatementRecipe>("recipe");
+    QTest::addColumn<QString>("statement");
+    QTest::addRow("Ok NoIcon") << recipeFor(ButtonSet::Ok, IconStyle::NoIcon) << R"(Msgbox "Hi", vbOKOnly + vbDefaultButton1,"T")";
+    QTest::addRow("Ok Critical") << recipeFor(ButtonSet::Ok, IconStyle::Critical) << R"(Msgbox "Hi", vbCritical + vbOKOnly + vbDefaultButton1,"T")";
+    QTest::addRow("Ok Question") << recipeFor(ButtonSet::Ok, IconStyle::Question) << R"(Msgbox "Hi", vbQuestion + vbOKOnly + vbDefaultButton1,"T")";
+    QTest::addRow("Ok Exclamation") << recipeFor(ButtonSet::Ok, IconStyle::Exclamation) << R"(Msgbox "Hi",vbExclamation + vbOKOnly + vbDefaultButton1,"T")";
+    QTest::addRow("Ok Information") << recipeFor(ButtonSet::Ok, IconStyle::Information) << R"(Msgbox "Hi",vbInformation + vbOKOnly + vbDefaultButton1,"T")";
+    QTest::addRow("OkCancel NoIcon") << recipeFor(ButtonSet::OkCancel, IconStyle::NoIcon) << R"(Msgbox "Hi",vbOKCancel + vbDefaultButton1,"T")";
+    QTest::addRow("OkCancel Critical") << recipeFor(ButtonSet::OkCancel, IconStyle::Critical) << R"(Msgbox "Hi",vbCritical + vbOKCancel + vbDefaultButton1,"T")";
+    QTest::addRow("OkCancel Question") << recipeFor(ButtonSet::OkCancel, IconStyle::Question) << R"(Msgbox "Hi",vbQuestion + vbOKCancel + vbDefaultButton1,"T")";
+    QTest::addRow("OkCancel Exclamation") << recipeFor(ButtonSet::OkCancel, IconStyle::Exclamation) << R"(Msgbox "Hi",vbExclamation + vbOKCancel + vbDefaultButton1,"T")";
+    QTest::addRow("OkCancel Information") << recipeFor(ButtonSet::OkCancel, IconStyle::Information) << R"(Msgbox "Hi",vbInformation + vbOKCancel + vbDefaultButton1,"T")";
+    QTest::addRow("RetryCancel NoIcon") << recipeFor(ButtonSet::RetryCancel, IconStyle::NoIcon) << R"(Msgbox "Hi",vbRetryCancel + vbDefaultButton1,"T")";
+    QTest::addRow("RetryCancel Critical") << recipeFor(ButtonSet::RetryCancel, IconStyle::Critical) << R"(Msgbox "Hi",vbCritical + vbRetryCancel + vbDefaultButton1,"T")";
+    QTest::addRow("RetryCancel Question") << recipeFor(ButtonSet::RetryCancel, IconStyle::Question) << R"(Msgbox "Hi", vbQuestion + vbRetryCancel + vbDefaultButton1,"T")";
+    QTest::addRow("RetryCancel Exclamation") << recipeFor(ButtonSet::RetryCancel, IconStyle::Exclamation) << R"(Msgbox "Hi",vbExclamation + vbRetryCancel + vbDefaultButton1,"T")";
+    QTest::addRow("RetryCancel Information") << recipeFor(ButtonSet::RetryCancel, IconStyle::Information) << R"(Msgbox "Hi",vbInformation + vbRetryCancel + vbDefaultButton1,"T")";
+    QTest::addRow("YesNo NoIcon") << recipeFor(ButtonSet::YesNo, IconStyle::NoIcon) << R"(Msgbox "Hi",vbYesNo + vbDefaultButton1,"T")";
+    QTest::addRow("YesNo Critical") << recipeFor(ButtonSet::YesNo, IconStyle::Critical) << R"(Msgbox "Hi",vbCritical + vbYesNo + vbDefaultButton1,"T")";
+    QTest::addRow("YesNo Question") << recipeFor(ButtonSet::YesNo, IconStyle::Question) << R"(Msgbox "Hi",vbQuestion + vbYesNo + vbDefaultButton1,"T")";
+    QTest::addRow("YesNo Exclamation") << recipeFor(ButtonSet::YesNo, IconStyle::Exclamation) << R"(Msgbox "Hi",vbExclamation + vbYesNo + vbDefaultButton1,"T")";
+    QTest::addRow("YesNo Information") << recipeFor(ButtonSet::YesNo, IconStyle::Information) << R"(Msgbox "Hi",vbInformation + vbYesNo + vbDefaultButton1,"T")";
+    QTest::addRow("YesNoCancel NoIcon") << recipeFor(ButtonSet::YesNoCancel, IconStyle::NoIcon) << R"(Msgbox "Hi", vbYesNoCancel+ vbDefaultButton1 ,"T")";
+    QTest::addRow("YesNoCancel Critical") << recipeFor(ButtonSet::YesNoCancel, IconStyle::Critical) << R"(Msgbox "Hi", vbCritical + vbYesNoCancel + vbDefaultButton1,"T")";
+    QTest::addRow("YesNoCancel Question") << recipeFor(ButtonSet::YesNoCancel, IconStyle::Question) << R"(Msgbox "Hi", vbQuestion + vbYesNoCancel + vbDefaultButton1,"T")";
+    QTest::addRow("YesNoCancel Exclamation") << recipeFor(ButtonSet::YesNoCancel, IconStyle::Exclamation) << R"(Msgbox "Hi",vbExclamation + vbYesNoCancel + vbDefaultButton1,"T")";
+    QTest::addRow("YesNoCancel Information") << recipeFor(ButtonSet::YesNoCancel, IconStyle::Information) << R"(Msgbox "Hi",vbInformation + vbYesNoCancel + vbDefaultButton1,"T")";
+    QTest::addRow("AbortRetryIgnore NoIcon") << recipeFor(ButtonSet::AbortRetryIgnore, IconStyle::NoIcon) << R"(Msgbox "Hi",vbAbortRetryIgnore + vbDefaultButton1, "T")";
+    QTest::addRow("AbortRetryIgnore Critical") << recipeFor(ButtonSet::AbortRetryIgnore, IconStyle::Critical) << R"(Msgbox "Hi",vbCritical + vbAbortRetryIgnore + vbDefaultButton1,"T")";
+    QTest::addRow("AbortRetryIgnore Question") << recipeFor(ButtonSet::AbortRetryIgnore, IconStyle::Question) << R"(Msgbox "Hi", vbQuestion + vbAbortRetryIgnore + vbDefaultButton1,"T")";
+    QTest::addRow("AbortRetryIgnore Exclamation") << recipeFor(ButtonSet::AbortRetryIgnore, IconStyle::Exclamation) << R"(Msgbox "Hi",vbExclamation + vbAbortRetryIgnore + vbDefaultButton1, "T")";
+    QTest::addRow("AbortRetryIgnore Information") << recipeFor(ButtonSet::AbortRetryIgnore, IconStyle::Information) << R"(Msgbox "Hi",vbInformation + vbAbortRetryIgnore + vbDefaultButton1,"T")";
+    QTest::addRow("CaptionIcon") << recipeFor(SpecialStyle::CaptionIcon) << R"(Msgbox "Hi",vbExclamation + vbYesNo + vbDefaultButton1,"T")";
+    QTest::addRow("CaptionNoIcon") << recipeFor(SpecialStyle::CaptionNoIcon) << R"(Msgbox "Hi",vbYesNo + vbDefaultButton1,"T")";
+    QTest::addRow("IncludeHelp") << recipeFor(SpecialStyle::IncludeHelp) << R"(Msgbox "Hi",vbCritical + vbRetryCancel + vbMsgBoxHelpButton + vbDefaultButton1,"T")";
+}
+
+void TestStatement::everyStatementToTheCharacter()
+{
+    QFETCH(StatementRecipe, recipe);
+    QFETCH(QString, statement);
+    QCOMPARE(tarnwell::buildStatement(recipe.fragment, u"Hi", u"T", u"\""), statement);
 }
 
 void TestStatement::buildStatement_data()
