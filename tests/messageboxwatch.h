@@ -70,7 +70,7 @@ inline void watchNextBox(Seen &seen, const QString &press, QWidget *owner)
 
         QAbstractButton *help = nullptr;
         for (QAbstractButton *b : buttons)
-            if (b->text() == "Help")
+            if (b->text() == QStringLiteral("Help"))
                 help = b;
         if (help) {
             help->click();

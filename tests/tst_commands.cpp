@@ -8,6 +8,7 @@
 #include <QTest>
 
 using namespace tarnwell;
+using namespace Qt::StringLiterals;
 using tarnwell::testing::RecordingServices;
 
 using Step = std::function<void(MainWindowState &, DesktopServices &)>;
@@ -29,13 +30,13 @@ Fields snapshot(const MainWindowState &s)
     const auto b = [](bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); };
     const auto c = [](Colour v) { return QStringLiteral("0x%1").arg(v, 8, 16, QLatin1Char('0')); };
     return {
-        { "Text1", s.Text1 }, { "Text3", s.Text3 }, { "Text2", s.Text2 }, { "TxtCodice", s.TxtCodice() },
-        { "selection", QStringLiteral("%1+%2").arg(s.TxtCodiceSelStart).arg(s.TxtCodiceSelLength) },
-        { "selected", selected.join(',') }, { "disabled", disabled.join(',') }, { "Option3", b(s.Option3) },
-        { "LblSel", s.LblSel }, { "LblBut", s.LblBut }, { "LblInfo", s.LblInfo },
-        { "CmdCopiaEnabled", b(s.CmdCopiaEnabled) }, { "CmdCopiaBackColor", c(s.CmdCopiaBackColor) },
-        { "CmdTestaVisible", b(s.CmdTestaVisible) }, { "Image7Visible", b(s.Image7Visible) },
-        { "Label3ForeColor", c(s.Label3ForeColor) }, { "focus", controlName(s.focus) },
+        { u"Text1"_s, s.Text1 }, { u"Text3"_s, s.Text3 }, { u"Text2"_s, s.Text2 }, { u"TxtCodice"_s, s.TxtCodice() },
+        { u"selection"_s, QStringLiteral("%1+%2").arg(s.TxtCodiceSelStart).arg(s.TxtCodiceSelLength) },
+        { u"selected"_s, selected.join(u',') }, { u"disabled"_s, disabled.join(u',') }, { u"Option3"_s, b(s.Option3) },
+        { u"LblSel"_s, s.LblSel }, { u"LblBut"_s, s.LblBut }, { u"LblInfo"_s, s.LblInfo },
+        { u"CmdCopiaEnabled"_s, b(s.CmdCopiaEnabled) }, { u"CmdCopiaBackColor"_s, c(s.CmdCopiaBackColor) },
+        { u"CmdTestaVisible"_s, b(s.CmdTestaVisible) }, { u"Image7Visible"_s, b(s.Image7Visible) },
+        { u"Label3ForeColor"_s, c(s.Label3ForeColor) }, { u"focus"_s, controlName(s.focus) },
     };
 }
 
@@ -85,7 +86,7 @@ Step steps(std::initializer_list<Step> list)
 }
 // Hello / Demo, Critical and Yes No previewed: a statement is in the code box.
 const Step statementShown
-    = steps({ texts("Hello", "Demo"), pick(StyleOption::OptCritc), press(ButtonSet::YesNo) });
+    = steps({ texts(u"Hello"_s, u"Demo"_s), pick(StyleOption::OptCritc), press(ButtonSet::YesNo) });
 const QString kShown = QStringLiteral(R"(Msgbox "Hello",vbCritical + vbYesNo + vbDefaultButton1,"Demo")");
 
 } // namespace
@@ -109,18 +110,18 @@ void TestCommands::initialState()
 {
     const MainWindowState s;
     const Fields f = snapshot(s);
-    QCOMPARE(f["Text2"], "\"");
-    QCOMPARE(f["selected"], "");
-    QCOMPARE(f["disabled"], "");
-    QCOMPARE(f["LblSel"], "Select Style");
-    QCOMPARE(f["LblBut"], "Select Button");
-    QCOMPARE(f["LblInfo"], "Striga di codice");
-    QCOMPARE(f["CmdCopiaEnabled"], "false");
-    QCOMPARE(f["CmdCopiaBackColor"], "0x00c00000"); // neither idle nor ready until a command touches it
-    QCOMPARE(f["CmdTestaVisible"], "false");
-    QCOMPARE(f["Image7Visible"], "true");
-    QCOMPARE(f["Label3ForeColor"], "0x00ff0000");
-    QCOMPARE(f["focus"], "Option3");
+    QCOMPARE(f[u"Text2"_s], u"\""_s);
+    QCOMPARE(f[u"selected"_s], u""_s);
+    QCOMPARE(f[u"disabled"_s], u""_s);
+    QCOMPARE(f[u"LblSel"_s], u"Select Style"_s);
+    QCOMPARE(f[u"LblBut"_s], u"Select Button"_s);
+    QCOMPARE(f[u"LblInfo"_s], u"Striga di codice"_s);
+    QCOMPARE(f[u"CmdCopiaEnabled"_s], u"false"_s);
+    QCOMPARE(f[u"CmdCopiaBackColor"_s], u"0x00c00000"_s); // neither idle nor ready until a command touches it
+    QCOMPARE(f[u"CmdTestaVisible"_s], u"false"_s);
+    QCOMPARE(f[u"Image7Visible"_s], u"true"_s);
+    QCOMPARE(f[u"Label3ForeColor"_s], u"0x00ff0000"_s);
+    QCOMPARE(f[u"focus"_s], u"Option3"_s);
 }
 
 void TestCommands::typicalRequest()
@@ -129,26 +130,26 @@ void TestCommands::typicalRequest()
     RecordingServices d;
 
     option3Focused(s, d); // the window starts with the focus on Option3, which hands it to the title box
-    QCOMPARE(d.calls, QStringList { "focus(Text3)" });
+    QCOMPARE(d.calls, QStringList { u"focus(Text3)"_s });
     QVERIFY(s.Option3);
 
     styleOptionClicked(s, StyleOption::OptCritc);
-    QCOMPARE(s.LblSel, "Critical");
-    QCOMPARE(s.TxtCodice(), "");
+    QCOMPARE(s.LblSel, u"Critical"_s);
+    QCOMPARE(s.TxtCodice(), u""_s);
     QVERIFY(!s.CmdCopiaEnabled);
 
-    s.Text3 = "Demo";
-    s.Text1 = "Hello";
+    s.Text3 = u"Demo"_s;
+    s.Text1 = u"Hello"_s;
 
     d.calls.clear();
     d.answers = { MessageBoxResult::No };
     d.whileBoxOpen = [&] {
-        QCOMPARE(s.TxtCodice(), "");
+        QCOMPARE(s.TxtCodice(), u""_s);
         QCOMPARE(s.CmdCopiaBackColor, kIdleColour);
-        QCOMPARE(s.LblBut, "YES + NO");
+        QCOMPARE(s.LblBut, u"YES + NO"_s);
     };
     buttonSetCommand(s, d, ButtonSet::YesNo);
-    QCOMPARE(d.calls, QStringList { "box(Hello|20|Demo)" });
+    QCOMPARE(d.calls, QStringList { u"box(Hello|20|Demo)"_s });
     QCOMPARE(s.TxtCodice(), kShown);
     QVERIFY(s.CmdCopiaEnabled);
     QCOMPARE(s.CmdCopiaBackColor, kReadyColour);
@@ -158,10 +159,10 @@ void TestCommands::typicalRequest()
     s.TxtCodiceSelStart = 0;
     s.TxtCodiceSelLength = s.TxtCodice().size();
     copyCommand(s, d);
-    QCOMPARE(d.calls, QStringList { "clipboard(" + kShown + ")" });
-    QCOMPARE(s.TxtCodice(), "");
+    QCOMPARE(d.calls, QStringList { u"clipboard("_s + kShown + u")"_s });
+    QCOMPARE(s.TxtCodice(), u""_s);
     QVERIFY(!s.CmdCopiaEnabled);
-    QCOMPARE(s.LblInfo, "");
+    QCOMPARE(s.LblInfo, u""_s);
 }
 
 void TestCommands::commands_data()
@@ -172,165 +173,165 @@ void TestCommands::commands_data()
     QTest::addColumn<Fields>("changed");
 
     const Step ok = press(ButtonSet::Ok);
-    const QString okHello = R"(Msgbox "Hello", vbOKOnly + vbDefaultButton1,"Demo")";
-    const Fields written = { { "CmdCopiaEnabled", "true" }, { "CmdCopiaBackColor", kReady }, { "LblInfo", kCopyPrompt } };
+    const QString okHello = uR"(Msgbox "Hello", vbOKOnly + vbDefaultButton1,"Demo")"_s;
+    const Fields written = { { u"CmdCopiaEnabled"_s, u"true"_s }, { u"CmdCopiaBackColor"_s, kReady }, { u"LblInfo"_s, kCopyPrompt } };
     const auto with = [](Fields base, const Fields &more) {
         base.insert(more);
         return base;
     };
 
     QTest::addRow("ok with no icon writes the statement and focuses the code box")
-        << steps({ texts("Hello", "Demo"), pick(StyleOption::OptNoIcon) }) << ok
-        << QStringList { "box(Hello|0|Demo)", "focus(TxtCodice)" }
-        << with(written, { { "TxtCodice", okHello }, { "LblBut", "OK" }, { "focus", "TxtCodice" } });
+        << steps({ texts(u"Hello"_s, u"Demo"_s), pick(StyleOption::OptNoIcon) }) << ok
+        << QStringList { u"box(Hello|0|Demo)"_s, u"focus(TxtCodice)"_s }
+        << with(written, { { u"TxtCodice"_s, okHello }, { u"LblBut"_s, u"OK"_s }, { u"focus"_s, u"TxtCodice"_s } });
     QTest::addRow("ok with critical leaves the focus alone")
-        << steps({ texts("Hello", "Demo"), pick(StyleOption::OptCritc) }) << ok
-        << QStringList { "box(Hello|16|Demo)" }
+        << steps({ texts(u"Hello"_s, u"Demo"_s), pick(StyleOption::OptCritc) }) << ok
+        << QStringList { u"box(Hello|16|Demo)"_s }
         << with(written,
-               { { "TxtCodice", R"(Msgbox "Hello", vbCritical + vbOKOnly + vbDefaultButton1,"Demo")" },
-                   { "LblBut", "OK" } });
+               { { u"TxtCodice"_s, uR"(Msgbox "Hello", vbCritical + vbOKOnly + vbDefaultButton1,"Demo")"_s },
+                   { u"LblBut"_s, u"OK"_s } });
     QTest::addRow("ok with an empty message warns and keeps the statement")
-        << steps({ statementShown, texts("", "Demo") }) << ok
-        << QStringList { "box(Inserire il Titolo e Testo da visualizzare!|0|<none>)", "focus(Text3)" }
-        << Fields { { "LblBut", "OK !" }, { "focus", "Text3" } };
+        << steps({ statementShown, texts(u""_s, u"Demo"_s) }) << ok
+        << QStringList { u"box(Inserire il Titolo e Testo da visualizzare!|0|<none>)"_s, u"focus(Text3)"_s }
+        << Fields { { u"LblBut"_s, u"OK !"_s }, { u"focus"_s, u"Text3"_s } };
     QTest::addRow("ok with an empty title passes")
-        << steps({ texts("Hello", ""), pick(StyleOption::OptInfo) }) << ok << QStringList { "box(Hello|64|)" }
+        << steps({ texts(u"Hello"_s, u""_s), pick(StyleOption::OptInfo) }) << ok << QStringList { u"box(Hello|64|)"_s }
         << with(written,
-               { { "TxtCodice", R"(Msgbox "Hello",vbInformation + vbOKOnly + vbDefaultButton1,"")" }, { "LblBut", "OK" } });
+               { { u"TxtCodice"_s, uR"(Msgbox "Hello",vbInformation + vbOKOnly + vbDefaultButton1,"")"_s }, { u"LblBut"_s, u"OK"_s } });
     QTest::addRow("ok with a message of blanks previews it")
-        << steps({ texts("   ", "Demo"), pick(StyleOption::OptNoIcon) }) << ok
-        << QStringList { "box(   |0|Demo)", "focus(TxtCodice)" }
+        << steps({ texts(u"   "_s, u"Demo"_s), pick(StyleOption::OptNoIcon) }) << ok
+        << QStringList { u"box(   |0|Demo)"_s, u"focus(TxtCodice)"_s }
         << with(written,
-               { { "TxtCodice", R"(Msgbox "   ", vbOKOnly + vbDefaultButton1,"Demo")" }, { "LblBut", "OK" },
-                   { "focus", "TxtCodice" } });
+               { { u"TxtCodice"_s, uR"(Msgbox "   ", vbOKOnly + vbDefaultButton1,"Demo")"_s }, { u"LblBut"_s, u"OK"_s },
+                   { u"focus"_s, u"TxtCodice"_s } });
     QTest::addRow("ok with nothing selected keeps OK ! and paints the copy button idle")
-        << texts("Hello", "Demo") << ok << QStringList {}
-        << Fields { { "LblBut", "OK !" }, { "CmdCopiaBackColor", kIdle } };
+        << texts(u"Hello"_s, u"Demo"_s) << ok << QStringList {}
+        << Fields { { u"LblBut"_s, u"OK !"_s }, { u"CmdCopiaBackColor"_s, kIdle } };
     QTest::addRow("button set with nothing selected, statement shown: reaction runs, then idle colour")
         << steps({ statementShown, [](MainWindowState &s, DesktopServices &) { s.OptCritc = false; } })
         << press(ButtonSet::RetryCancel) << QStringList {}
-        << Fields { { "TxtCodice", "" }, { "CmdCopiaBackColor", kIdle } };
+        << Fields { { u"TxtCodice"_s, u""_s }, { u"CmdCopiaBackColor"_s, kIdle } };
     QTest::addRow("button set while a special style is selected shows nothing")
         << steps({ statementShown, pick(StyleOption::OptHelp) }) << press(ButtonSet::YesNoCancel) << QStringList {}
-        << Fields { { "TxtCodice", "" }, { "CmdCopiaBackColor", kIdle } };
+        << Fields { { u"TxtCodice"_s, u""_s }, { u"CmdCopiaBackColor"_s, kIdle } };
     QTest::addRow("abort retry ignore with exclamation")
-        << steps({ texts("a", "b"), pick(StyleOption::OptExlam) }) << press(ButtonSet::AbortRetryIgnore)
-        << QStringList { "box(a|50|b)" }
+        << steps({ texts(u"a"_s, u"b"_s), pick(StyleOption::OptExlam) }) << press(ButtonSet::AbortRetryIgnore)
+        << QStringList { u"box(a|50|b)"_s }
         << with(written,
-               { { "TxtCodice", R"(Msgbox "a",vbExclamation + vbAbortRetryIgnore + vbDefaultButton1, "b")" },
-                   { "LblBut", "Abort + Retry + Ignore" } });
+               { { u"TxtCodice"_s, uR"(Msgbox "a",vbExclamation + vbAbortRetryIgnore + vbDefaultButton1, "b")"_s },
+                   { u"LblBut"_s, u"Abort + Retry + Ignore"_s } });
     QTest::addRow("button set previews empty texts too")
-        << pick(StyleOption::OptQuest) << press(ButtonSet::RetryCancel) << QStringList { "box(|37|)" }
+        << pick(StyleOption::OptQuest) << press(ButtonSet::RetryCancel) << QStringList { u"box(|37|)"_s }
         << with(written,
-               { { "TxtCodice", R"(Msgbox "", vbQuestion + vbRetryCancel + vbDefaultButton1,"")" },
-                   { "LblBut", "RETRY + CANCEL" } });
+               { { u"TxtCodice"_s, uR"(Msgbox "", vbQuestion + vbRetryCancel + vbDefaultButton1,"")"_s },
+                   { u"LblBut"_s, u"RETRY + CANCEL"_s } });
     QTest::addRow("quotes in the texts are doubled in the statement, not in the preview")
-        << steps({ texts(R"(He said "hi")", R"(a"b)"), pick(StyleOption::OptInfo) }) << press(ButtonSet::YesNoCancel)
-        << QStringList { R"(box(He said "hi"|67|a"b))" }
+        << steps({ texts(uR"(He said "hi")"_s, uR"(a"b)"_s), pick(StyleOption::OptInfo) }) << press(ButtonSet::YesNoCancel)
+        << QStringList { uR"(box(He said "hi"|67|a"b))"_s }
         << with(written,
-               { { "TxtCodice", R"(Msgbox "He said ""hi""",vbInformation + vbYesNoCancel + vbDefaultButton1,"a""b")" },
-                   { "LblBut", "YES + NO + CANCEL" } });
+               { { u"TxtCodice"_s, uR"(Msgbox "He said ""hi""",vbInformation + vbYesNoCancel + vbDefaultButton1,"a""b")"_s },
+                   { u"LblBut"_s, u"YES + NO + CANCEL"_s } });
 
     const Step test = [](MainWindowState &s, DesktopServices &d) { testCommand(s, d); };
     QTest::addRow("test with include help shows the help button")
-        << steps({ texts("Hello", "Demo"), pick(StyleOption::OptHelp) }) << test
-        << QStringList { "box(Hello|16405|Demo)" }
+        << steps({ texts(u"Hello"_s, u"Demo"_s), pick(StyleOption::OptHelp) }) << test
+        << QStringList { u"box(Hello|16405|Demo)"_s }
         << with(written,
-               { { "TxtCodice",
-                   R"(Msgbox "Hello",vbCritical + vbRetryCancel + vbMsgBoxHelpButton + vbDefaultButton1,"Demo")" } });
+               { { u"TxtCodice"_s,
+                   uR"(Msgbox "Hello",vbCritical + vbRetryCancel + vbMsgBoxHelpButton + vbDefaultButton1,"Demo")"_s } });
     QTest::addRow("test with caption + icon")
-        << steps({ texts("Hello", "Demo"), pick(StyleOption::OptCaptImage) }) << test
-        << QStringList { "box(Hello|52|Demo)" }
-        << with(written, { { "TxtCodice", R"(Msgbox "Hello",vbExclamation + vbYesNo + vbDefaultButton1,"Demo")" } });
+        << steps({ texts(u"Hello"_s, u"Demo"_s), pick(StyleOption::OptCaptImage) }) << test
+        << QStringList { u"box(Hello|52|Demo)"_s }
+        << with(written, { { u"TxtCodice"_s, uR"(Msgbox "Hello",vbExclamation + vbYesNo + vbDefaultButton1,"Demo")"_s } });
     QTest::addRow("test with caption no icon over a shown statement leaves label and colour")
-        << steps({ statementShown, pick(StyleOption::OptCaptNoImage) }) << test << QStringList { "box(Hello|4|Demo)" }
-        << Fields { { "TxtCodice", R"(Msgbox "Hello",vbYesNo + vbDefaultButton1,"Demo")" } };
+        << steps({ statementShown, pick(StyleOption::OptCaptNoImage) }) << test << QStringList { u"box(Hello|4|Demo)"_s }
+        << Fields { { u"TxtCodice"_s, uR"(Msgbox "Hello",vbYesNo + vbDefaultButton1,"Demo")"_s } };
 
     QTest::addRow("critical while a statement is shown ends disabled but ready-coloured")
-        << steps({ texts("Hello", "Demo"), pick(StyleOption::OptNoIcon), press(ButtonSet::YesNo) })
+        << steps({ texts(u"Hello"_s, u"Demo"_s), pick(StyleOption::OptNoIcon), press(ButtonSet::YesNo) })
         << pick(StyleOption::OptCritc) << QStringList {}
-        << Fields { { "selected", "OptCritc" }, { "TxtCodice", "" }, { "LblSel", "Critical" }, { "LblInfo", "" },
-               { "CmdCopiaEnabled", "false" } };
+        << Fields { { u"selected"_s, u"OptCritc"_s }, { u"TxtCodice"_s, u""_s }, { u"LblSel"_s, u"Critical"_s }, { u"LblInfo"_s, u""_s },
+               { u"CmdCopiaEnabled"_s, u"false"_s } };
     QTest::addRow("critical at start paints the copy button idle")
         << Step([](MainWindowState &, DesktopServices &) {}) << pick(StyleOption::OptCritc) << QStringList {}
-        << Fields { { "selected", "OptCritc" }, { "LblSel", "Critical" }, { "LblInfo", "" },
-               { "CmdCopiaBackColor", kIdle } };
+        << Fields { { u"selected"_s, u"OptCritc"_s }, { u"LblSel"_s, u"Critical"_s }, { u"LblInfo"_s, u""_s },
+               { u"CmdCopiaBackColor"_s, kIdle } };
     QTest::addRow("question writes Qestion")
         << pick(StyleOption::OptInfo) << pick(StyleOption::OptQuest) << QStringList {}
-        << Fields { { "selected", "OptQuest" }, { "LblSel", "Qestion" } };
+        << Fields { { u"selected"_s, u"OptQuest"_s }, { u"LblSel"_s, u"Qestion"_s } };
     QTest::addRow("an option already selected runs nothing when clicked again")
         << statementShown << pick(StyleOption::OptCritc) << QStringList {} << Fields {};
 
-    const QString allIcons = "OptNoIcon,OptCritc,OptQuest,OptExlam,OptInfo";
+    const QString allIcons = u"OptNoIcon,OptCritc,OptQuest,OptExlam,OptInfo"_s;
     for (auto [option, caption] : { std::pair { StyleOption::OptCaptImage, "CAPTION + ICON" },
              std::pair { StyleOption::OptCaptNoImage, "CAPTION NO ICON" },
              std::pair { StyleOption::OptHelp, "HELP BUTTON" } }) {
         QTest::addRow("%s over a shown statement enters special-style mode", caption)
             << statementShown << pick(option) << QStringList {}
-            << Fields { { "selected", controlName(controlFor(option)) }, { "disabled", allIcons }, { "LblBut", caption },
-                   { "LblSel", "" }, { "CmdTestaVisible", "true" }, { "Image7Visible", "false" } };
+            << Fields { { u"selected"_s, controlName(controlFor(option)) }, { u"disabled"_s, allIcons }, { u"LblBut"_s, QLatin1StringView(caption) },
+                   { u"LblSel"_s, u""_s }, { u"CmdTestaVisible"_s, u"true"_s }, { u"Image7Visible"_s, u"false"_s } };
     }
     QTest::addRow("a disabled icon option cannot be picked")
         << pick(StyleOption::OptHelp) << pick(StyleOption::OptInfo) << QStringList {} << Fields {};
     QTest::addRow("special styles can be switched in special-style mode")
         << pick(StyleOption::OptHelp) << pick(StyleOption::OptCaptNoImage) << QStringList {}
-        << Fields { { "selected", "OptCaptNoImage" }, { "LblBut", "CAPTION NO ICON" } };
+        << Fields { { u"selected"_s, u"OptCaptNoImage"_s }, { u"LblBut"_s, u"CAPTION NO ICON"_s } };
 
     const Step clear = [](MainWindowState &s, DesktopServices &) { clearCommand(s); };
     QTest::addRow("clear in special-style mode with a statement")
         << steps({ statementShown, pick(StyleOption::OptCaptImage) }) << clear << QStringList {}
-        << Fields { { "selected", "" }, { "disabled", "" }, { "CmdTestaVisible", "false" }, { "Image7Visible", "true" },
-               { "LblSel", "No Select" }, { "LblBut", "No Select" }, { "TxtCodice", "" } };
+        << Fields { { u"selected"_s, u""_s }, { u"disabled"_s, u""_s }, { u"CmdTestaVisible"_s, u"false"_s }, { u"Image7Visible"_s, u"true"_s },
+               { u"LblSel"_s, u"No Select"_s }, { u"LblBut"_s, u"No Select"_s }, { u"TxtCodice"_s, u""_s } };
     QTest::addRow("clear with nothing shown empties the info label")
         << Step([](MainWindowState &, DesktopServices &) {}) << clear << QStringList {}
-        << Fields { { "LblSel", "No Select" }, { "LblBut", "No Select" }, { "LblInfo", "" },
-               { "CmdCopiaBackColor", kIdle } };
+        << Fields { { u"LblSel"_s, u"No Select"_s }, { u"LblBut"_s, u"No Select"_s }, { u"LblInfo"_s, u""_s },
+               { u"CmdCopiaBackColor"_s, kIdle } };
 
     QTest::addRow("new text over a shown statement")
         << statementShown << Step([](MainWindowState &s, DesktopServices &d) { newTextCommand(s, d); })
-        << QStringList { "focus(Text1)" }
-        << Fields { { "TxtCodice", "" }, { "Text1", "" }, { "Text3", "" }, { "LblInfo", "" }, { "focus", "Text1" } };
+        << QStringList { u"focus(Text1)"_s }
+        << Fields { { u"TxtCodice"_s, u""_s }, { u"Text1"_s, u""_s }, { u"Text3"_s, u""_s }, { u"LblInfo"_s, u""_s }, { u"focus"_s, u"Text1"_s } };
     QTest::addRow("option3 hands the focus to the title box only the first time")
         << Step([](MainWindowState &s, DesktopServices &d) { option3Focused(s, d); })
         << Step([](MainWindowState &s, DesktopServices &d) { option3Focused(s, d); }) << QStringList {}
-        << Fields { { "focus", "Option3" } };
+        << Fields { { u"focus"_s, u"Option3"_s } };
 
     const Step copy = [](MainWindowState &s, DesktopServices &d) { copyCommand(s, d); };
     QTest::addRow("copy the whole statement")
-        << steps({ statementShown, selectCode(0, kShown.size()) }) << copy << QStringList { "clipboard(" + kShown + ")" }
-        << Fields { { "TxtCodice", "" }, { "selection", "0+0" }, { "CmdCopiaEnabled", "false" }, { "LblInfo", "" } };
+        << steps({ statementShown, selectCode(0, kShown.size()) }) << copy << QStringList { u"clipboard("_s + kShown + u")"_s }
+        << Fields { { u"TxtCodice"_s, u""_s }, { u"selection"_s, u"0+0"_s }, { u"CmdCopiaEnabled"_s, u"false"_s }, { u"LblInfo"_s, u""_s } };
     QTest::addRow("copy part of the statement clears all of it")
-        << steps({ statementShown, selectCode(8, 5) }) << copy << QStringList { "clipboard(Hello)" }
-        << Fields { { "TxtCodice", "" }, { "selection", "0+0" }, { "CmdCopiaEnabled", "false" }, { "LblInfo", "" } };
+        << steps({ statementShown, selectCode(8, 5) }) << copy << QStringList { u"clipboard(Hello)"_s }
+        << Fields { { u"TxtCodice"_s, u""_s }, { u"selection"_s, u"0+0"_s }, { u"CmdCopiaEnabled"_s, u"false"_s }, { u"LblInfo"_s, u""_s } };
     const QString perche = QString::fromUtf8("Perché 😀");
     QTest::addRow("copy non-ASCII text by the text box's code units")
-        << steps({ texts(perche, "x"), pick(StyleOption::OptNoIcon), press(ButtonSet::YesNo),
+        << steps({ texts(perche, u"x"_s), pick(StyleOption::OptNoIcon), press(ButtonSet::YesNo),
                selectCode(8, perche.size()) })
-        << copy << QStringList { "clipboard(" + perche + ")" }
-        << Fields { { "TxtCodice", "" }, { "selection", "0+0" }, { "CmdCopiaEnabled", "false" }, { "LblInfo", "" } };
+        << copy << QStringList { u"clipboard("_s + perche + u")"_s }
+        << Fields { { u"TxtCodice"_s, u""_s }, { u"selection"_s, u"0+0"_s }, { u"CmdCopiaEnabled"_s, u"false"_s }, { u"LblInfo"_s, u""_s } };
     QTest::addRow("copy with a selection reaching past the end takes what is there")
-        << steps({ statementShown, selectCode(kShown.size() - 6, 100) }) << copy << QStringList { "clipboard(\"Demo\")" }
-        << Fields { { "TxtCodice", "" }, { "selection", "0+0" }, { "CmdCopiaEnabled", "false" }, { "LblInfo", "" } };
+        << steps({ statementShown, selectCode(kShown.size() - 6, 100) }) << copy << QStringList { u"clipboard(\"Demo\")"_s }
+        << Fields { { u"TxtCodice"_s, u""_s }, { u"selection"_s, u"0+0"_s }, { u"CmdCopiaEnabled"_s, u"false"_s }, { u"LblInfo"_s, u""_s } };
     QTest::addRow("copy with nothing selected beeps and says so")
         << statementShown << copy
-        << QStringList { "beep", "box(Selezionare il testo prima di copiarlo!|0|<none>)" } << Fields {};
+        << QStringList { u"beep"_s, u"box(Selezionare il testo prima di copiarlo!|0|<none>)"_s } << Fields {};
 
     QTest::addRow("tip shows the same text and selects nothing")
         << Step([](MainWindowState &, DesktopServices &) {})
         << Step([](MainWindowState &, DesktopServices &d) { tipCommand(d); })
-        << QStringList { "box(Selezionando l'opzione al fianco si crea un messaggio con la rispettiva icona |0|<none>)" }
+        << QStringList { u"box(Selezionando l'opzione al fianco si crea un messaggio con la rispettiva icona |0|<none>)"_s }
         << Fields {};
     QTest::addRow("link lights up")
         << Step([](MainWindowState &, DesktopServices &) {})
         << Step([](MainWindowState &s, DesktopServices &) { linkHighlightCommand(s); }) << QStringList {}
-        << Fields { { "Label3ForeColor", "0x00ffff00" } };
+        << Fields { { u"Label3ForeColor"_s, u"0x00ffff00"_s } };
     QTest::addRow("link back to normal")
         << Step([](MainWindowState &s, DesktopServices &) { linkHighlightCommand(s); })
         << Step([](MainWindowState &s, DesktopServices &) { linkNormalCommand(s); }) << QStringList {}
-        << Fields { { "Label3ForeColor", "0x00ff0000" } };
+        << Fields { { u"Label3ForeColor"_s, u"0x00ff0000"_s } };
     QTest::addRow("exit ends the program and nothing else")
         << statementShown << Step([](MainWindowState &, DesktopServices &d) { exitCommand(d); })
-        << QStringList { "end" } << Fields {};
+        << QStringList { u"end"_s } << Fields {};
 }
 
 void TestCommands::commands()
@@ -374,12 +375,12 @@ void TestCommands::statementWriteRunsReactionOnlyOnChange()
     MainWindowState s;
     s.setTxtCodice(QString()); // the code box is empty already: no change, no reaction
     QVERIFY(!s.CmdCopiaEnabled);
-    QCOMPARE(s.LblInfo, "Striga di codice");
+    QCOMPARE(s.LblInfo, u"Striga di codice"_s);
 
-    s.setTxtCodice("x");
+    s.setTxtCodice(u"x"_s);
     QVERIFY(s.CmdCopiaEnabled);
     s.CmdCopiaEnabled = false;
-    s.setTxtCodice("x");
+    s.setTxtCodice(u"x"_s);
     QVERIFY(!s.CmdCopiaEnabled);
 
     // Emptying a shown statement is a change: the copy button comes alive over an empty box.
@@ -387,7 +388,7 @@ void TestCommands::statementWriteRunsReactionOnlyOnChange()
     s.setTxtCodice(QString());
     QVERIFY(s.CmdCopiaEnabled);
     QCOMPARE(s.CmdCopiaBackColor, kReadyColour);
-    QCOMPARE(s.LblInfo, "Copiare la stringa di codice.");
+    QCOMPARE(s.LblInfo, u"Copiare la stringa di codice."_s);
     QCOMPARE(s.TxtCodiceSelLength, 0);
 }
 
@@ -395,12 +396,12 @@ void TestCommands::previewReadsTextsAfterItCloses()
 {
     MainWindowState s;
     RecordingServices d;
-    s.Text1 = "before";
+    s.Text1 = u"before"_s;
     styleOptionClicked(s, StyleOption::OptNoIcon);
-    d.whileBoxOpen = [&] { s.Text1 = "after"; };
+    d.whileBoxOpen = [&] { s.Text1 = u"after"_s; };
     buttonSetCommand(s, d, ButtonSet::OkCancel);
-    QCOMPARE(d.calls, QStringList { "box(before|1|)" });
-    QCOMPARE(s.TxtCodice(), R"(Msgbox "after",vbOKCancel + vbDefaultButton1,"")");
+    QCOMPARE(d.calls, QStringList { u"box(before|1|)"_s });
+    QCOMPARE(s.TxtCodice(), uR"(Msgbox "after",vbOKCancel + vbDefaultButton1,"")"_s);
 }
 
 void TestCommands::contactUsesStartExeWhereItExists()
@@ -416,20 +417,20 @@ void TestCommands::contactUsesStartExeWhereItExists()
     contactCommand(d);
 #if defined(Q_OS_WIN)
     // No program: the link goes to Windows' own URL handler, never to cmd's start.
-    QCOMPARE(d.calls, QStringList { "run(|" + mailto + ")" });
+    QCOMPARE(d.calls, QStringList { u"run(|"_s + mailto + u")"_s });
 #else
-    QCOMPARE(d.calls, QStringList { "run(xdg-open|" + mailto + ")" });
+    QCOMPARE(d.calls, QStringList { u"run(xdg-open|"_s + mailto + u")"_s });
 #endif
 
-    QFile startExe(dir.filePath("start.exe"));
+    QFile startExe(dir.filePath(u"start.exe"_s));
     QVERIFY(startExe.open(QIODevice::WriteOnly));
     startExe.close();
     QVERIFY(startExe.setPermissions(QFile::ReadOwner | QFile::ExeOwner));
     d.calls.clear();
     contactCommand(d);
-    QCOMPARE(d.calls, QStringList { "run(start.exe|" + mailto + ")" });
+    QCOMPARE(d.calls, QStringList { u"run(start.exe|"_s + mailto + u")"_s });
     QVERIFY(!contactAddress().isEmpty());
-    QVERIFY(contactAddress().contains('@'));
+    QVERIFY(contactAddress().contains(u'@'));
 }
 
 void TestCommands::mailtoLinkOfEveryAcceptedAddress_data()

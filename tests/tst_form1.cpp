@@ -15,6 +15,7 @@
 #include <QTest>
 
 using namespace tarnwell;
+using namespace Qt::StringLiterals;
 using tarnwell::testing::RecordingServices;
 
 Q_DECLARE_METATYPE(tarnwell::Control)
@@ -89,7 +90,7 @@ void TestForm1::builtFromTheLayout()
     QCOMPARE(f.window.minimumSize(), f.window.maximumSize());
     QVERIFY(!(f.window.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(f.window.windowFlags() & Qt::WindowMinimizeButtonHint);
-    QCOMPARE(f.window.windowTitle(), "Tarnwell v." TARNWELL_VERSION);
+    QCOMPARE(f.window.windowTitle(), u"Tarnwell v."_s TARNWELL_VERSION);
     QVERIFY(!f.window.windowIcon().isNull());
 
     const QWidget *above = nullptr; // the previous row: drawn above this one when they share a parent
@@ -139,7 +140,7 @@ void TestForm1::builtFromTheLayout()
     QVERIFY(!f.get(Control::CmdTesta)->isVisible());
     QVERIFY(f.get(Control::Image7)->isVisible());
     QVERIFY(!f.get(Control::Text2)->isVisible());
-    QCOMPARE(f.line(Control::Text2)->text(), "\"");
+    QCOMPARE(f.line(Control::Text2)->text(), u"\""_s);
     QVERIFY(f.line(Control::TxtCodice)->isReadOnly());
     QVERIFY(!f.get(Control::CmdCopia)->isEnabled());
 }
@@ -147,31 +148,31 @@ void TestForm1::builtFromTheLayout()
 void TestForm1::typicalRequest()
 {
     Fixture f;
-    QCOMPARE(f.focused(), "Text3");
+    QCOMPARE(f.focused(), u"Text3"_s);
 
     f.click(Control::OptCritc);
     QVERIFY(f.get<QRadioButton>(Control::OptCritc)->isChecked());
-    QCOMPARE(f.get<QLabel>(Control::LblSel)->text(), "Critical");
+    QCOMPARE(f.get<QLabel>(Control::LblSel)->text(), u"Critical"_s);
 
-    f.type(Control::Text3, "Demo");
-    f.type(Control::Text1, "Hello");
+    f.type(Control::Text3, u"Demo"_s);
+    f.type(Control::Text1, u"Hello"_s);
     f.services.calls.clear();
     f.click(Control::CmdYesNo);
-    const QString statement = R"(Msgbox "Hello",vbCritical + vbYesNo + vbDefaultButton1,"Demo")";
-    QCOMPARE(f.services.calls, QStringList { "box(Hello|20|Demo)" });
+    const QString statement = uR"(Msgbox "Hello",vbCritical + vbYesNo + vbDefaultButton1,"Demo")"_s;
+    QCOMPARE(f.services.calls, QStringList { u"box(Hello|20|Demo)"_s });
     QCOMPARE(f.line(Control::TxtCodice)->text(), statement);
     QVERIFY(f.get(Control::CmdCopia)->isEnabled());
     QCOMPARE(f.get<PictureButton>(Control::CmdCopia)->backColour(), QColor(192, 192, 0));
-    QCOMPARE(f.get<QLabel>(Control::LblInfo)->text(), "Copiare la stringa di codice.");
+    QCOMPARE(f.get<QLabel>(Control::LblInfo)->text(), u"Copiare la stringa di codice."_s);
 
     f.click(Control::TxtCodice);
     QTest::keyClick(f.get(Control::TxtCodice), Qt::Key_A, Qt::ControlModifier);
     f.services.calls.clear();
     f.click(Control::CmdCopia);
-    QCOMPARE(f.services.calls, QStringList { "clipboard(" + statement + ")" });
-    QCOMPARE(f.line(Control::TxtCodice)->text(), "");
+    QCOMPARE(f.services.calls, QStringList { u"clipboard("_s + statement + u")"_s });
+    QCOMPARE(f.line(Control::TxtCodice)->text(), u""_s);
     QVERIFY(!f.get(Control::CmdCopia)->isEnabled());
-    QCOMPARE(f.get<QLabel>(Control::LblInfo)->text(), "");
+    QCOMPARE(f.get<QLabel>(Control::LblInfo)->text(), u""_s);
 }
 
 void TestForm1::specialStyleModeAndReset()
@@ -181,7 +182,7 @@ void TestForm1::specialStyleModeAndReset()
     f.click(Control::OptCaptImage);
     QVERIFY(f.get(Control::CmdTesta)->isVisible());
     QVERIFY(!f.get(Control::Image7)->isVisible());
-    QCOMPARE(f.get<QLabel>(Control::LblBut)->text(), "CAPTION + ICON");
+    QCOMPARE(f.get<QLabel>(Control::LblBut)->text(), u"CAPTION + ICON"_s);
     for (Control c : { Control::OptNoIcon, Control::OptCritc, Control::OptQuest, Control::OptExlam, Control::OptInfo }) {
         QVERIFY(!f.get(c)->isEnabled());
         QVERIFY(!f.get<QRadioButton>(c)->isChecked());
@@ -189,34 +190,34 @@ void TestForm1::specialStyleModeAndReset()
     f.click(Control::OptCritc); // disabled: nothing happens
     QVERIFY(!f.get<QRadioButton>(Control::OptCritc)->isChecked());
 
-    f.type(Control::Text1, "Sure?");
+    f.type(Control::Text1, u"Sure?"_s);
     f.services.calls.clear();
     f.click(Control::CmdYesNo); // no icon style selected: no preview
     QCOMPARE(f.services.calls, QStringList {});
     f.click(Control::CmdTesta);
-    QCOMPARE(f.services.calls, QStringList { "box(Sure?|52|)" });
-    QCOMPARE(f.line(Control::TxtCodice)->text(), R"(Msgbox "Sure?",vbExclamation + vbYesNo + vbDefaultButton1,"")");
+    QCOMPARE(f.services.calls, QStringList { u"box(Sure?|52|)"_s });
+    QCOMPARE(f.line(Control::TxtCodice)->text(), uR"(Msgbox "Sure?",vbExclamation + vbYesNo + vbDefaultButton1,"")"_s);
 
     const int wideBefore = f.get(Control::LblBut)->width();
     f.click(Control::CmdClear);
     QVERIFY(!f.get(Control::CmdTesta)->isVisible());
     QVERIFY(f.get(Control::Image7)->isVisible());
-    QCOMPARE(f.get<QLabel>(Control::LblSel)->text(), "No Select");
-    QCOMPARE(f.get<QLabel>(Control::LblBut)->text(), "No Select");
+    QCOMPARE(f.get<QLabel>(Control::LblSel)->text(), u"No Select"_s);
+    QCOMPARE(f.get<QLabel>(Control::LblBut)->text(), u"No Select"_s);
     QVERIFY(f.get(Control::LblBut)->width() < wideBefore);
-    QCOMPARE(f.line(Control::TxtCodice)->text(), "");
+    QCOMPARE(f.line(Control::TxtCodice)->text(), u""_s);
     for (StyleOption o : kStyleOptions) {
         QVERIFY(f.get(controlFor(o))->isEnabled());
         QVERIFY(!f.get<QRadioButton>(controlFor(o))->isChecked());
     }
-    QCOMPARE(f.line(Control::Text1)->text(), "Sure?");
+    QCOMPARE(f.line(Control::Text1)->text(), u"Sure?"_s);
 
     // A long caption widens its label from its left edge; nothing else moves.
     const QPoint labelAt = f.get(Control::LblBut)->pos();
     const QPoint okAt = f.get(Control::CmdOk)->pos();
     f.click(Control::OptNoIcon);
     f.click(Control::CmdAbortRetryIgnore);
-    QCOMPARE(f.get<QLabel>(Control::LblBut)->text(), "Abort + Retry + Ignore");
+    QCOMPARE(f.get<QLabel>(Control::LblBut)->text(), u"Abort + Retry + Ignore"_s);
     QCOMPARE(f.get(Control::LblBut)->pos(), labelAt);
     QVERIFY(f.get(Control::LblBut)->width() >= f.get<QLabel>(Control::LblBut)->sizeHint().width());
     QCOMPARE(f.get(Control::CmdOk)->pos(), okAt);
@@ -226,17 +227,17 @@ void TestForm1::newTextEmptiesBoxes()
 {
     Fixture f;
     f.click(Control::OptNoIcon);
-    f.type(Control::Text3, "T");
-    f.type(Control::Text1, "M");
+    f.type(Control::Text3, u"T"_s);
+    f.type(Control::Text1, u"M"_s);
     f.click(Control::CmdOkCanc);
     QVERIFY(!f.line(Control::TxtCodice)->text().isEmpty());
     f.click(Control::Command2);
-    QCOMPARE(f.line(Control::Text1)->text(), "");
-    QCOMPARE(f.line(Control::Text3)->text(), "");
-    QCOMPARE(f.line(Control::TxtCodice)->text(), "");
-    QCOMPARE(f.get<QLabel>(Control::LblInfo)->text(), "");
+    QCOMPARE(f.line(Control::Text1)->text(), u""_s);
+    QCOMPARE(f.line(Control::Text3)->text(), u""_s);
+    QCOMPARE(f.line(Control::TxtCodice)->text(), u""_s);
+    QCOMPARE(f.get<QLabel>(Control::LblInfo)->text(), u""_s);
     QVERIFY(f.get(Control::CmdCopia)->isEnabled());
-    QCOMPARE(f.focused(), "Text1");
+    QCOMPARE(f.focused(), u"Text1"_s);
     QVERIFY(f.get<QRadioButton>(Control::OptNoIcon)->isChecked());
 }
 
@@ -245,9 +246,9 @@ void TestForm1::copyPartOfTheStatement()
     Fixture f;
     f.click(Control::OptNoIcon);
     f.type(Control::Text1, QString::fromUtf8("Perché 😀"));
-    f.type(Control::Text3, "x");
+    f.type(Control::Text3, u"x"_s);
     f.click(Control::CmdOk);
-    QCOMPARE(f.focused(), "TxtCodice"); // Ok with no icon hands the focus to the code box
+    QCOMPARE(f.focused(), u"TxtCodice"_s); // Ok with no icon hands the focus to the code box
     QCOMPARE(f.line(Control::TxtCodice)->text(), QString::fromUtf8(R"(Msgbox "Perché 😀", vbOKOnly + vbDefaultButton1,"x")"));
 
     // Select the message text with the keyboard: past 'Msgbox "' then seven characters (the emoji is one).
@@ -262,13 +263,13 @@ void TestForm1::copyPartOfTheStatement()
     f.services.calls.clear();
     f.click(Control::CmdCopia); // the click takes the focus from the code box; the selection is kept
     QCOMPARE(f.services.calls, QStringList { QString::fromUtf8("clipboard(Perché 😀)") });
-    QCOMPARE(f.line(Control::TxtCodice)->text(), "");
+    QCOMPARE(f.line(Control::TxtCodice)->text(), u""_s);
 
     // Copia is disabled now; with a new statement and no selection it beeps and explains.
     f.click(Control::CmdOk);
     f.services.calls.clear();
     f.click(Control::CmdCopia);
-    QCOMPARE(f.services.calls, (QStringList { "beep", "box(Selezionare il testo prima di copiarlo!|0|<none>)" }));
+    QCOMPARE(f.services.calls, (QStringList { u"beep"_s, u"box(Selezionare il testo prima di copiarlo!|0|<none>)"_s }));
     QVERIFY(!f.line(Control::TxtCodice)->text().isEmpty());
 }
 
@@ -277,10 +278,10 @@ void TestForm1::emptyMessageWarns()
     Fixture f;
     f.click(Control::OptQuest);
     f.click(Control::CmdOk);
-    QCOMPARE(f.services.calls.last(), "focus(Text3)");
-    QVERIFY(f.services.calls.contains("box(Inserire il Titolo e Testo da visualizzare!|0|<none>)"));
-    QCOMPARE(f.focused(), "Text3");
-    QCOMPARE(f.get<QLabel>(Control::LblBut)->text(), "OK !");
+    QCOMPARE(f.services.calls.last(), u"focus(Text3)"_s);
+    QVERIFY(f.services.calls.contains(u"box(Inserire il Titolo e Testo da visualizzare!|0|<none>)"_s));
+    QCOMPARE(f.focused(), u"Text3"_s);
+    QCOMPARE(f.get<QLabel>(Control::LblBut)->text(), u"OK !"_s);
 }
 
 void TestForm1::tipAndLink()
@@ -290,7 +291,7 @@ void TestForm1::tipAndLink()
     f.services.calls.clear();
     f.click(Control::Label2_1);
     QCOMPARE(f.services.calls,
-        QStringList { "box(Selezionando l'opzione al fianco si crea un messaggio con la rispettiva icona |0|<none>)" });
+        QStringList { u"box(Selezionando l'opzione al fianco si crea un messaggio con la rispettiva icona |0|<none>)"_s });
     QVERIFY(f.get<QRadioButton>(Control::OptExlam)->isChecked());
     QVERIFY(!f.get<QRadioButton>(Control::OptCritc)->isChecked());
 
@@ -319,13 +320,13 @@ void TestForm1::tipAndLink()
     f.services.calls.clear();
     f.click(Control::Label3);
     QCOMPARE(f.services.calls.size(), 1);
-    QCOMPARE(f.services.calls.first(), "run(" + linkOpener() + "|" + mailtoLink(contactAddress()) + ")");
+    QCOMPARE(f.services.calls.first(), u"run("_s + linkOpener() + u"|"_s + mailtoLink(contactAddress()) + u")"_s);
 }
 
 void TestForm1::startFocusAndTabOrder()
 {
     Fixture f;
-    QCOMPARE(f.focused(), "Text3");
+    QCOMPARE(f.focused(), u"Text3"_s);
     QVERIFY(f.get<QRadioButton>(Control::Option3)->isChecked());
 
     QStringList visited;
@@ -337,14 +338,14 @@ void TestForm1::startFocusAndTabOrder()
     // then on Tab stops at it alone. Disabled Copia and hidden Test are passed over, and so is
     // Option3 once it has been selected; the captions that show a tip and the contact link take
     // their place by their tab index.
-    const QStringList expected = { "OptNoIcon", "Picture1", "Label2_0", "Label2_1", "Label2_2", "Label2_3",
-        "Label2_4", "CmdOk", "CmdOkCanc", "CmdAbortRetryIgnore", "CmdYesNoCanc", "CmdYesNo", "CmdRetryCancel",
-        "CmdClear", "Label2_5", "Label2_6", "Label2_7", "Label3", "TxtCodice", "Text1", "Command1", "Command2", "Text3",
-        "OptNoIcon", "Picture1", "Label2_0", "Label2_1", "Label2_2", "Label2_3", "Label2_4", "CmdOk", "CmdOkCanc" };
+    const QStringList expected = { u"OptNoIcon"_s, u"Picture1"_s, u"Label2_0"_s, u"Label2_1"_s, u"Label2_2"_s, u"Label2_3"_s,
+        u"Label2_4"_s, u"CmdOk"_s, u"CmdOkCanc"_s, u"CmdAbortRetryIgnore"_s, u"CmdYesNoCanc"_s, u"CmdYesNo"_s, u"CmdRetryCancel"_s,
+        u"CmdClear"_s, u"Label2_5"_s, u"Label2_6"_s, u"Label2_7"_s, u"Label3"_s, u"TxtCodice"_s, u"Text1"_s, u"Command1"_s, u"Command2"_s, u"Text3"_s,
+        u"OptNoIcon"_s, u"Picture1"_s, u"Label2_0"_s, u"Label2_1"_s, u"Label2_2"_s, u"Label2_3"_s, u"Label2_4"_s, u"CmdOk"_s, u"CmdOkCanc"_s };
     QCOMPARE(visited, expected);
     for (StyleOption o : kStyleOptions)
         QCOMPARE(f.get<QRadioButton>(controlFor(o))->isChecked(), o == StyleOption::OptNoIcon);
-    QCOMPARE(f.get<QLabel>(Control::LblSel)->text(), "No Icon");
+    QCOMPARE(f.get<QLabel>(Control::LblSel)->text(), u"No Icon"_s);
 
     // The arrows go round the group in tab order and select as they go, over disabled options.
     const auto arrow = [&](Qt::Key key) {
@@ -352,17 +353,17 @@ void TestForm1::startFocusAndTabOrder()
         return f.focused();
     };
     f.get(Control::OptNoIcon)->setFocus(Qt::TabFocusReason);
-    QCOMPARE(arrow(Qt::Key_Down), "OptCritc");
-    QCOMPARE(f.get<QLabel>(Control::LblSel)->text(), "Critical");
-    QCOMPARE(arrow(Qt::Key_Right), "OptQuest");
-    QCOMPARE(arrow(Qt::Key_Up), "OptCritc");
-    QCOMPARE(arrow(Qt::Key_Left), "OptNoIcon");
-    QCOMPARE(arrow(Qt::Key_Up), "OptHelp"); // wraps round to the last of the group
+    QCOMPARE(arrow(Qt::Key_Down), u"OptCritc"_s);
+    QCOMPARE(f.get<QLabel>(Control::LblSel)->text(), u"Critical"_s);
+    QCOMPARE(arrow(Qt::Key_Right), u"OptQuest"_s);
+    QCOMPARE(arrow(Qt::Key_Up), u"OptCritc"_s);
+    QCOMPARE(arrow(Qt::Key_Left), u"OptNoIcon"_s);
+    QCOMPARE(arrow(Qt::Key_Up), u"OptHelp"_s); // wraps round to the last of the group
     QVERIFY(f.get<QRadioButton>(Control::OptHelp)->isChecked());
-    QCOMPARE(f.get<QLabel>(Control::LblBut)->text(), "HELP BUTTON");
+    QCOMPARE(f.get<QLabel>(Control::LblBut)->text(), u"HELP BUTTON"_s);
     QVERIFY(!f.get(Control::OptNoIcon)->isEnabled());
-    QCOMPARE(arrow(Qt::Key_Down), "OptCaptImage"); // the icon options are locked now
-    QCOMPARE(arrow(Qt::Key_Down), "OptCaptNoImage");
+    QCOMPARE(arrow(Qt::Key_Down), u"OptCaptImage"_s); // the icon options are locked now
+    QCOMPARE(arrow(Qt::Key_Down), u"OptCaptNoImage"_s);
     QVERIFY(f.get<QRadioButton>(Control::OptCaptNoImage)->isChecked());
     QVERIFY(!f.get<QRadioButton>(Control::OptHelp)->isChecked());
 
@@ -372,14 +373,14 @@ void TestForm1::startFocusAndTabOrder()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         back << f.focused();
     }
-    QCOMPARE(back, (QStringList { "Label3", "Label2_7", "Label2_6", "OptCaptNoImage", "Label2_5", "CmdClear" }));
+    QCOMPARE(back, (QStringList { u"Label3"_s, u"Label2_7"_s, u"Label2_6"_s, u"OptCaptNoImage"_s, u"Label2_5"_s, u"CmdClear"_s }));
     QVERIFY(f.get<QRadioButton>(Control::OptCaptNoImage)->isChecked());
 
     // Reset leaves no option on: Tab stops at each again, and the one it lands on is selected.
     QTest::keyClick(f.get(Control::CmdClear), Qt::Key_Space);
     f.get(Control::Label2_7)->setFocus(Qt::TabFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-    QCOMPARE(f.focused(), "OptHelp");
+    QCOMPARE(f.focused(), u"OptHelp"_s);
     QVERIFY(f.get<QRadioButton>(Control::OptHelp)->isChecked());
 }
 
@@ -388,7 +389,7 @@ void TestForm1::keyboardReachesEveryCommand()
     Fixture f;
     // Captions and the link are never focused by a click: the pointer leaves the focus alone.
     f.click(Control::Label2_4);
-    QCOMPARE(f.focused(), "Text3");
+    QCOMPARE(f.focused(), u"Text3"_s);
 
     f.services.calls.clear();
     f.get(Control::Label2_2)->setFocus(Qt::TabFocusReason);
@@ -396,8 +397,8 @@ void TestForm1::keyboardReachesEveryCommand()
     f.get(Control::Label3)->setFocus(Qt::TabFocusReason);
     QTest::keyClick(f.get(Control::Label3), Qt::Key_Return);
     QCOMPARE(f.services.calls.size(), 2);
-    QVERIFY(f.services.calls.at(0).startsWith("box(Selezionando l'opzione"));
-    QVERIFY(f.services.calls.at(1).startsWith("run(" + linkOpener() + "|mailto:"));
+    QVERIFY(f.services.calls.at(0).startsWith(u"box(Selezionando l'opzione"_s));
+    QVERIFY(f.services.calls.at(1).startsWith(u"run("_s + linkOpener() + u"|mailto:"_s));
 }
 
 void TestForm1::accessibleNames_data()
@@ -439,7 +440,7 @@ void TestForm1::accessibleNames()
         f.services.calls.clear();
         a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QCOMPARE(f.services.calls.size(), 1);
-        QVERIFY(f.services.calls.first().contains("mailto:"));
+        QVERIFY(f.services.calls.first().contains(u"mailto:"_s));
     }
 }
 
@@ -447,16 +448,16 @@ void TestForm1::spaceOrEnterOnFocusedButtonRunsIt()
 {
     Fixture f;
     f.click(Control::OptInfo);
-    f.type(Control::Text1, "K");
+    f.type(Control::Text1, u"K"_s);
     f.get(Control::CmdRetryCancel)->setFocus(Qt::TabFocusReason);
     f.services.calls.clear();
     QTest::keyClick(f.get(Control::CmdRetryCancel), Qt::Key_Space);
-    QCOMPARE(f.services.calls, QStringList { "box(K|69|)" });
+    QCOMPARE(f.services.calls, QStringList { u"box(K|69|)"_s });
     // Enter and keypad Enter press the focused button too, as on a VB form.
     f.services.calls.clear();
     QTest::keyClick(f.get(Control::CmdRetryCancel), Qt::Key_Return);
     QTest::keyClick(f.get(Control::CmdRetryCancel), Qt::Key_Enter, Qt::KeypadModifier);
-    QCOMPARE(f.services.calls, (QStringList { "box(K|69|)", "box(K|69|)" }));
+    QCOMPARE(f.services.calls, (QStringList { u"box(K|69|)"_s, u"box(K|69|)"_s }));
     // The window has no default button: Enter on a text box runs nothing.
     f.services.calls.clear();
     QTest::keyClick(f.get(Control::Text1), Qt::Key_Return);
@@ -467,7 +468,7 @@ void TestForm1::closeAndExit()
 {
     Fixture f;
     f.click(Control::Command1);
-    QCOMPARE(f.services.calls.last(), "end");
+    QCOMPARE(f.services.calls.last(), u"end"_s);
 }
 
 void TestForm1::picturesDrawnForThePixelRatio()
@@ -514,9 +515,9 @@ void TestForm1::longTextsPassWhole()
 
     f.services.calls.clear();
     f.click(Control::CmdOk);
-    QCOMPARE(f.services.calls.value(0), "box(" + message + "|0|" + title + ")");
-    const QString expected = "Msgbox \"" + message + "\", vbOKOnly + vbDefaultButton1,\"" + QString(99999, QChar(u't'))
-        + "\"\"\"";
+    QCOMPARE(f.services.calls.value(0), u"box("_s + message + u"|0|"_s + title + u")"_s);
+    const QString expected = u"Msgbox \""_s + message + u"\", vbOKOnly + vbDefaultButton1,\""_s + QString(99999, QChar(u't'))
+        + u"\"\"\""_s;
     QCOMPARE(f.line(Control::TxtCodice)->text().size(), expected.size());
     QVERIFY(f.line(Control::TxtCodice)->text() == expected);
 }
@@ -565,10 +566,10 @@ void TestForm1::previewOverTheWindowShowsItsState()
     QTest::mouseClick(window.control(Control::OptCritc), Qt::LeftButton);
     auto *message = window.control<QLineEdit>(Control::Text1);
     message->setFocus();
-    QTest::keyClicks(message, "Hello");
+    QTest::keyClicks(message, u"Hello"_s);
     auto *title = window.control<QLineEdit>(Control::Text3);
     title->setFocus();
-    QTest::keyClicks(title, "Demo");
+    QTest::keyClicks(title, u"Demo"_s);
 
     testing::Seen seen;
     QString labelBehind, codeBehind;
@@ -576,19 +577,19 @@ void TestForm1::previewOverTheWindowShowsItsState()
         labelBehind = window.control<QLabel>(Control::LblBut)->text();
         codeBehind = window.control<QLineEdit>(Control::TxtCodice)->text();
     });
-    testing::watchNextBox(seen, "&No", &window);
+    testing::watchNextBox(seen, u"&No"_s, &window);
     QTest::mouseClick(window.control(Control::CmdYesNo), Qt::LeftButton);
 
     QVERIFY2(!seen.missed, "no preview came up");
-    QCOMPARE(seen.buttons, (QStringList { "&Yes", "&No" }));
-    QCOMPARE(seen.title, "Demo");
-    QCOMPARE(seen.text, "Hello");
+    QCOMPARE(seen.buttons, (QStringList { u"&Yes"_s, u"&No"_s }));
+    QCOMPARE(seen.title, u"Demo"_s);
+    QCOMPARE(seen.text, u"Hello"_s);
     QCOMPARE(seen.icon, QMessageBox::Critical);
     QVERIFY(seen.centred);
-    QCOMPARE(labelBehind, "YES + NO");
-    QCOMPARE(codeBehind, "");
+    QCOMPARE(labelBehind, u"YES + NO"_s);
+    QCOMPARE(codeBehind, u""_s);
     QCOMPARE(window.control<QLineEdit>(Control::TxtCodice)->text(),
-        R"(Msgbox "Hello",vbCritical + vbYesNo + vbDefaultButton1,"Demo")");
+        uR"(Msgbox "Hello",vbCritical + vbYesNo + vbDefaultButton1,"Demo")"_s);
 }
 #endif
 

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 using namespace tarnwell;
+using namespace Qt::StringLiterals;
 using tarnwell::testing::Seen;
 using tarnwell::testing::watchNextBox;
 
@@ -50,17 +51,17 @@ void TestMessageBox::win32Buttons_data()
     QTest::addColumn<MessageBoxResult>("result"); // after Escape, or after pressing the last button
     QTest::addColumn<QMessageBox::Icon>("icon");
     using R = MessageBoxResult;
-    QTest::addRow("OK alone closes with Escape") << 0u << QStringList { "OK" } << true << R::Ok << QMessageBox::NoIcon;
-    QTest::addRow("OK Cancel") << 17u << QStringList { "OK", "Cancel" } << true << R::Cancel << QMessageBox::Critical;
+    QTest::addRow("OK alone closes with Escape") << 0u << QStringList { u"OK"_s } << true << R::Ok << QMessageBox::NoIcon;
+    QTest::addRow("OK Cancel") << 17u << QStringList { u"OK"_s, u"Cancel"_s } << true << R::Cancel << QMessageBox::Critical;
     QTest::addRow("Abort Retry Ignore cannot be escaped")
-        << 34u << QStringList { "&Abort", "&Retry", "&Ignore" } << false << R::Ignore << QMessageBox::Question;
+        << 34u << QStringList { u"&Abort"_s, u"&Retry"_s, u"&Ignore"_s } << false << R::Ignore << QMessageBox::Question;
     QTest::addRow("Yes No Cancel")
-        << 51u << QStringList { "&Yes", "&No", "Cancel" } << true << R::Cancel << QMessageBox::Warning;
+        << 51u << QStringList { u"&Yes"_s, u"&No"_s, u"Cancel"_s } << true << R::Cancel << QMessageBox::Warning;
     QTest::addRow("Yes No cannot be escaped")
-        << 68u << QStringList { "&Yes", "&No" } << false << R::No << QMessageBox::Information;
-    QTest::addRow("Retry Cancel") << 5u << QStringList { "&Retry", "Cancel" } << true << R::Cancel << QMessageBox::NoIcon;
+        << 68u << QStringList { u"&Yes"_s, u"&No"_s } << false << R::No << QMessageBox::Information;
+    QTest::addRow("Retry Cancel") << 5u << QStringList { u"&Retry"_s, u"Cancel"_s } << true << R::Cancel << QMessageBox::NoIcon;
     QTest::addRow("help comes last and keeps the box open")
-        << 16405u << QStringList { "&Retry", "Cancel", "Help" } << true << R::Cancel << QMessageBox::Critical;
+        << 16405u << QStringList { u"&Retry"_s, u"Cancel"_s, u"Help"_s } << true << R::Cancel << QMessageBox::Critical;
 }
 
 void TestMessageBox::win32Buttons()
@@ -73,25 +74,25 @@ void TestMessageBox::win32Buttons()
 
     Owner owner;
     Seen seen;
-    watchNextBox(seen, buttons.value(buttons.size() - 1 - (buttons.last() == "Help")), &owner.widget);
-    QCOMPARE(owner.services.showMessageBox("Prompt", style, QString("Title")), result);
+    watchNextBox(seen, buttons.value(buttons.size() - 1 - (buttons.last() == u"Help"_s)), &owner.widget);
+    QCOMPARE(owner.services.showMessageBox(u"Prompt"_s, style, QString(u"Title"_s)), result);
     QVERIFY2(!seen.missed, "no box came up");
 
     QCOMPARE(seen.buttons, buttons);
     QCOMPARE(seen.defaultButton, buttons.first());
     QCOMPARE(seen.focused, buttons.first());
-    QCOMPARE(seen.title, "Title");
-    QCOMPARE(seen.text, "Prompt");
+    QCOMPARE(seen.title, u"Title"_s);
+    QCOMPARE(seen.text, u"Prompt"_s);
     QCOMPARE(seen.icon, icon);
     QVERIFY(seen.modal);
     QVERIFY(seen.centred);
     QCOMPARE(seen.stillOpenAfterEscape, !escapes);
     QCOMPARE(seen.stillOpenAfterClose, !escapes);
-    if (buttons.contains("Help"))
+    if (buttons.contains(u"Help"_s))
         QVERIFY(seen.stillOpenAfterHelp);
 
     // What the window manager is asked for: a close box where Escape works, never minimise or maximise.
-    const Qt::WindowFlags frame = makeMessageBox(&owner.widget, "Prompt", style, QString("Title"))->windowFlags();
+    const Qt::WindowFlags frame = makeMessageBox(&owner.widget, u"Prompt"_s, style, QString(u"Title"_s))->windowFlags();
     QVERIFY(!(frame & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(frame & Qt::WindowMaximizeButtonHint));
     QCOMPARE(bool(frame & Qt::WindowCloseButtonHint), escapes);
@@ -102,10 +103,10 @@ void TestMessageBox::titles_data()
 {
     QTest::addColumn<std::optional<QString>>("title");
     QTest::addColumn<QString>("bar");
-    QTest::addRow("given title") << std::optional<QString>("Demo") << "Demo";
-    QTest::addRow("empty title leaves the bar blank") << std::optional<QString>("") << " ";
+    QTest::addRow("given title") << std::optional<QString>(u"Demo"_s) << u"Demo"_s;
+    QTest::addRow("empty title leaves the bar blank") << std::optional<QString>(u""_s) << u" "_s;
     QTest::addRow("no title names the program") << std::optional<QString>() << "Tarnwell " TARNWELL_VERSION;
-    QTest::addRow("markup is shown as typed") << std::optional<QString>("<b>x</b>") << "<b>x</b>";
+    QTest::addRow("markup is shown as typed") << std::optional<QString>(u"<b>x</b>"_s) << u"<b>x</b>"_s;
 }
 
 void TestMessageBox::titles()
@@ -114,11 +115,11 @@ void TestMessageBox::titles()
     QFETCH(QString, bar);
     Owner owner;
     Seen seen;
-    watchNextBox(seen, "OK", nullptr);
-    owner.services.showMessageBox("<i>not italic</i>", 0, title);
+    watchNextBox(seen, u"OK"_s, nullptr);
+    owner.services.showMessageBox(u"<i>not italic</i>"_s, 0, title);
     QVERIFY2(!seen.missed, "no box came up");
     QCOMPARE(seen.title, bar);
-    QCOMPARE(seen.text, "<i>not italic</i>");
+    QCOMPARE(seen.text, u"<i>not italic</i>"_s);
     QVERIFY2(seen.laidOutAsTyped, "the prompt was laid out as markup");
 }
 
@@ -135,7 +136,7 @@ void TestMessageBox::acceleratorPressesItsButton()
         if (!QTest::qWaitFor([box] { return !box->isVisible(); }, 2000)) // did nothing: close rather than hang
             box->buttons().first()->click();
     });
-    QCOMPARE(owner.services.showMessageBox("?", 4, QString("t")), MessageBoxResult::No);
+    QCOMPARE(owner.services.showMessageBox(u"?"_s, 4, QString(u"t"_s)), MessageBoxResult::No);
 }
 
 void TestMessageBox::longPromptShowsItsStart()

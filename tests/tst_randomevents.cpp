@@ -13,6 +13,7 @@
 #include <vector>
 
 using namespace tarnwell;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -41,7 +42,7 @@ struct Event {
         case Kind::Press: return QStringLiteral("press button %1").arg(which);
         case Kind::Type:
             return QStringLiteral("type into %1 at %2 over %3: %4")
-                .arg(which ? "Text3" : "Text1")
+                .arg(which ? u"Text3"_s : u"Text1"_s)
                 .arg(a)
                 .arg(b)
                 .arg(QString::fromLatin1(text.toUtf8().toPercentEncoding()));
@@ -59,10 +60,10 @@ struct Event {
 // combining marks, and long runs.
 QString randomText(QRandomGenerator &rng)
 {
-    static const QStringList pieces = { "a", "Z", " ", "\"", "\"\"", "'", ",", "+", "Hello", QString::fromUtf8("é"),
+    static const QStringList pieces = { u"a"_s, u"Z"_s, u" "_s, u"\""_s, u"\"\""_s, u"'"_s, u","_s, u"+"_s, u"Hello"_s, QString::fromUtf8("é"),
         QString::fromUtf8("😀"), QString::fromUtf8("👍🏽"), QString::fromUtf8("שלום"), QString::fromUtf8("مرحبا"),
-        QString::fromUtf8("\u200f"), QString::fromUtf8("e\u0301"), "\t", QString(QChar(1)), QString(QChar(0x7f)),
-        QString::fromUtf8("\u2028"), QString(QChar(0xD83D)) /* a lone half of a surrogate pair */, "vbOKOnly" };
+        QString::fromUtf8("\u200f"), QString::fromUtf8("e\u0301"), u"\t"_s, QString(QChar(1)), QString(QChar(0x7f)),
+        QString::fromUtf8("\u2028"), QString(QChar(0xD83D)) /* a lone half of a surrogate pair */, u"vbOKOnly"_s };
     QString text;
     const int n = rng.bounded(0, 6);
     for (int i = 0; i < n; ++i)
@@ -207,15 +208,15 @@ std::optional<QString> firstViolation(const std::vector<Event> &events)
             allIconsEnabled = allIconsEnabled && s.enabled(optionFor(icon));
         }
         if (s.CmdTestaVisible == s.Image7Visible)
-            return broken("the test button and the placeholder are both shown, or both hidden");
+            return broken(u"the test button and the placeholder are both shown, or both hidden"_s);
         if (s.CmdTestaVisible && !(allIconsDisabled && allIconsOff))
-            return broken("test button shown while an icon option is enabled or selected");
+            return broken(u"test button shown while an icon option is enabled or selected"_s);
         if (!s.CmdTestaVisible && !allIconsEnabled)
-            return broken("an icon option is disabled outside special-style mode");
+            return broken(u"an icon option is disabled outside special-style mode"_s);
 
         if (!s.TxtCodice().isEmpty()) {
             if (!d.lastPreview)
-                return broken("a statement is shown without any preview");
+                return broken(u"a statement is shown without any preview"_s);
             const auto fragment = fragmentForStyle().find(d.lastPreview->style);
             if (fragment == fragmentForStyle().end())
                 return broken(QStringLiteral("preview with unknown style %1").arg(d.lastPreview->style));
@@ -225,7 +226,7 @@ std::optional<QString> firstViolation(const std::vector<Event> &events)
                 return broken(QStringLiteral("statement %1 is not %2").arg(s.TxtCodice(), expected));
         }
         if (s.CmdCopiaEnabled && !statementChanged)
-            return broken("copy button enabled before the statement ever changed");
+            return broken(u"copy button enabled before the statement ever changed"_s);
     }
     return std::nullopt;
 }
@@ -277,8 +278,8 @@ void TestRandomEvents::rulesHoldAfterEveryEvent()
         const std::vector<Event> shortest = shortestFailing(events);
         QString report = *violation + QStringLiteral("\nshortest run that shows it (%1 events):").arg(shortest.size());
         for (const Event &e : shortest)
-            report += "\n  " + e.describe();
-        report += "\n  -> " + firstViolation(shortest).value_or(QStringLiteral("?"));
+            report += u"\n  "_s + e.describe();
+        report += u"\n  -> "_s + firstViolation(shortest).value_or(QStringLiteral("?"));
         QFAIL(qPrintable(report));
     }
 }

@@ -5,6 +5,7 @@
 #include <QTest>
 
 using namespace tarnwell;
+using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(tarnwell::StatementRecipe)
 
@@ -14,10 +15,10 @@ namespace {
 std::uint32_t valueOfConstants(QStringView fragment, QStringList *names = nullptr)
 {
     static const QHash<QString, std::uint32_t> constants = {
-        { "vbOKOnly", 0 }, { "vbOKCancel", 1 }, { "vbAbortRetryIgnore", 2 }, { "vbYesNoCancel", 3 },
-        { "vbYesNo", 4 }, { "vbRetryCancel", 5 }, { "vbCritical", 16 }, { "vbQuestion", 32 },
-        { "vbExclamation", 48 }, { "vbInformation", 64 }, { "vbDefaultButton1", 0 },
-        { "vbMsgBoxHelpButton", 16384 },
+        { u"vbOKOnly"_s, 0 }, { u"vbOKCancel"_s, 1 }, { u"vbAbortRetryIgnore"_s, 2 }, { u"vbYesNoCancel"_s, 3 },
+        { u"vbYesNo"_s, 4 }, { u"vbRetryCancel"_s, 5 }, { u"vbCritical"_s, 16 }, { u"vbQuestion"_s, 32 },
+        { u"vbExclamation"_s, 48 }, { u"vbInformation"_s, 64 }, { u"vbDefaultButton1"_s, 0 },
+        { u"vbMsgBoxHelpButton"_s, 16384 },
     };
     std::uint32_t sum = 0;
     // A fragment is a comma, constants joined by plus signs (blanks anywhere), and a comma.
@@ -91,8 +92,8 @@ void TestStatement::everyPairNamesItsConstants()
 
     QStringList expected;
     if (vbIcon(icon))
-        expected << vbIcon(icon);
-    expected << vbButtons(buttons) << "vbDefaultButton1";
+        expected << QString::fromLatin1(vbIcon(icon));
+    expected << QString::fromLatin1(vbButtons(buttons)) << u"vbDefaultButton1"_s;
     QCOMPARE(names, expected);
 }
 
@@ -279,23 +280,23 @@ void TestStatement::captions()
     QCOMPARE(tarnwell::buildStatement(recipeFor(ButtonSet::Ok, IconStyle::NoIcon).fragment, u"Hello", u"Demo", u"\"")
                  .size(),
         50);
-    const QStringList buttonCaptions = { "OK", "OK + CANCEL", "Abort + Retry + Ignore", "YES + NO + CANCEL",
-        "YES + NO", "RETRY + CANCEL" };
+    const QStringList buttonCaptions = { u"OK"_s, u"OK + CANCEL"_s, u"Abort + Retry + Ignore"_s, u"YES + NO + CANCEL"_s,
+        u"YES + NO"_s, u"RETRY + CANCEL"_s };
     for (ButtonSet b : kButtonSets)
         QCOMPARE(buttonSetCaption(b), buttonCaptions.at(static_cast<int>(b)));
     // The style label and the caption beside the option differ in two rows, as the window has always shown them.
-    const QStringList styleCaptions = { "No Icon", "Critical", "Qestion", "Exclamation", "Information" };
-    const QStringList optionCaptions = { "No Icon", "Critical", "Question", "Exlamation", "Information" };
+    const QStringList styleCaptions = { u"No Icon"_s, u"Critical"_s, u"Qestion"_s, u"Exclamation"_s, u"Information"_s };
+    const QStringList optionCaptions = { u"No Icon"_s, u"Critical"_s, u"Question"_s, u"Exlamation"_s, u"Information"_s };
     for (IconStyle s : kIconStyles) {
         QCOMPARE(iconStyleCaption(s), styleCaptions.at(static_cast<int>(s)));
         QCOMPARE(iconOptionCaption(s), optionCaptions.at(static_cast<int>(s)));
     }
-    QCOMPARE(specialStyleCaption(SpecialStyle::CaptionIcon), "CAPTION + ICON");
-    QCOMPARE(specialStyleCaption(SpecialStyle::CaptionNoIcon), "CAPTION NO ICON");
-    QCOMPARE(specialStyleCaption(SpecialStyle::IncludeHelp), "HELP BUTTON");
-    QCOMPARE(specialOptionCaption(SpecialStyle::CaptionIcon), "Caption + Icon");
-    QCOMPARE(specialOptionCaption(SpecialStyle::CaptionNoIcon), "Caption No Icon");
-    QCOMPARE(specialOptionCaption(SpecialStyle::IncludeHelp), "Includi Help");
+    QCOMPARE(specialStyleCaption(SpecialStyle::CaptionIcon), u"CAPTION + ICON"_s);
+    QCOMPARE(specialStyleCaption(SpecialStyle::CaptionNoIcon), u"CAPTION NO ICON"_s);
+    QCOMPARE(specialStyleCaption(SpecialStyle::IncludeHelp), u"HELP BUTTON"_s);
+    QCOMPARE(specialOptionCaption(SpecialStyle::CaptionIcon), u"Caption + Icon"_s);
+    QCOMPARE(specialOptionCaption(SpecialStyle::CaptionNoIcon), u"Caption No Icon"_s);
+    QCOMPARE(specialOptionCaption(SpecialStyle::IncludeHelp), u"Includi Help"_s);
 }
 
 QTEST_GUILESS_MAIN(TestStatement)

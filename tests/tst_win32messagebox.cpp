@@ -14,6 +14,7 @@
 #include <thread>
 
 using namespace tarnwell;
+using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(tarnwell::MessageBoxResult)
@@ -142,8 +143,8 @@ void TestWin32MessageBox::systemBox()
     QVERIFY2(seen.found, "no message box owned by the window came up");
     QCOMPARE(pressed, result);
     QCOMPARE(seen.owner, owner);
-    QCOMPARE(seen.title, "Title");
-    QCOMPARE(seen.prompt, "Prompt");
+    QCOMPARE(seen.title, u"Title"_s);
+    QCOMPARE(seen.prompt, u"Prompt"_s);
     QCOMPARE(seen.icon, icon);
     QCOMPARE(seen.buttons, buttons);
     QCOMPARE(seen.defaultButton, buttons.first());
