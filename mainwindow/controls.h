@@ -8,6 +8,8 @@ namespace tarnwell {
 
 // Every control of the window, topmost first, by the name the window gives it (Label2_3 stands
 // for Label2(3)). The one list both the enumeration and the names are made from.
+// One row a group of controls, as the window stacks them:
+// clang-format off
 #define TARNWELL_CONTROLS(X) \
     X(Form1) \
     X(OptHelp) X(OptCaptNoImage) X(OptCaptImage) \
@@ -21,6 +23,7 @@ namespace tarnwell {
     X(Label2_7) X(Label2_6) X(Label2_5) X(Label2_4) X(Label2_3) X(Label2_2) X(Label2_1) X(Label2_0) \
     X(Image4) X(Image2) X(Image3) X(Image1) X(Image6) \
     X(Label1_0) X(LblInfo) X(LblSel) X(LblBut)
+// clang-format on
 
 #define TARNWELL_CONTROL_ENUMERATOR(name) name,
 enum class Control { TARNWELL_CONTROLS(TARNWELL_CONTROL_ENUMERATOR) };
