@@ -22,8 +22,8 @@ int main(int argc, char *argv[])
         auto *button = new QPushButton(QStringLiteral("Yes No"), &window);
         button->setGeometry(296, 72, 113, 25);
         QObject::connect(button, &QPushButton::clicked, &window, [&window] {
-            QMessageBox box(QMessageBox::Critical, QStringLiteral(" "), QString(), QMessageBox::Yes | QMessageBox::No,
-                &window);
+            QMessageBox box(
+                QMessageBox::Critical, QStringLiteral(" "), QString(), QMessageBox::Yes | QMessageBox::No, &window);
             box.exec();
         });
     }

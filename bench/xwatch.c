@@ -68,7 +68,8 @@ static int has_title(Window w, const char *title)
     unsigned long n, after;
     unsigned char *data = NULL;
     int same = 0;
-    if (XGetWindowProperty(dpy, w, net_name, 0, 1024, False, utf8, &type, &format, &n, &after, &data) == Success && data) {
+    if (XGetWindowProperty(dpy, w, net_name, 0, 1024, False, utf8, &type, &format, &n, &after, &data) == Success
+        && data) {
         same = strcmp((char *)data, title) == 0;
         XFree(data);
         return same;

@@ -12,9 +12,9 @@ namespace tarnwell {
 // A Windows colour word, 0x00BBGGRR.
 using Colour = std::uint32_t;
 
-inline constexpr Colour kStartBlue = 0x00C00000;  // the copy button before anything touched it
-inline constexpr Colour kIdleColour = 11322559;   // 0x00ACC4BF
-inline constexpr Colour kReadyColour = 49344;     // 0x0000C0C0
+inline constexpr Colour kStartBlue = 0x00C00000; // the copy button before anything touched it
+inline constexpr Colour kIdleColour = 11322559;  // 0x00ACC4BF
+inline constexpr Colour kReadyColour = 49344;    // 0x0000C0C0
 inline constexpr Colour kLinkNormal = 0x00FF0000;
 inline constexpr Colour kLinkHighlight = 0x00FFFF00;
 
@@ -48,8 +48,8 @@ Control captionFor(StyleOption option); // the label beside the option, which sh
 // The window only mirrors this record; the commands are the only code that changes it, apart
 // from what the user types, selects and focuses.
 struct MainWindowState {
-    QString Text1;                       // message text
-    QString Text3;                       // title
+    QString Text1;                        // message text
+    QString Text3;                        // title
     QString Text2 = QStringLiteral("\""); // the quote, hidden
 
     // Selection in the code box, in the UTF-16 code units of the text box showing it.

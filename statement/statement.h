@@ -56,10 +56,10 @@ QString textExpression(QStringView text, QStringView quote);
 // "Msgbox " message fragment title, each text written by textExpression.
 QString buildStatement(QStringView fragment, QStringView message, QStringView title, QStringView quote);
 
-QString buttonSetCaption(ButtonSet buttons);   // what the button label shows, "YES + NO"
-QString iconStyleCaption(IconStyle icon);      // what the style label shows, "Qestion"
-QString iconOptionCaption(IconStyle icon);     // the fixed text beside the option, "Question"
-QString specialStyleCaption(SpecialStyle special); // "CAPTION + ICON"
+QString buttonSetCaption(ButtonSet buttons);        // what the button label shows, "YES + NO"
+QString iconStyleCaption(IconStyle icon);           // what the style label shows, "Qestion"
+QString iconOptionCaption(IconStyle icon);          // the fixed text beside the option, "Question"
+QString specialStyleCaption(SpecialStyle special);  // "CAPTION + ICON"
 QString specialOptionCaption(SpecialStyle special); // "Caption + Icon"
 
 } // namespace tarnwell

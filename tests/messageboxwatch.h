@@ -59,7 +59,8 @@ inline void watchNextBox(Seen &seen, const QString &press, QWidget *owner)
         for (QAbstractButton *b : buttons)
             seen.buttons << b->text();
         seen.defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
-        seen.focused = QApplication::focusWidget() ? QApplication::focusWidget()->property("text").toString() : QString();
+        seen.focused
+            = QApplication::focusWidget() ? QApplication::focusWidget()->property("text").toString() : QString();
         seen.title = box->windowTitle();
         seen.text = box->text();
         if (const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))

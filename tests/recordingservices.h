@@ -20,8 +20,8 @@ public:
     std::function<void()> whileBoxOpen;
     std::function<void(Control)> onSetFocus;
 
-    MessageBoxResult showMessageBox(const QString &prompt, std::uint32_t style,
-        const std::optional<QString> &title = std::nullopt) override
+    MessageBoxResult showMessageBox(
+        const QString &prompt, std::uint32_t style, const std::optional<QString> &title = std::nullopt) override
     {
         calls << QStringLiteral("box(%1|%2|%3)").arg(prompt).arg(style).arg(title ? *title : QStringLiteral("<none>"));
         if (whileBoxOpen)

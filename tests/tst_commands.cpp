@@ -30,13 +30,23 @@ Fields snapshot(const MainWindowState &s)
     const auto b = [](bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); };
     const auto c = [](Colour v) { return QStringLiteral("0x%1").arg(v, 8, 16, QLatin1Char('0')); };
     return {
-        { u"Text1"_s, s.Text1 }, { u"Text3"_s, s.Text3 }, { u"Text2"_s, s.Text2 }, { u"TxtCodice"_s, s.TxtCodice() },
+        { u"Text1"_s, s.Text1 },
+        { u"Text3"_s, s.Text3 },
+        { u"Text2"_s, s.Text2 },
+        { u"TxtCodice"_s, s.TxtCodice() },
         { u"selection"_s, QStringLiteral("%1+%2").arg(s.TxtCodiceSelStart).arg(s.TxtCodiceSelLength) },
-        { u"selected"_s, selected.join(u',') }, { u"disabled"_s, disabled.join(u',') }, { u"Option3"_s, b(s.Option3) },
-        { u"LblSel"_s, s.LblSel }, { u"LblBut"_s, s.LblBut }, { u"LblInfo"_s, s.LblInfo },
-        { u"CmdCopiaEnabled"_s, b(s.CmdCopiaEnabled) }, { u"CmdCopiaBackColor"_s, c(s.CmdCopiaBackColor) },
-        { u"CmdTestaVisible"_s, b(s.CmdTestaVisible) }, { u"Image7Visible"_s, b(s.Image7Visible) },
-        { u"Label3ForeColor"_s, c(s.Label3ForeColor) }, { u"focus"_s, controlName(s.focus) },
+        { u"selected"_s, selected.join(u',') },
+        { u"disabled"_s, disabled.join(u',') },
+        { u"Option3"_s, b(s.Option3) },
+        { u"LblSel"_s, s.LblSel },
+        { u"LblBut"_s, s.LblBut },
+        { u"LblInfo"_s, s.LblInfo },
+        { u"CmdCopiaEnabled"_s, b(s.CmdCopiaEnabled) },
+        { u"CmdCopiaBackColor"_s, c(s.CmdCopiaBackColor) },
+        { u"CmdTestaVisible"_s, b(s.CmdTestaVisible) },
+        { u"Image7Visible"_s, b(s.Image7Visible) },
+        { u"Label3ForeColor"_s, c(s.Label3ForeColor) },
+        { u"focus"_s, controlName(s.focus) },
     };
 }
 
@@ -67,7 +77,9 @@ Step pick(StyleOption o)
 }
 Step press(ButtonSet b)
 {
-    return [=](MainWindowState &s, DesktopServices &d) { b == ButtonSet::Ok ? okCommand(s, d) : buttonSetCommand(s, d, b); };
+    return [=](MainWindowState &s, DesktopServices &d) {
+        b == ButtonSet::Ok ? okCommand(s, d) : buttonSetCommand(s, d, b);
+    };
 }
 Step selectCode(qsizetype start, qsizetype length)
 {
@@ -174,7 +186,8 @@ void TestCommands::commands_data()
 
     const Step ok = press(ButtonSet::Ok);
     const QString okHello = uR"(Msgbox "Hello", vbOKOnly + vbDefaultButton1,"Demo")"_s;
-    const Fields written = { { u"CmdCopiaEnabled"_s, u"true"_s }, { u"CmdCopiaBackColor"_s, kReady }, { u"LblInfo"_s, kCopyPrompt } };
+    const Fields written
+        = { { u"CmdCopiaEnabled"_s, u"true"_s }, { u"CmdCopiaBackColor"_s, kReady }, { u"LblInfo"_s, kCopyPrompt } };
     const auto with = [](Fields base, const Fields &more) {
         base.insert(more);
         return base;
@@ -197,16 +210,16 @@ void TestCommands::commands_data()
     QTest::addRow("ok with an empty title passes")
         << steps({ texts(u"Hello"_s, u""_s), pick(StyleOption::OptInfo) }) << ok << QStringList { u"box(Hello|64|)"_s }
         << with(written,
-               { { u"TxtCodice"_s, uR"(Msgbox "Hello",vbInformation + vbOKOnly + vbDefaultButton1,"")"_s }, { u"LblBut"_s, u"OK"_s } });
+               { { u"TxtCodice"_s, uR"(Msgbox "Hello",vbInformation + vbOKOnly + vbDefaultButton1,"")"_s },
+                   { u"LblBut"_s, u"OK"_s } });
     QTest::addRow("ok with a message of blanks previews it")
         << steps({ texts(u"   "_s, u"Demo"_s), pick(StyleOption::OptNoIcon) }) << ok
         << QStringList { u"box(   |0|Demo)"_s, u"focus(TxtCodice)"_s }
         << with(written,
                { { u"TxtCodice"_s, uR"(Msgbox "   ", vbOKOnly + vbDefaultButton1,"Demo")"_s }, { u"LblBut"_s, u"OK"_s },
                    { u"focus"_s, u"TxtCodice"_s } });
-    QTest::addRow("ok with nothing selected keeps OK ! and paints the copy button idle")
-        << texts(u"Hello"_s, u"Demo"_s) << ok << QStringList {}
-        << Fields { { u"LblBut"_s, u"OK !"_s }, { u"CmdCopiaBackColor"_s, kIdle } };
+    QTest::addRow("ok with nothing selected keeps OK ! and paints the copy button idle") << texts(u"Hello"_s,
+        u"Demo"_s) << ok << QStringList {} << Fields { { u"LblBut"_s, u"OK !"_s }, { u"CmdCopiaBackColor"_s, kIdle } };
     QTest::addRow("button set with nothing selected, statement shown: reaction runs, then idle colour")
         << steps({ statementShown, [](MainWindowState &s, DesktopServices &) { s.OptCritc = false; } })
         << press(ButtonSet::RetryCancel) << QStringList {}
@@ -226,10 +239,11 @@ void TestCommands::commands_data()
                { { u"TxtCodice"_s, uR"(Msgbox "", vbQuestion + vbRetryCancel + vbDefaultButton1,"")"_s },
                    { u"LblBut"_s, u"RETRY + CANCEL"_s } });
     QTest::addRow("quotes in the texts are doubled in the statement, not in the preview")
-        << steps({ texts(uR"(He said "hi")"_s, uR"(a"b)"_s), pick(StyleOption::OptInfo) }) << press(ButtonSet::YesNoCancel)
-        << QStringList { uR"(box(He said "hi"|67|a"b))"_s }
+        << steps({ texts(uR"(He said "hi")"_s, uR"(a"b)"_s), pick(StyleOption::OptInfo) })
+        << press(ButtonSet::YesNoCancel) << QStringList { uR"(box(He said "hi"|67|a"b))"_s }
         << with(written,
-               { { u"TxtCodice"_s, uR"(Msgbox "He said ""hi""",vbInformation + vbYesNoCancel + vbDefaultButton1,"a""b")"_s },
+               { { u"TxtCodice"_s,
+                     uR"(Msgbox "He said ""hi""",vbInformation + vbYesNoCancel + vbDefaultButton1,"a""b")"_s },
                    { u"LblBut"_s, u"YES + NO + CANCEL"_s } });
 
     const Step test = [](MainWindowState &s, DesktopServices &d) { testCommand(s, d); };
@@ -242,16 +256,18 @@ void TestCommands::commands_data()
     QTest::addRow("test with caption + icon")
         << steps({ texts(u"Hello"_s, u"Demo"_s), pick(StyleOption::OptCaptImage) }) << test
         << QStringList { u"box(Hello|52|Demo)"_s }
-        << with(written, { { u"TxtCodice"_s, uR"(Msgbox "Hello",vbExclamation + vbYesNo + vbDefaultButton1,"Demo")"_s } });
+        << with(written,
+               { { u"TxtCodice"_s, uR"(Msgbox "Hello",vbExclamation + vbYesNo + vbDefaultButton1,"Demo")"_s } });
     QTest::addRow("test with caption no icon over a shown statement leaves label and colour")
-        << steps({ statementShown, pick(StyleOption::OptCaptNoImage) }) << test << QStringList { u"box(Hello|4|Demo)"_s }
+        << steps({ statementShown, pick(StyleOption::OptCaptNoImage) }) << test
+        << QStringList { u"box(Hello|4|Demo)"_s }
         << Fields { { u"TxtCodice"_s, uR"(Msgbox "Hello",vbYesNo + vbDefaultButton1,"Demo")"_s } };
 
     QTest::addRow("critical while a statement is shown ends disabled but ready-coloured")
         << steps({ texts(u"Hello"_s, u"Demo"_s), pick(StyleOption::OptNoIcon), press(ButtonSet::YesNo) })
         << pick(StyleOption::OptCritc) << QStringList {}
-        << Fields { { u"selected"_s, u"OptCritc"_s }, { u"TxtCodice"_s, u""_s }, { u"LblSel"_s, u"Critical"_s }, { u"LblInfo"_s, u""_s },
-               { u"CmdCopiaEnabled"_s, u"false"_s } };
+        << Fields { { u"selected"_s, u"OptCritc"_s }, { u"TxtCodice"_s, u""_s }, { u"LblSel"_s, u"Critical"_s },
+               { u"LblInfo"_s, u""_s }, { u"CmdCopiaEnabled"_s, u"false"_s } };
     QTest::addRow("critical at start paints the copy button idle")
         << Step([](MainWindowState &, DesktopServices &) {}) << pick(StyleOption::OptCritc) << QStringList {}
         << Fields { { u"selected"_s, u"OptCritc"_s }, { u"LblSel"_s, u"Critical"_s }, { u"LblInfo"_s, u""_s },
@@ -268,8 +284,9 @@ void TestCommands::commands_data()
              std::pair { StyleOption::OptHelp, "HELP BUTTON" } }) {
         QTest::addRow("%s over a shown statement enters special-style mode", caption)
             << statementShown << pick(option) << QStringList {}
-            << Fields { { u"selected"_s, controlName(controlFor(option)) }, { u"disabled"_s, allIcons }, { u"LblBut"_s, QLatin1StringView(caption) },
-                   { u"LblSel"_s, u""_s }, { u"CmdTestaVisible"_s, u"true"_s }, { u"Image7Visible"_s, u"false"_s } };
+            << Fields { { u"selected"_s, controlName(controlFor(option)) }, { u"disabled"_s, allIcons },
+                   { u"LblBut"_s, QLatin1StringView(caption) }, { u"LblSel"_s, u""_s },
+                   { u"CmdTestaVisible"_s, u"true"_s }, { u"Image7Visible"_s, u"false"_s } };
     }
     QTest::addRow("a disabled icon option cannot be picked")
         << pick(StyleOption::OptHelp) << pick(StyleOption::OptInfo) << QStringList {} << Fields {};
@@ -280,8 +297,9 @@ void TestCommands::commands_data()
     const Step clear = [](MainWindowState &s, DesktopServices &) { clearCommand(s); };
     QTest::addRow("clear in special-style mode with a statement")
         << steps({ statementShown, pick(StyleOption::OptCaptImage) }) << clear << QStringList {}
-        << Fields { { u"selected"_s, u""_s }, { u"disabled"_s, u""_s }, { u"CmdTestaVisible"_s, u"false"_s }, { u"Image7Visible"_s, u"true"_s },
-               { u"LblSel"_s, u"No Select"_s }, { u"LblBut"_s, u"No Select"_s }, { u"TxtCodice"_s, u""_s } };
+        << Fields { { u"selected"_s, u""_s }, { u"disabled"_s, u""_s }, { u"CmdTestaVisible"_s, u"false"_s },
+               { u"Image7Visible"_s, u"true"_s }, { u"LblSel"_s, u"No Select"_s }, { u"LblBut"_s, u"No Select"_s },
+               { u"TxtCodice"_s, u""_s } };
     QTest::addRow("clear with nothing shown empties the info label")
         << Step([](MainWindowState &, DesktopServices &) {}) << clear << QStringList {}
         << Fields { { u"LblSel"_s, u"No Select"_s }, { u"LblBut"_s, u"No Select"_s }, { u"LblInfo"_s, u""_s },
@@ -290,45 +308,49 @@ void TestCommands::commands_data()
     QTest::addRow("new text over a shown statement")
         << statementShown << Step([](MainWindowState &s, DesktopServices &d) { newTextCommand(s, d); })
         << QStringList { u"focus(Text1)"_s }
-        << Fields { { u"TxtCodice"_s, u""_s }, { u"Text1"_s, u""_s }, { u"Text3"_s, u""_s }, { u"LblInfo"_s, u""_s }, { u"focus"_s, u"Text1"_s } };
+        << Fields { { u"TxtCodice"_s, u""_s }, { u"Text1"_s, u""_s }, { u"Text3"_s, u""_s }, { u"LblInfo"_s, u""_s },
+               { u"focus"_s, u"Text1"_s } };
     QTest::addRow("option3 hands the focus to the title box only the first time")
         << Step([](MainWindowState &s, DesktopServices &d) { option3Focused(s, d); })
         << Step([](MainWindowState &s, DesktopServices &d) { option3Focused(s, d); }) << QStringList {}
         << Fields { { u"focus"_s, u"Option3"_s } };
 
     const Step copy = [](MainWindowState &s, DesktopServices &d) { copyCommand(s, d); };
-    QTest::addRow("copy the whole statement")
-        << steps({ statementShown, selectCode(0, kShown.size()) }) << copy << QStringList { u"clipboard("_s + kShown + u")"_s }
-        << Fields { { u"TxtCodice"_s, u""_s }, { u"selection"_s, u"0+0"_s }, { u"CmdCopiaEnabled"_s, u"false"_s }, { u"LblInfo"_s, u""_s } };
+    QTest::addRow("copy the whole statement") << steps({ statementShown, selectCode(0, kShown.size()) }) << copy
+                                              << QStringList { u"clipboard("_s + kShown + u")"_s }
+                                              << Fields { { u"TxtCodice"_s, u""_s }, { u"selection"_s, u"0+0"_s },
+                                                     { u"CmdCopiaEnabled"_s, u"false"_s }, { u"LblInfo"_s, u""_s } };
     QTest::addRow("copy part of the statement clears all of it")
         << steps({ statementShown, selectCode(8, 5) }) << copy << QStringList { u"clipboard(Hello)"_s }
-        << Fields { { u"TxtCodice"_s, u""_s }, { u"selection"_s, u"0+0"_s }, { u"CmdCopiaEnabled"_s, u"false"_s }, { u"LblInfo"_s, u""_s } };
+        << Fields { { u"TxtCodice"_s, u""_s }, { u"selection"_s, u"0+0"_s }, { u"CmdCopiaEnabled"_s, u"false"_s },
+               { u"LblInfo"_s, u""_s } };
     const QString perche = QString::fromUtf8("Perché 😀");
     QTest::addRow("copy non-ASCII text by the text box's code units")
         << steps({ texts(perche, u"x"_s), pick(StyleOption::OptNoIcon), press(ButtonSet::YesNo),
                selectCode(8, perche.size()) })
         << copy << QStringList { u"clipboard("_s + perche + u")"_s }
-        << Fields { { u"TxtCodice"_s, u""_s }, { u"selection"_s, u"0+0"_s }, { u"CmdCopiaEnabled"_s, u"false"_s }, { u"LblInfo"_s, u""_s } };
+        << Fields { { u"TxtCodice"_s, u""_s }, { u"selection"_s, u"0+0"_s }, { u"CmdCopiaEnabled"_s, u"false"_s },
+               { u"LblInfo"_s, u""_s } };
     QTest::addRow("copy with a selection reaching past the end takes what is there")
-        << steps({ statementShown, selectCode(kShown.size() - 6, 100) }) << copy << QStringList { u"clipboard(\"Demo\")"_s }
-        << Fields { { u"TxtCodice"_s, u""_s }, { u"selection"_s, u"0+0"_s }, { u"CmdCopiaEnabled"_s, u"false"_s }, { u"LblInfo"_s, u""_s } };
+        << steps({ statementShown, selectCode(kShown.size() - 6, 100) }) << copy
+        << QStringList { u"clipboard(\"Demo\")"_s }
+        << Fields { { u"TxtCodice"_s, u""_s }, { u"selection"_s, u"0+0"_s }, { u"CmdCopiaEnabled"_s, u"false"_s },
+               { u"LblInfo"_s, u""_s } };
     QTest::addRow("copy with nothing selected beeps and says so")
         << statementShown << copy
         << QStringList { u"beep"_s, u"box(Selezionare il testo prima di copiarlo!|0|<none>)"_s } << Fields {};
 
-    QTest::addRow("tip shows the same text and selects nothing")
-        << Step([](MainWindowState &, DesktopServices &) {})
-        << Step([](MainWindowState &, DesktopServices &d) { tipCommand(d); })
-        << QStringList { u"box(Selezionando l'opzione al fianco si crea un messaggio con la rispettiva icona |0|<none>)"_s }
-        << Fields {};
-    QTest::addRow("link lights up")
-        << Step([](MainWindowState &, DesktopServices &) {})
-        << Step([](MainWindowState &s, DesktopServices &) { linkHighlightCommand(s); }) << QStringList {}
-        << Fields { { u"Label3ForeColor"_s, u"0x00ffff00"_s } };
-    QTest::addRow("link back to normal")
-        << Step([](MainWindowState &s, DesktopServices &) { linkHighlightCommand(s); })
-        << Step([](MainWindowState &s, DesktopServices &) { linkNormalCommand(s); }) << QStringList {}
-        << Fields { { u"Label3ForeColor"_s, u"0x00ff0000"_s } };
+    QTest::addRow("tip shows the same text and selects nothing") << Step(
+        [](MainWindowState &, DesktopServices &) {}) << Step([](MainWindowState &, DesktopServices &d) {
+        tipCommand(d);
+    }) << QStringList { u"box(Selezionando l'opzione al fianco si crea un messaggio con la rispettiva icona |0|<none>)"_s }
+                                                                 << Fields {};
+    QTest::addRow("link lights up") << Step([](MainWindowState &, DesktopServices &) {})
+                                    << Step([](MainWindowState &s, DesktopServices &) { linkHighlightCommand(s); })
+                                    << QStringList {} << Fields { { u"Label3ForeColor"_s, u"0x00ffff00"_s } };
+    QTest::addRow("link back to normal") << Step([](MainWindowState &s, DesktopServices &) { linkHighlightCommand(s); })
+                                         << Step([](MainWindowState &s, DesktopServices &) { linkNormalCommand(s); })
+                                         << QStringList {} << Fields { { u"Label3ForeColor"_s, u"0x00ff0000"_s } };
     QTest::addRow("exit ends the program and nothing else")
         << statementShown << Step([](MainWindowState &, DesktopServices &d) { exitCommand(d); })
         << QStringList { u"end"_s } << Fields {};
@@ -437,11 +459,15 @@ void TestCommands::mailtoLinkOfEveryAcceptedAddress_data()
 {
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("link");
-    QTest::addRow("the default") << "hi@tarnwell.it" << "mailto:hi@tarnwell.it";
-    QTest::addRow("the README's example") << "you@example.org" << "mailto:you@example.org";
+    QTest::addRow("the default") << "hi@tarnwell.it"
+                                 << "mailto:hi@tarnwell.it";
+    QTest::addRow("the README's example") << "you@example.org"
+                                          << "mailto:you@example.org";
     // A plus would be read as a blank by some mail programs.
-    QTest::addRow("a plus is encoded") << "first+last@example.org" << "mailto:first%2Blast@example.org";
-    QTest::addRow("percent and dots") << "a.b%c_d-e@sub.example.org" << "mailto:a.b%25c_d-e@sub.example.org";
+    QTest::addRow("a plus is encoded") << "first+last@example.org"
+                                       << "mailto:first%2Blast@example.org";
+    QTest::addRow("percent and dots") << "a.b%c_d-e@sub.example.org"
+                                      << "mailto:a.b%25c_d-e@sub.example.org";
 }
 
 void TestCommands::mailtoLinkOfEveryAcceptedAddress()

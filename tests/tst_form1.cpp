@@ -1,5 +1,5 @@
-#include "recordingservices.h"
 #include "messageboxwatch.h"
+#include "recordingservices.h"
 #include "testmain.h"
 #include "ui/form1.h"
 #include "ui/layout.h"
@@ -183,7 +183,8 @@ void TestForm1::specialStyleModeAndReset()
     QVERIFY(f.get(Control::CmdTesta)->isVisible());
     QVERIFY(!f.get(Control::Image7)->isVisible());
     QCOMPARE(f.get<QLabel>(Control::LblBut)->text(), u"CAPTION + ICON"_s);
-    for (Control c : { Control::OptNoIcon, Control::OptCritc, Control::OptQuest, Control::OptExlam, Control::OptInfo }) {
+    for (Control c :
+        { Control::OptNoIcon, Control::OptCritc, Control::OptQuest, Control::OptExlam, Control::OptInfo }) {
         QVERIFY(!f.get(c)->isEnabled());
         QVERIFY(!f.get<QRadioButton>(c)->isChecked());
     }
@@ -249,7 +250,8 @@ void TestForm1::copyPartOfTheStatement()
     f.type(Control::Text3, u"x"_s);
     f.click(Control::CmdOk);
     QCOMPARE(f.focused(), u"TxtCodice"_s); // Ok with no icon hands the focus to the code box
-    QCOMPARE(f.line(Control::TxtCodice)->text(), QString::fromUtf8(R"(Msgbox "Perché 😀", vbOKOnly + vbDefaultButton1,"x")"));
+    QCOMPARE(
+        f.line(Control::TxtCodice)->text(), QString::fromUtf8(R"(Msgbox "Perché 😀", vbOKOnly + vbDefaultButton1,"x")"));
 
     // Select the message text with the keyboard: past 'Msgbox "' then seven characters (the emoji is one).
     QWidget *code = f.get(Control::TxtCodice);
@@ -291,7 +293,8 @@ void TestForm1::tipAndLink()
     f.services.calls.clear();
     f.click(Control::Label2_1);
     QCOMPARE(f.services.calls,
-        QStringList { u"box(Selezionando l'opzione al fianco si crea un messaggio con la rispettiva icona |0|<none>)"_s });
+        QStringList {
+            u"box(Selezionando l'opzione al fianco si crea un messaggio con la rispettiva icona |0|<none>)"_s });
     QVERIFY(f.get<QRadioButton>(Control::OptExlam)->isChecked());
     QVERIFY(!f.get<QRadioButton>(Control::OptCritc)->isChecked());
 
@@ -338,10 +341,11 @@ void TestForm1::startFocusAndTabOrder()
     // then on Tab stops at it alone. Disabled Copia and hidden Test are passed over, and so is
     // Option3 once it has been selected; the captions that show a tip and the contact link take
     // their place by their tab index.
-    const QStringList expected = { u"OptNoIcon"_s, u"Picture1"_s, u"Label2_0"_s, u"Label2_1"_s, u"Label2_2"_s, u"Label2_3"_s,
-        u"Label2_4"_s, u"CmdOk"_s, u"CmdOkCanc"_s, u"CmdAbortRetryIgnore"_s, u"CmdYesNoCanc"_s, u"CmdYesNo"_s, u"CmdRetryCancel"_s,
-        u"CmdClear"_s, u"Label2_5"_s, u"Label2_6"_s, u"Label2_7"_s, u"Label3"_s, u"TxtCodice"_s, u"Text1"_s, u"Command1"_s, u"Command2"_s, u"Text3"_s,
-        u"OptNoIcon"_s, u"Picture1"_s, u"Label2_0"_s, u"Label2_1"_s, u"Label2_2"_s, u"Label2_3"_s, u"Label2_4"_s, u"CmdOk"_s, u"CmdOkCanc"_s };
+    const QStringList expected = { u"OptNoIcon"_s, u"Picture1"_s, u"Label2_0"_s, u"Label2_1"_s, u"Label2_2"_s,
+        u"Label2_3"_s, u"Label2_4"_s, u"CmdOk"_s, u"CmdOkCanc"_s, u"CmdAbortRetryIgnore"_s, u"CmdYesNoCanc"_s,
+        u"CmdYesNo"_s, u"CmdRetryCancel"_s, u"CmdClear"_s, u"Label2_5"_s, u"Label2_6"_s, u"Label2_7"_s, u"Label3"_s,
+        u"TxtCodice"_s, u"Text1"_s, u"Command1"_s, u"Command2"_s, u"Text3"_s, u"OptNoIcon"_s, u"Picture1"_s,
+        u"Label2_0"_s, u"Label2_1"_s, u"Label2_2"_s, u"Label2_3"_s, u"Label2_4"_s, u"CmdOk"_s, u"CmdOkCanc"_s };
     QCOMPARE(visited, expected);
     for (StyleOption o : kStyleOptions)
         QCOMPARE(f.get<QRadioButton>(controlFor(o))->isChecked(), o == StyleOption::OptNoIcon);
@@ -373,7 +377,8 @@ void TestForm1::startFocusAndTabOrder()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         back << f.focused();
     }
-    QCOMPARE(back, (QStringList { u"Label3"_s, u"Label2_7"_s, u"Label2_6"_s, u"OptCaptNoImage"_s, u"Label2_5"_s, u"CmdClear"_s }));
+    QCOMPARE(back,
+        (QStringList { u"Label3"_s, u"Label2_7"_s, u"Label2_6"_s, u"OptCaptNoImage"_s, u"Label2_5"_s, u"CmdClear"_s }));
     QVERIFY(f.get<QRadioButton>(Control::OptCaptNoImage)->isChecked());
 
     // Reset leaves no option on: Tab stops at each again, and the one it lands on is selected.
@@ -516,8 +521,8 @@ void TestForm1::longTextsPassWhole()
     f.services.calls.clear();
     f.click(Control::CmdOk);
     QCOMPARE(f.services.calls.value(0), u"box("_s + message + u"|0|"_s + title + u")"_s);
-    const QString expected = u"Msgbox \""_s + message + u"\", vbOKOnly + vbDefaultButton1,\""_s + QString(99999, QChar(u't'))
-        + u"\"\"\""_s;
+    const QString expected = u"Msgbox \""_s + message + u"\", vbOKOnly + vbDefaultButton1,\""_s
+        + QString(99999, QChar(u't')) + u"\"\"\""_s;
     QCOMPARE(f.line(Control::TxtCodice)->text().size(), expected.size());
     QVERIFY(f.line(Control::TxtCodice)->text() == expected);
 }

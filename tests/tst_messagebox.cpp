@@ -51,15 +51,18 @@ void TestMessageBox::win32Buttons_data()
     QTest::addColumn<MessageBoxResult>("result"); // after Escape, or after pressing the last button
     QTest::addColumn<QMessageBox::Icon>("icon");
     using R = MessageBoxResult;
-    QTest::addRow("OK alone closes with Escape") << 0u << QStringList { u"OK"_s } << true << R::Ok << QMessageBox::NoIcon;
-    QTest::addRow("OK Cancel") << 17u << QStringList { u"OK"_s, u"Cancel"_s } << true << R::Cancel << QMessageBox::Critical;
+    QTest::addRow("OK alone closes with Escape")
+        << 0u << QStringList { u"OK"_s } << true << R::Ok << QMessageBox::NoIcon;
+    QTest::addRow("OK Cancel") << 17u << QStringList { u"OK"_s, u"Cancel"_s } << true << R::Cancel
+                               << QMessageBox::Critical;
     QTest::addRow("Abort Retry Ignore cannot be escaped")
         << 34u << QStringList { u"&Abort"_s, u"&Retry"_s, u"&Ignore"_s } << false << R::Ignore << QMessageBox::Question;
-    QTest::addRow("Yes No Cancel")
-        << 51u << QStringList { u"&Yes"_s, u"&No"_s, u"Cancel"_s } << true << R::Cancel << QMessageBox::Warning;
+    QTest::addRow("Yes No Cancel") << 51u << QStringList { u"&Yes"_s, u"&No"_s, u"Cancel"_s } << true << R::Cancel
+                                   << QMessageBox::Warning;
     QTest::addRow("Yes No cannot be escaped")
         << 68u << QStringList { u"&Yes"_s, u"&No"_s } << false << R::No << QMessageBox::Information;
-    QTest::addRow("Retry Cancel") << 5u << QStringList { u"&Retry"_s, u"Cancel"_s } << true << R::Cancel << QMessageBox::NoIcon;
+    QTest::addRow("Retry Cancel") << 5u << QStringList { u"&Retry"_s, u"Cancel"_s } << true << R::Cancel
+                                  << QMessageBox::NoIcon;
     QTest::addRow("help comes last and keeps the box open")
         << 16405u << QStringList { u"&Retry"_s, u"Cancel"_s, u"Help"_s } << true << R::Cancel << QMessageBox::Critical;
 }

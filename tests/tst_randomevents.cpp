@@ -18,7 +18,17 @@ using namespace Qt::StringLiterals;
 namespace {
 
 enum class Kind {
-    ClickOption, FocusOption, FocusOption3, FocusOther, Press, Type, Select, Tip, LinkOver, WindowOver, Contact
+    ClickOption,
+    FocusOption,
+    FocusOption3,
+    FocusOther,
+    Press,
+    Type,
+    Select,
+    Tip,
+    LinkOver,
+    WindowOver,
+    Contact
 };
 
 // Buttons a user can press; which are there to press depends on the state at that moment.
@@ -60,10 +70,11 @@ struct Event {
 // combining marks, and long runs.
 QString randomText(QRandomGenerator &rng)
 {
-    static const QStringList pieces = { u"a"_s, u"Z"_s, u" "_s, u"\""_s, u"\"\""_s, u"'"_s, u","_s, u"+"_s, u"Hello"_s, QString::fromUtf8("é"),
-        QString::fromUtf8("😀"), QString::fromUtf8("👍🏽"), QString::fromUtf8("שלום"), QString::fromUtf8("مرحبا"),
-        QString::fromUtf8("\u200f"), QString::fromUtf8("e\u0301"), u"\t"_s, QString(QChar(1)), QString(QChar(0x7f)),
-        QString::fromUtf8("\u2028"), QString(QChar(0xD83D)) /* a lone half of a surrogate pair */, u"vbOKOnly"_s };
+    static const QStringList pieces = { u"a"_s, u"Z"_s, u" "_s, u"\""_s, u"\"\""_s, u"'"_s, u","_s, u"+"_s, u"Hello"_s,
+        QString::fromUtf8("é"), QString::fromUtf8("😀"), QString::fromUtf8("👍🏽"), QString::fromUtf8("שלום"),
+        QString::fromUtf8("مرحبا"), QString::fromUtf8("\u200f"), QString::fromUtf8("e\u0301"), u"\t"_s,
+        QString(QChar(1)), QString(QChar(0x7f)), QString::fromUtf8("\u2028"),
+        QString(QChar(0xD83D)) /* a lone half of a surrogate pair */, u"vbOKOnly"_s };
     QString text;
     const int n = rng.bounded(0, 6);
     for (int i = 0; i < n; ++i)
@@ -136,8 +147,8 @@ public:
         std::uint32_t style;
     };
     std::optional<Preview> lastPreview;
-    MessageBoxResult showMessageBox(const QString &prompt, std::uint32_t style,
-        const std::optional<QString> &title = std::nullopt) override
+    MessageBoxResult showMessageBox(
+        const QString &prompt, std::uint32_t style, const std::optional<QString> &title = std::nullopt) override
     {
         if (title) // the program's own messages have no title; previews always pass one
             lastPreview = Preview { prompt, *title, style };

@@ -15,9 +15,17 @@ namespace {
 std::uint32_t valueOfConstants(QStringView fragment, QStringList *names = nullptr)
 {
     static const QHash<QString, std::uint32_t> constants = {
-        { u"vbOKOnly"_s, 0 }, { u"vbOKCancel"_s, 1 }, { u"vbAbortRetryIgnore"_s, 2 }, { u"vbYesNoCancel"_s, 3 },
-        { u"vbYesNo"_s, 4 }, { u"vbRetryCancel"_s, 5 }, { u"vbCritical"_s, 16 }, { u"vbQuestion"_s, 32 },
-        { u"vbExclamation"_s, 48 }, { u"vbInformation"_s, 64 }, { u"vbDefaultButton1"_s, 0 },
+        { u"vbOKOnly"_s, 0 },
+        { u"vbOKCancel"_s, 1 },
+        { u"vbAbortRetryIgnore"_s, 2 },
+        { u"vbYesNoCancel"_s, 3 },
+        { u"vbYesNo"_s, 4 },
+        { u"vbRetryCancel"_s, 5 },
+        { u"vbCritical"_s, 16 },
+        { u"vbQuestion"_s, 32 },
+        { u"vbExclamation"_s, 48 },
+        { u"vbInformation"_s, 64 },
+        { u"vbDefaultButton1"_s, 0 },
         { u"vbMsgBoxHelpButton"_s, 16384 },
     };
     std::uint32_t sum = 0;
@@ -106,8 +114,9 @@ void TestStatement::specialStyles_data()
         << SpecialStyle::CaptionIcon << 52u << recipeFor(ButtonSet::YesNo, IconStyle::Exclamation).fragment.toString();
     QTest::addRow("caption no icon is YesNo with no icon")
         << SpecialStyle::CaptionNoIcon << 4u << recipeFor(ButtonSet::YesNo, IconStyle::NoIcon).fragment.toString();
-    QTest::addRow("include help has a help button") << SpecialStyle::IncludeHelp << 16405u
-                                                    << ",vbCritical + vbRetryCancel + vbMsgBoxHelpButton + vbDefaultButton1,";
+    QTest::addRow("include help has a help button")
+        << SpecialStyle::IncludeHelp << 16405u
+        << ",vbCritical + vbRetryCancel + vbMsgBoxHelpButton + vbDefaultButton1,";
 }
 
 void TestStatement::specialStyles()
@@ -135,15 +144,13 @@ void TestStatement::oddFragmentsKeptToTheCharacter_data()
         << ButtonSet::YesNoCancel << IconStyle::NoIcon << ", vbYesNoCancel+ vbDefaultButton1 ," << 3u;
     QTest::addRow("AbortRetryIgnore no icon ends in a blank")
         << ButtonSet::AbortRetryIgnore << IconStyle::NoIcon << ",vbAbortRetryIgnore + vbDefaultButton1, " << 2u;
-    QTest::addRow("AbortRetryIgnore exclamation ends in a blank") << ButtonSet::AbortRetryIgnore
-                                                                  << IconStyle::Exclamation
-                                                                  << ",vbExclamation + vbAbortRetryIgnore + vbDefaultButton1, "
-                                                                  << 50u;
+    QTest::addRow("AbortRetryIgnore exclamation ends in a blank")
+        << ButtonSet::AbortRetryIgnore << IconStyle::Exclamation
+        << ",vbExclamation + vbAbortRetryIgnore + vbDefaultButton1, " << 50u;
     QTest::addRow("RetryCancel question opens with a blank")
         << ButtonSet::RetryCancel << IconStyle::Question << ", vbQuestion + vbRetryCancel + vbDefaultButton1," << 37u;
-    QTest::addRow("YesNoCancel information")
-        << ButtonSet::YesNoCancel << IconStyle::Information << ",vbInformation + vbYesNoCancel + vbDefaultButton1,"
-        << 67u;
+    QTest::addRow("YesNoCancel information") << ButtonSet::YesNoCancel << IconStyle::Information
+                                             << ",vbInformation + vbYesNoCancel + vbDefaultButton1," << 67u;
     QTest::addRow("RetryCancel critical")
         << ButtonSet::RetryCancel << IconStyle::Critical << ",vbCritical + vbRetryCancel + vbDefaultButton1," << 21u;
 }
@@ -164,39 +171,73 @@ void TestStatement::everyStatementToTheCharacter_data()
 {
     QTest::addColumn<StatementRecipe>("recipe");
     QTest::addColumn<QString>("statement");
-    QTest::addRow("Ok NoIcon") << recipeFor(ButtonSet::Ok, IconStyle::NoIcon) << R"(Msgbox "Hi", vbOKOnly + vbDefaultButton1,"T")";
-    QTest::addRow("Ok Critical") << recipeFor(ButtonSet::Ok, IconStyle::Critical) << R"(Msgbox "Hi", vbCritical + vbOKOnly + vbDefaultButton1,"T")";
-    QTest::addRow("Ok Question") << recipeFor(ButtonSet::Ok, IconStyle::Question) << R"(Msgbox "Hi", vbQuestion + vbOKOnly + vbDefaultButton1,"T")";
-    QTest::addRow("Ok Exclamation") << recipeFor(ButtonSet::Ok, IconStyle::Exclamation) << R"(Msgbox "Hi",vbExclamation + vbOKOnly + vbDefaultButton1,"T")";
-    QTest::addRow("Ok Information") << recipeFor(ButtonSet::Ok, IconStyle::Information) << R"(Msgbox "Hi",vbInformation + vbOKOnly + vbDefaultButton1,"T")";
-    QTest::addRow("OkCancel NoIcon") << recipeFor(ButtonSet::OkCancel, IconStyle::NoIcon) << R"(Msgbox "Hi",vbOKCancel + vbDefaultButton1,"T")";
-    QTest::addRow("OkCancel Critical") << recipeFor(ButtonSet::OkCancel, IconStyle::Critical) << R"(Msgbox "Hi",vbCritical + vbOKCancel + vbDefaultButton1,"T")";
-    QTest::addRow("OkCancel Question") << recipeFor(ButtonSet::OkCancel, IconStyle::Question) << R"(Msgbox "Hi",vbQuestion + vbOKCancel + vbDefaultButton1,"T")";
-    QTest::addRow("OkCancel Exclamation") << recipeFor(ButtonSet::OkCancel, IconStyle::Exclamation) << R"(Msgbox "Hi",vbExclamation + vbOKCancel + vbDefaultButton1,"T")";
-    QTest::addRow("OkCancel Information") << recipeFor(ButtonSet::OkCancel, IconStyle::Information) << R"(Msgbox "Hi",vbInformation + vbOKCancel + vbDefaultButton1,"T")";
-    QTest::addRow("RetryCancel NoIcon") << recipeFor(ButtonSet::RetryCancel, IconStyle::NoIcon) << R"(Msgbox "Hi",vbRetryCancel + vbDefaultButton1,"T")";
-    QTest::addRow("RetryCancel Critical") << recipeFor(ButtonSet::RetryCancel, IconStyle::Critical) << R"(Msgbox "Hi",vbCritical + vbRetryCancel + vbDefaultButton1,"T")";
-    QTest::addRow("RetryCancel Question") << recipeFor(ButtonSet::RetryCancel, IconStyle::Question) << R"(Msgbox "Hi", vbQuestion + vbRetryCancel + vbDefaultButton1,"T")";
-    QTest::addRow("RetryCancel Exclamation") << recipeFor(ButtonSet::RetryCancel, IconStyle::Exclamation) << R"(Msgbox "Hi",vbExclamation + vbRetryCancel + vbDefaultButton1,"T")";
-    QTest::addRow("RetryCancel Information") << recipeFor(ButtonSet::RetryCancel, IconStyle::Information) << R"(Msgbox "Hi",vbInformation + vbRetryCancel + vbDefaultButton1,"T")";
-    QTest::addRow("YesNo NoIcon") << recipeFor(ButtonSet::YesNo, IconStyle::NoIcon) << R"(Msgbox "Hi",vbYesNo + vbDefaultButton1,"T")";
-    QTest::addRow("YesNo Critical") << recipeFor(ButtonSet::YesNo, IconStyle::Critical) << R"(Msgbox "Hi",vbCritical + vbYesNo + vbDefaultButton1,"T")";
-    QTest::addRow("YesNo Question") << recipeFor(ButtonSet::YesNo, IconStyle::Question) << R"(Msgbox "Hi",vbQuestion + vbYesNo + vbDefaultButton1,"T")";
-    QTest::addRow("YesNo Exclamation") << recipeFor(ButtonSet::YesNo, IconStyle::Exclamation) << R"(Msgbox "Hi",vbExclamation + vbYesNo + vbDefaultButton1,"T")";
-    QTest::addRow("YesNo Information") << recipeFor(ButtonSet::YesNo, IconStyle::Information) << R"(Msgbox "Hi",vbInformation + vbYesNo + vbDefaultButton1,"T")";
-    QTest::addRow("YesNoCancel NoIcon") << recipeFor(ButtonSet::YesNoCancel, IconStyle::NoIcon) << R"(Msgbox "Hi", vbYesNoCancel+ vbDefaultButton1 ,"T")";
-    QTest::addRow("YesNoCancel Critical") << recipeFor(ButtonSet::YesNoCancel, IconStyle::Critical) << R"(Msgbox "Hi", vbCritical + vbYesNoCancel + vbDefaultButton1,"T")";
-    QTest::addRow("YesNoCancel Question") << recipeFor(ButtonSet::YesNoCancel, IconStyle::Question) << R"(Msgbox "Hi", vbQuestion + vbYesNoCancel + vbDefaultButton1,"T")";
-    QTest::addRow("YesNoCancel Exclamation") << recipeFor(ButtonSet::YesNoCancel, IconStyle::Exclamation) << R"(Msgbox "Hi",vbExclamation + vbYesNoCancel + vbDefaultButton1,"T")";
-    QTest::addRow("YesNoCancel Information") << recipeFor(ButtonSet::YesNoCancel, IconStyle::Information) << R"(Msgbox "Hi",vbInformation + vbYesNoCancel + vbDefaultButton1,"T")";
-    QTest::addRow("AbortRetryIgnore NoIcon") << recipeFor(ButtonSet::AbortRetryIgnore, IconStyle::NoIcon) << R"(Msgbox "Hi",vbAbortRetryIgnore + vbDefaultButton1, "T")";
-    QTest::addRow("AbortRetryIgnore Critical") << recipeFor(ButtonSet::AbortRetryIgnore, IconStyle::Critical) << R"(Msgbox "Hi",vbCritical + vbAbortRetryIgnore + vbDefaultButton1,"T")";
-    QTest::addRow("AbortRetryIgnore Question") << recipeFor(ButtonSet::AbortRetryIgnore, IconStyle::Question) << R"(Msgbox "Hi", vbQuestion + vbAbortRetryIgnore + vbDefaultButton1,"T")";
-    QTest::addRow("AbortRetryIgnore Exclamation") << recipeFor(ButtonSet::AbortRetryIgnore, IconStyle::Exclamation) << R"(Msgbox "Hi",vbExclamation + vbAbortRetryIgnore + vbDefaultButton1, "T")";
-    QTest::addRow("AbortRetryIgnore Information") << recipeFor(ButtonSet::AbortRetryIgnore, IconStyle::Information) << R"(Msgbox "Hi",vbInformation + vbAbortRetryIgnore + vbDefaultButton1,"T")";
-    QTest::addRow("CaptionIcon") << recipeFor(SpecialStyle::CaptionIcon) << R"(Msgbox "Hi",vbExclamation + vbYesNo + vbDefaultButton1,"T")";
-    QTest::addRow("CaptionNoIcon") << recipeFor(SpecialStyle::CaptionNoIcon) << R"(Msgbox "Hi",vbYesNo + vbDefaultButton1,"T")";
-    QTest::addRow("IncludeHelp") << recipeFor(SpecialStyle::IncludeHelp) << R"(Msgbox "Hi",vbCritical + vbRetryCancel + vbMsgBoxHelpButton + vbDefaultButton1,"T")";
+    QTest::addRow("Ok NoIcon") << recipeFor(ButtonSet::Ok, IconStyle::NoIcon)
+                               << R"(Msgbox "Hi", vbOKOnly + vbDefaultButton1,"T")";
+    QTest::addRow("Ok Critical") << recipeFor(ButtonSet::Ok, IconStyle::Critical)
+                                 << R"(Msgbox "Hi", vbCritical + vbOKOnly + vbDefaultButton1,"T")";
+    QTest::addRow("Ok Question") << recipeFor(ButtonSet::Ok, IconStyle::Question)
+                                 << R"(Msgbox "Hi", vbQuestion + vbOKOnly + vbDefaultButton1,"T")";
+    QTest::addRow("Ok Exclamation") << recipeFor(ButtonSet::Ok, IconStyle::Exclamation)
+                                    << R"(Msgbox "Hi",vbExclamation + vbOKOnly + vbDefaultButton1,"T")";
+    QTest::addRow("Ok Information") << recipeFor(ButtonSet::Ok, IconStyle::Information)
+                                    << R"(Msgbox "Hi",vbInformation + vbOKOnly + vbDefaultButton1,"T")";
+    QTest::addRow("OkCancel NoIcon") << recipeFor(ButtonSet::OkCancel, IconStyle::NoIcon)
+                                     << R"(Msgbox "Hi",vbOKCancel + vbDefaultButton1,"T")";
+    QTest::addRow("OkCancel Critical") << recipeFor(ButtonSet::OkCancel, IconStyle::Critical)
+                                       << R"(Msgbox "Hi",vbCritical + vbOKCancel + vbDefaultButton1,"T")";
+    QTest::addRow("OkCancel Question") << recipeFor(ButtonSet::OkCancel, IconStyle::Question)
+                                       << R"(Msgbox "Hi",vbQuestion + vbOKCancel + vbDefaultButton1,"T")";
+    QTest::addRow("OkCancel Exclamation") << recipeFor(ButtonSet::OkCancel, IconStyle::Exclamation)
+                                          << R"(Msgbox "Hi",vbExclamation + vbOKCancel + vbDefaultButton1,"T")";
+    QTest::addRow("OkCancel Information") << recipeFor(ButtonSet::OkCancel, IconStyle::Information)
+                                          << R"(Msgbox "Hi",vbInformation + vbOKCancel + vbDefaultButton1,"T")";
+    QTest::addRow("RetryCancel NoIcon") << recipeFor(ButtonSet::RetryCancel, IconStyle::NoIcon)
+                                        << R"(Msgbox "Hi",vbRetryCancel + vbDefaultButton1,"T")";
+    QTest::addRow("RetryCancel Critical") << recipeFor(ButtonSet::RetryCancel, IconStyle::Critical)
+                                          << R"(Msgbox "Hi",vbCritical + vbRetryCancel + vbDefaultButton1,"T")";
+    QTest::addRow("RetryCancel Question") << recipeFor(ButtonSet::RetryCancel, IconStyle::Question)
+                                          << R"(Msgbox "Hi", vbQuestion + vbRetryCancel + vbDefaultButton1,"T")";
+    QTest::addRow("RetryCancel Exclamation") << recipeFor(ButtonSet::RetryCancel, IconStyle::Exclamation)
+                                             << R"(Msgbox "Hi",vbExclamation + vbRetryCancel + vbDefaultButton1,"T")";
+    QTest::addRow("RetryCancel Information") << recipeFor(ButtonSet::RetryCancel, IconStyle::Information)
+                                             << R"(Msgbox "Hi",vbInformation + vbRetryCancel + vbDefaultButton1,"T")";
+    QTest::addRow("YesNo NoIcon") << recipeFor(ButtonSet::YesNo, IconStyle::NoIcon)
+                                  << R"(Msgbox "Hi",vbYesNo + vbDefaultButton1,"T")";
+    QTest::addRow("YesNo Critical") << recipeFor(ButtonSet::YesNo, IconStyle::Critical)
+                                    << R"(Msgbox "Hi",vbCritical + vbYesNo + vbDefaultButton1,"T")";
+    QTest::addRow("YesNo Question") << recipeFor(ButtonSet::YesNo, IconStyle::Question)
+                                    << R"(Msgbox "Hi",vbQuestion + vbYesNo + vbDefaultButton1,"T")";
+    QTest::addRow("YesNo Exclamation") << recipeFor(ButtonSet::YesNo, IconStyle::Exclamation)
+                                       << R"(Msgbox "Hi",vbExclamation + vbYesNo + vbDefaultButton1,"T")";
+    QTest::addRow("YesNo Information") << recipeFor(ButtonSet::YesNo, IconStyle::Information)
+                                       << R"(Msgbox "Hi",vbInformation + vbYesNo + vbDefaultButton1,"T")";
+    QTest::addRow("YesNoCancel NoIcon") << recipeFor(ButtonSet::YesNoCancel, IconStyle::NoIcon)
+                                        << R"(Msgbox "Hi", vbYesNoCancel+ vbDefaultButton1 ,"T")";
+    QTest::addRow("YesNoCancel Critical") << recipeFor(ButtonSet::YesNoCancel, IconStyle::Critical)
+                                          << R"(Msgbox "Hi", vbCritical + vbYesNoCancel + vbDefaultButton1,"T")";
+    QTest::addRow("YesNoCancel Question") << recipeFor(ButtonSet::YesNoCancel, IconStyle::Question)
+                                          << R"(Msgbox "Hi", vbQuestion + vbYesNoCancel + vbDefaultButton1,"T")";
+    QTest::addRow("YesNoCancel Exclamation") << recipeFor(ButtonSet::YesNoCancel, IconStyle::Exclamation)
+                                             << R"(Msgbox "Hi",vbExclamation + vbYesNoCancel + vbDefaultButton1,"T")";
+    QTest::addRow("YesNoCancel Information") << recipeFor(ButtonSet::YesNoCancel, IconStyle::Information)
+                                             << R"(Msgbox "Hi",vbInformation + vbYesNoCancel + vbDefaultButton1,"T")";
+    QTest::addRow("AbortRetryIgnore NoIcon") << recipeFor(ButtonSet::AbortRetryIgnore, IconStyle::NoIcon)
+                                             << R"(Msgbox "Hi",vbAbortRetryIgnore + vbDefaultButton1, "T")";
+    QTest::addRow("AbortRetryIgnore Critical") << recipeFor(ButtonSet::AbortRetryIgnore,
+        IconStyle::Critical) << R"(Msgbox "Hi",vbCritical + vbAbortRetryIgnore + vbDefaultButton1,"T")";
+    QTest::addRow("AbortRetryIgnore Question") << recipeFor(ButtonSet::AbortRetryIgnore,
+        IconStyle::Question) << R"(Msgbox "Hi", vbQuestion + vbAbortRetryIgnore + vbDefaultButton1,"T")";
+    QTest::addRow("AbortRetryIgnore Exclamation") << recipeFor(ButtonSet::AbortRetryIgnore,
+        IconStyle::Exclamation) << R"(Msgbox "Hi",vbExclamation + vbAbortRetryIgnore + vbDefaultButton1, "T")";
+    QTest::addRow("AbortRetryIgnore Information") << recipeFor(ButtonSet::AbortRetryIgnore,
+        IconStyle::Information) << R"(Msgbox "Hi",vbInformation + vbAbortRetryIgnore + vbDefaultButton1,"T")";
+    QTest::addRow("CaptionIcon") << recipeFor(SpecialStyle::CaptionIcon)
+                                 << R"(Msgbox "Hi",vbExclamation + vbYesNo + vbDefaultButton1,"T")";
+    QTest::addRow("CaptionNoIcon") << recipeFor(SpecialStyle::CaptionNoIcon)
+                                   << R"(Msgbox "Hi",vbYesNo + vbDefaultButton1,"T")";
+    QTest::addRow("IncludeHelp")
+        << recipeFor(SpecialStyle::IncludeHelp)
+        << R"(Msgbox "Hi",vbCritical + vbRetryCancel + vbMsgBoxHelpButton + vbDefaultButton1,"T")";
 }
 
 void TestStatement::everyStatementToTheCharacter()
@@ -213,48 +254,70 @@ void TestStatement::buildStatement_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("statement");
     const QString okNoIcon = recipeFor(ButtonSet::Ok, IconStyle::NoIcon).fragment.toString();
-    QTest::addRow("the 50 character example")
-        << okNoIcon << "Hello" << "Demo" << R"(Msgbox "Hello", vbOKOnly + vbDefaultButton1,"Demo")";
-    QTest::addRow("empty texts keep all four quotes")
-        << okNoIcon << "" << "" << R"(Msgbox "", vbOKOnly + vbDefaultButton1,"")";
-    QTest::addRow("blanks around the texts are kept")
-        << okNoIcon << "  Hello " << " Demo  " << R"(Msgbox "  Hello ", vbOKOnly + vbDefaultButton1," Demo  ")";
+    QTest::addRow("the 50 character example") << okNoIcon << "Hello"
+                                              << "Demo"
+                                              << R"(Msgbox "Hello", vbOKOnly + vbDefaultButton1,"Demo")";
+    QTest::addRow("empty texts keep all four quotes") << okNoIcon << ""
+                                                      << ""
+                                                      << R"(Msgbox "", vbOKOnly + vbDefaultButton1,"")";
+    QTest::addRow("blanks around the texts are kept") << okNoIcon << "  Hello "
+                                                      << " Demo  "
+                                                      << R"(Msgbox "  Hello ", vbOKOnly + vbDefaultButton1," Demo  ")";
     QTest::addRow("quote inside message is doubled")
-        << okNoIcon << R"(He said "hi")" << "Demo" << R"(Msgbox "He said ""hi""", vbOKOnly + vbDefaultButton1,"Demo")";
-    QTest::addRow("quote inside title is doubled")
-        << okNoIcon << "Hello" << R"("Q")" << R"(Msgbox "Hello", vbOKOnly + vbDefaultButton1,"""Q""")";
-    QTest::addRow("a lone quote as message")
-        << okNoIcon << R"(")" << "" << R"(Msgbox """", vbOKOnly + vbDefaultButton1,"")";
+        << okNoIcon << R"(He said "hi")"
+        << "Demo"
+        << R"(Msgbox "He said ""hi""", vbOKOnly + vbDefaultButton1,"Demo")";
+    QTest::addRow("quote inside title is doubled") << okNoIcon << "Hello"
+                                                   << R"("Q")"
+                                                   << R"(Msgbox "Hello", vbOKOnly + vbDefaultButton1,"""Q""")";
+    QTest::addRow("a lone quote as message") << okNoIcon << R"(")"
+                                             << ""
+                                             << R"(Msgbox """", vbOKOnly + vbDefaultButton1,"")";
     QTest::addRow("trailing blank of the fragment stays before the title")
-        << recipeFor(ButtonSet::AbortRetryIgnore, IconStyle::NoIcon).fragment.toString() << "a" << "b"
+        << recipeFor(ButtonSet::AbortRetryIgnore, IconStyle::NoIcon).fragment.toString() << "a"
+        << "b"
         << R"(Msgbox "a",vbAbortRetryIgnore + vbDefaultButton1, "b")";
     QTest::addRow("non-ASCII text passes unchanged")
         << okNoIcon << QString::fromUtf8("Perché 😀") << QString::fromUtf8("שלום")
         << QString::fromUtf8(R"(Msgbox "Perché 😀", vbOKOnly + vbDefaultButton1,"שלום")");
     QTest::addRow("a tab stays inside the quotes, another control character is named")
-        << okNoIcon << "a\tb" << "c\x01" << "Msgbox \"a\tb\", vbOKOnly + vbDefaultButton1,\"c\" & Chr(1)";
+        << okNoIcon << "a\tb"
+        << "c\x01"
+        << "Msgbox \"a\tb\", vbOKOnly + vbDefaultButton1,\"c\" & Chr(1)";
     QTest::addRow("pasted lines in message and title stay on one line")
-        << okNoIcon << "line1\nline2" << "T\r\n" << R"(Msgbox "line1" & vbLf & "line2", vbOKOnly + vbDefaultButton1,"T" & vbCrLf)";
+        << okNoIcon << "line1\nline2"
+        << "T\r\n"
+        << R"(Msgbox "line1" & vbLf & "line2", vbOKOnly + vbDefaultButton1,"T" & vbCrLf)";
 }
 
 void TestStatement::textExpression_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expression");
-    QTest::addRow("plain text is one literal") << "Hello" << R"("Hello")";
-    QTest::addRow("empty text stays two quotes") << "" << R"("")";
-    QTest::addRow("CR LF twice between words") << "a\r\n\r\nb" << R"("a" & vbCrLf & vbCrLf & "b")";
-    QTest::addRow("leading LF leaves no empty literal") << "\nx" << R"(vbLf & "x")";
-    QTest::addRow("trailing CR LF") << "trailing\r\n" << R"("trailing" & vbCrLf)";
-    QTest::addRow("doubled quotes next to a line end") << "say \"hi\"\nbye" << R"("say ""hi""" & vbLf & "bye")";
-    QTest::addRow("lone CR") << "a\rb" << R"("a" & vbCr & "b")";
-    QTest::addRow("LF CR is two line ends") << "a\n\rb" << R"("a" & vbLf & vbCr & "b")";
-    QTest::addRow("only a line end") << "\r\n" << "vbCrLf";
+    QTest::addRow("plain text is one literal") << "Hello"
+                                               << R"("Hello")";
+    QTest::addRow("empty text stays two quotes") << ""
+                                                 << R"("")";
+    QTest::addRow("CR LF twice between words") << "a\r\n\r\nb"
+                                               << R"("a" & vbCrLf & vbCrLf & "b")";
+    QTest::addRow("leading LF leaves no empty literal") << "\nx"
+                                                        << R"(vbLf & "x")";
+    QTest::addRow("trailing CR LF") << "trailing\r\n"
+                                    << R"("trailing" & vbCrLf)";
+    QTest::addRow("doubled quotes next to a line end") << "say \"hi\"\nbye"
+                                                       << R"("say ""hi""" & vbLf & "bye")";
+    QTest::addRow("lone CR") << "a\rb"
+                             << R"("a" & vbCr & "b")";
+    QTest::addRow("LF CR is two line ends") << "a\n\rb"
+                                            << R"("a" & vbLf & vbCr & "b")";
+    QTest::addRow("only a line end") << "\r\n"
+                                     << "vbCrLf";
     QTest::addRow("next line, line and paragraph separators")
         << utf16(u"a\u0085b\u2028c\u2029") << R"("a" & ChrW(133) & "b" & ChrW(8232) & "c" & ChrW(8233))";
     QTest::addRow("other control characters in decimal")
         << utf16(u"\u0000\u001f\u001b[0m") << R"(Chr(0) & Chr(31) & Chr(27) & "[0m")";
-    QTest::addRow("tab and DEL stay in the literal") << "a\tb\x7f" << "\"a\tb\x7f\"";
+    QTest::addRow("tab and DEL stay in the literal") << "a\tb\x7f"
+                                                     << "\"a\tb\x7f\"";
     QTest::addRow("emoji and right-to-left text between lines")
         << QString::fromUtf8("😀\nשלום") << QString::fromUtf8(R"("😀" & vbLf & "שלום")");
 }
@@ -277,8 +340,8 @@ void TestStatement::buildStatement()
 
 void TestStatement::captions()
 {
-    QCOMPARE(tarnwell::buildStatement(recipeFor(ButtonSet::Ok, IconStyle::NoIcon).fragment, u"Hello", u"Demo", u"\"")
-                 .size(),
+    QCOMPARE(
+        tarnwell::buildStatement(recipeFor(ButtonSet::Ok, IconStyle::NoIcon).fragment, u"Hello", u"Demo", u"\"").size(),
         50);
     const QStringList buttonCaptions = { u"OK"_s, u"OK + CANCEL"_s, u"Abort + Retry + Ignore"_s, u"YES + NO + CANCEL"_s,
         u"YES + NO"_s, u"RETRY + CANCEL"_s };
@@ -286,7 +349,8 @@ void TestStatement::captions()
         QCOMPARE(buttonSetCaption(b), buttonCaptions.at(static_cast<int>(b)));
     // The style label and the caption beside the option differ in two rows, as the window has always shown them.
     const QStringList styleCaptions = { u"No Icon"_s, u"Critical"_s, u"Qestion"_s, u"Exclamation"_s, u"Information"_s };
-    const QStringList optionCaptions = { u"No Icon"_s, u"Critical"_s, u"Question"_s, u"Exlamation"_s, u"Information"_s };
+    const QStringList optionCaptions
+        = { u"No Icon"_s, u"Critical"_s, u"Question"_s, u"Exlamation"_s, u"Information"_s };
     for (IconStyle s : kIconStyles) {
         QCOMPARE(iconStyleCaption(s), styleCaptions.at(static_cast<int>(s)));
         QCOMPARE(iconOptionCaption(s), optionCaptions.at(static_cast<int>(s)));

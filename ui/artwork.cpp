@@ -164,8 +164,8 @@ QFont sansFont(qreal pixelSize, bool bold, bool italic)
 #if defined(Q_OS_WIN)
     // The face the window was laid out in, in its scalable form first; the program carries
     // Liberation Sans for a system that has neither (see windowsFonts()).
-    font.setFamilies({ QStringLiteral("Microsoft Sans Serif"), QStringLiteral("MS Sans Serif"),
-        QStringLiteral("Liberation Sans") });
+    font.setFamilies(
+        { QStringLiteral("Microsoft Sans Serif"), QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans") });
 #else
     font.setFamilies({ QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("DejaVu Sans") });
 #endif
@@ -324,7 +324,8 @@ QPixmap logoStrip(qreal dpr)
     p.drawText(QRectF(40, 0, 100, size.height()), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Tarnwell"));
     p.setPen(QColor(255, 80, 30));
     p.setFont(boldSans(11)); // the button faces' size
-    p.drawText(QRectF(136, 0, 42, size.height() - 3), Qt::AlignBottom | Qt::AlignLeft, QStringLiteral("v." TARNWELL_VERSION));
+    p.drawText(
+        QRectF(136, 0, 42, size.height() - 3), Qt::AlignBottom | Qt::AlignLeft, QStringLiteral("v." TARNWELL_VERSION));
     return pixmap;
 }
 

@@ -23,11 +23,11 @@ void paintBackground(QPainter &painter, const QRect &area);
 QPixmap buttonFace(const QString &words, const QColor &colour, QSize size, qreal dpr);
 // A miniature message box with a red stop symbol: the window icon and the placeholder picture.
 QPixmap programIcon(int size, qreal dpr);
-QIcon programIcon(); // drawn at each size as it is asked for
-QPixmap nameStrip(qreal dpr);  // 137 x 21
+QIcon programIcon();          // drawn at each size as it is asked for
+QPixmap nameStrip(qreal dpr); // 137 x 21
 enum class Symbol { Critical, Question, Exclamation, Information };
 // A message-box symbol as an icon that draws itself sharp at any size and pixel ratio.
 QIcon symbol(Symbol which);
-QPixmap logoStrip(qreal dpr);  // 180 x 35
+QPixmap logoStrip(qreal dpr); // 180 x 35
 
 } // namespace tarnwell::artwork

@@ -49,7 +49,8 @@ std::function<QPixmap(qreal)> drawerOf(layout::Art art, QWidget *owner)
 bool takesFocus(layout::Kind kind)
 {
     using layout::Kind;
-    return kind == Kind::OptionButton || kind == Kind::PictureButton || kind == Kind::TextBox || kind == Kind::PictureBox;
+    return kind == Kind::OptionButton || kind == Kind::PictureButton || kind == Kind::TextBox
+        || kind == Kind::PictureBox;
 }
 
 void setBack(QWidget *w, const QColor &colour)
@@ -78,8 +79,8 @@ Control buttonFor(ButtonSet buttons)
 
 Form1::Form1(DesktopServices *services, QWidget *parent)
     : QWidget(parent,
-          Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-              | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , m_services(services)
 {
     if (!m_services) {
@@ -161,9 +162,7 @@ void Form1::build()
             w = new PictureBox(parent);
             w->setFocusPolicy(Qt::StrongFocus);
             break;
-        case layout::Kind::Shape:
-            w = new ShapeOutline(layout::colour(*row->fore), parent);
-            break;
+        case layout::Kind::Shape: w = new ShapeOutline(layout::colour(*row->fore), parent); break;
         case layout::Kind::Frame: {
             auto *frame = new QFrame(parent);
             frame->setFrameShape(QFrame::NoFrame);
@@ -207,8 +206,7 @@ void Form1::build()
 void Form1::bind()
 {
     const auto clicked = [this](Control c, std::function<void()> command) {
-        connect(control<QAbstractButton>(c), &QAbstractButton::clicked, this,
-            [this, command] { run(command); });
+        connect(control<QAbstractButton>(c), &QAbstractButton::clicked, this, [this, command] { run(command); });
     };
     MainWindowState &s = m_state;
     DesktopServices &d = *m_services;
@@ -227,7 +225,8 @@ void Form1::bind()
 
     for (StyleOption o : kStyleOptions) {
         auto *option = control<OptionButton>(controlFor(o));
-        connect(option, &QAbstractButton::clicked, this, [this, o] { run([this, o] { styleOptionClicked(m_state, o); }); });
+        connect(
+            option, &QAbstractButton::clicked, this, [this, o] { run([this, o] { styleOptionClicked(m_state, o); }); });
         connect(option, &OptionButton::focusArrived, this,
             [this, o](Qt::FocusReason) { run([this, o] { styleOptionFocused(m_state, o); }); });
         connect(option, &OptionButton::arrowPressed, this, [this, o](bool forward) { stepStyleOption(o, forward); });
@@ -243,9 +242,8 @@ void Form1::bind()
     });
 
     for (StyleOption o : kStyleOptions)
-        connect(control<CaptionLabel>(captionFor(o)), &CaptionLabel::clicked, this, [this] {
-            run([this] { tipCommand(*m_services); });
-        });
+        connect(control<CaptionLabel>(captionFor(o)), &CaptionLabel::clicked, this,
+            [this] { run([this] { tipCommand(*m_services); }); });
     auto *link = control<CaptionLabel>(Control::Label3);
     connect(link, &CaptionLabel::clicked, this, [this] { run([this] { contactCommand(*m_services); }); });
     connect(link, &CaptionLabel::pointerMoved, this, [this] {
@@ -355,8 +353,8 @@ void Form1::render()
 
     // One group, as on a VB form: while one option is on, Tab stops at that one alone; while none
     // is, at each (and the focus arriving selects it).
-    const bool noneOn = std::none_of(std::begin(kStyleOptions), std::end(kStyleOptions),
-        [this](StyleOption o) { return m_state.value(o); });
+    const bool noneOn = std::none_of(
+        std::begin(kStyleOptions), std::end(kStyleOptions), [this](StyleOption o) { return m_state.value(o); });
     for (StyleOption o : kStyleOptions) {
         auto *option = control<OptionButton>(controlFor(o));
         option->setChecked(m_state.value(o));

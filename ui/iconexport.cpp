@@ -30,7 +30,10 @@ bool writeIco(const QString &file, const QList<int> &sizes)
         images << png(size);
     QByteArray ico;
     const auto u16 = [&ico](quint16 v) { ico.append(char(v & 0xFF)).append(char(v >> 8)); };
-    const auto u32 = [&](quint32 v) { u16(quint16(v & 0xFFFF)); u16(quint16(v >> 16)); };
+    const auto u32 = [&](quint32 v) {
+        u16(quint16(v & 0xFFFF));
+        u16(quint16(v >> 16));
+    };
     u16(0);
     u16(1); // an icon, not a cursor
     u16(quint16(sizes.size()));
@@ -38,9 +41,9 @@ bool writeIco(const QString &file, const QList<int> &sizes)
     for (qsizetype i = 0; i < sizes.size(); ++i) {
         const int size = sizes[i];
         ico.append(char(size >= 256 ? 0 : size)).append(char(size >= 256 ? 0 : size)); // 0 stands for 256
-        ico.append(char(0)).append(char(0)); // no palette
-        u16(1); // planes
-        u16(32); // bits per pixel
+        ico.append(char(0)).append(char(0));                                           // no palette
+        u16(1);                                                                        // planes
+        u16(32);                                                                       // bits per pixel
         u32(quint32(images[i].size()));
         u32(offset);
         offset += quint32(images[i].size());

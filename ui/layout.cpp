@@ -17,7 +17,7 @@ QColor colour(Colour c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0
 
 namespace {
 
-constexpr Colour kCyan = 0x00FFFF80;      // face words of the button-set buttons
+constexpr Colour kCyan = 0x00FFFF80; // face words of the button-set buttons
 constexpr Colour kLime = 0x0000FF40;
 constexpr Colour kPaleYellow = 0x0099FFFF;
 constexpr Colour kGold = 0x0000D7FF;
@@ -33,7 +33,8 @@ std::vector<ControlLayout> build()
         return ControlLayout { c, K::OptionButton, l, t, w, h, kBlue, kCaptionYellow, {}, kSmall, tab };
     };
     const auto button = [](C c, int l, int t, int w, int h, const char *face, Colour words, int tab) {
-        return ControlLayout { c, K::PictureButton, l, t, w, h, kBlue, words, QString::fromLatin1(face), kSmallBold, tab };
+        return ControlLayout { c, K::PictureButton, l, t, w, h, kBlue, words, QString::fromLatin1(face), kSmallBold,
+            tab };
     };
     const auto image = [](C c, int l, int t, int w, int h, Art art) {
         return ControlLayout { c, K::Picture, l, t, w, h, {}, {}, {}, kSmall, -1, art };
@@ -41,10 +42,10 @@ std::vector<ControlLayout> build()
     const auto shape = [](C c, int l, int t, int w, int h, Colour border) {
         return ControlLayout { c, K::Shape, l, t, w, h, {}, border, {}, kSmall, -1 };
     };
-    const auto label = [](C c, int l, int t, int w, int h, const QString &text, Colour fore, Font font, int tab,
-                           bool hand = false) {
-        return ControlLayout { c, K::Label, l, t, w, h, {}, fore, text, font, tab, Art::None, hand };
-    };
+    const auto label
+        = [](C c, int l, int t, int w, int h, const QString &text, Colour fore, Font font, int tab, bool hand = false) {
+              return ControlLayout { c, K::Label, l, t, w, h, {}, fore, text, font, tab, Art::None, hand };
+          };
     const auto iconCaption = [&](C c, int l, int t, int w, IconStyle s, int tab) {
         return label(c, l, t, w, 195, iconOptionCaption(s), kCaptionYellow, kCaption, tab, true);
     };
@@ -74,7 +75,8 @@ std::vector<ControlLayout> build()
         button(C::CmdTesta, 6480, 1560, 975, 375, "Test", kWhite, 11),
         button(C::Command2, 3600, 2760, 1575, 375, "Pulisci Testi", kWhite, 10),
         button(C::Command1, 6120, 2760, 1455, 375, "CHIUDI", kGold, 9),
-        ControlLayout { C::Text2, K::TextBox, 7440, 4680, 255, 285, {}, {}, start.Text2, kSmall, 7, Art::None, false, false },
+        ControlLayout {
+            C::Text2, K::TextBox, 7440, 4680, 255, 285, {}, {}, start.Text2, kSmall, 7, Art::None, false, false },
         ControlLayout { C::Text1, K::TextBox, 2520, 3840, 5175, 285, {}, {}, start.Text1, kSmall, 6 },
         ControlLayout { C::TxtCodice, K::TextBox, 120, 4440, 7575, 285, 0x00E0E0E0, kBlue, {}, kSmallBold, 2 },
         // Option3 lies inside Frame1, so it is drawn above it.

@@ -51,7 +51,7 @@ struct ControlLayout {
     std::optional<Colour> fore;   // text colour, face-word colour or border colour
     QString text;                 // caption, or the words on a button's face
     Font font = kSmall;
-    int tab = -1;                 // -1: none; labels that run no command never take the focus
+    int tab = -1; // -1: none; labels that run no command never take the focus
     Art art = Art::None;
     bool handCursor = false;
     bool visible = true;

@@ -33,7 +33,8 @@ std::vector<ButtonText> buttonsOf(std::uint32_t style)
     switch (static_cast<ButtonSet>(style & mb::ButtonMask)) {
     case ButtonSet::Ok: break;
     case ButtonSet::OkCancel: return { { "OK", R::Ok }, { "Cancel", R::Cancel } };
-    case ButtonSet::AbortRetryIgnore: return { { "&Abort", R::Abort }, { "&Retry", R::Retry }, { "&Ignore", R::Ignore } };
+    case ButtonSet::AbortRetryIgnore:
+        return { { "&Abort", R::Abort }, { "&Retry", R::Retry }, { "&Ignore", R::Ignore } };
     case ButtonSet::YesNoCancel: return { { "&Yes", R::Yes }, { "&No", R::No }, { "Cancel", R::Cancel } };
     case ButtonSet::YesNo: return { { "&Yes", R::Yes }, { "&No", R::No } };
     case ButtonSet::RetryCancel: return { { "&Retry", R::Retry }, { "Cancel", R::Cancel } };
@@ -151,8 +152,8 @@ MessageBoxResult QtDesktopServices::showMessageBox(
     // The system's own box: Win32's buttons, sounds, keys and Help, owned by the window.
     const QString text = shownPart(prompt);
     const QString bar = title ? *title : kApplicationTitle;
-    const int pressed = MessageBoxW(reinterpret_cast<HWND>(m_owner->window()->winId()), reinterpret_cast<LPCWSTR>(text.utf16()),
-        reinterpret_cast<LPCWSTR>(bar.utf16()), style);
+    const int pressed = MessageBoxW(reinterpret_cast<HWND>(m_owner->window()->winId()),
+        reinterpret_cast<LPCWSTR>(text.utf16()), reinterpret_cast<LPCWSTR>(bar.utf16()), style);
     return pressed >= int(MessageBoxResult::Ok) && pressed <= int(MessageBoxResult::No)
         ? static_cast<MessageBoxResult>(pressed)
         : MessageBoxResult::Cancel;

@@ -21,8 +21,8 @@ MessageBoxResult resultOf(const QMessageBox &box);
 // before a box opens (the window shows there what the command has done so far).
 class QtDesktopServices : public DesktopServices {
 public:
-    QtDesktopServices(QWidget *owner, std::function<QWidget *(Control)> findControl,
-        std::function<void()> beforeBox = {});
+    QtDesktopServices(
+        QWidget *owner, std::function<QWidget *(Control)> findControl, std::function<void()> beforeBox = {});
 
     MessageBoxResult showMessageBox(
         const QString &prompt, std::uint32_t style, const std::optional<QString> &title = std::nullopt) override;

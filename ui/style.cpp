@@ -36,7 +36,8 @@ namespace {
 void windowsFonts()
 {
 #if defined(Q_OS_WIN)
-    if (QFontDatabase::hasFamily(QStringLiteral("Microsoft Sans Serif")) || QFontDatabase::hasFamily(QStringLiteral("MS Sans Serif")))
+    if (QFontDatabase::hasFamily(QStringLiteral("Microsoft Sans Serif"))
+        || QFontDatabase::hasFamily(QStringLiteral("MS Sans Serif")))
         return;
     for (const char *face : { "Regular", "Bold", "Italic", "BoldItalic" })
         QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/LiberationSans-%1.ttf").arg(QLatin1StringView(face)));

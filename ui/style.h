@@ -11,8 +11,8 @@ class Style : public QProxyStyle {
     Q_OBJECT
 public:
     using QProxyStyle::QProxyStyle;
-    QIcon standardIcon(StandardPixmap which, const QStyleOption *option = nullptr,
-        const QWidget *widget = nullptr) const override;
+    QIcon standardIcon(
+        StandardPixmap which, const QStyleOption *option = nullptr, const QWidget *widget = nullptr) const override;
 };
 
 // Once per application: the style above, the accessibility of the window's own controls and a

@@ -39,7 +39,8 @@ void PictureButton::paintEvent(QPaintEvent *)
     p.fillRect(rect(), m_back);
     const QRect faceRect = rect().adjusted(kBand, kBand, -kBand, -kBand);
     const qreal dpr = devicePixelRatioF();
-    if (m_face.isNull() || m_face.devicePixelRatio() != dpr || m_face.deviceIndependentSize().toSize() != faceRect.size())
+    if (m_face.isNull() || m_face.devicePixelRatio() != dpr
+        || m_face.deviceIndependentSize().toSize() != faceRect.size())
         m_face = artwork::buttonFace(text(), m_wordColour, faceRect.size(), dpr);
 
     const bool down = isDown();
@@ -249,7 +250,10 @@ public:
         s.checked = option()->isChecked();
         return s;
     }
-    QStringList actionNames() const override { return QStringList { pressAction() } + QAccessibleWidget::actionNames(); }
+    QStringList actionNames() const override
+    {
+        return QStringList { pressAction() } + QAccessibleWidget::actionNames();
+    }
     void doAction(const QString &action) override
     {
         if (action == pressAction())
