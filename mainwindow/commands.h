@@ -2,12 +2,16 @@
 
 // How a click travels through Tarnwell:
 //
-//   widget event (ui/)  ->  command (here)  ->  MainWindowState fields and DesktopServices calls
-//                                           ->  the window redraws its widgets from the state
+//   widget event, bound in Form1::bind (ui/form1.cpp)
+//     -> a command here, run by Form1::run, one at a time and each to its end
+//     -> MainWindowState fields (mainwindowstate.h) and DesktopServices calls (desktopservices.h;
+//        the real ones in ui/qtdesktopservices.cpp, a recorder in the tests)
+//     -> Form1::render redraws every widget from the state
 //
 // Each command is a fixed sequence of field writes and service calls; the order matters, since
 // writing the statement runs onCodeChanged at that very step, and later steps may overwrite what
-// it did. A command that shows a message box waits inside showMessageBox until it is dismissed.
+// it did. A command that shows a message box waits inside showMessageBox until it is dismissed;
+// the real services first let the window render what the command has done so far.
 
 #include "mainwindow/contact.h"
 #include "mainwindow/desktopservices.h"
