@@ -94,6 +94,19 @@ void watch(HWND owner, int press, Seen &seen)
     PostMessageW(box, WM_COMMAND, MAKEWPARAM(press, BN_CLICKED), LPARAM(GetDlgItem(box, press)));
 }
 
+// The window the boxes belong to; the services need nothing else of it.
+struct Owner {
+    QWidget widget;
+    QtDesktopServices services { &widget, [](Control) -> QWidget * { return nullptr; } };
+    Owner()
+    {
+        widget.resize(528, 358);
+        widget.show();
+        (void)QTest::qWaitForWindowExposed(&widget);
+    }
+    HWND hwnd() const { return reinterpret_cast<HWND>(widget.winId()); }
+};
+
 } // namespace
 
 class TestWin32MessageBox : public QObject {
@@ -128,21 +141,17 @@ void TestWin32MessageBox::systemBox()
     QFETCH(bool, icon);
     QFETCH(MessageBoxResult, result);
 
-    QWidget window;
-    window.resize(528, 358);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const HWND owner = reinterpret_cast<HWND>(window.winId());
-    QtDesktopServices real(&window, [](Control) -> QWidget * { return nullptr; });
+    Owner window;
     Seen seen;
     const int press = buttons.value(buttons.size() - 1 - (buttons.last() == IDHELP));
-    std::thread watcher(watch, owner, press, std::ref(seen));
-    const MessageBoxResult pressed = real.showMessageBox(QStringLiteral("Prompt"), style, QStringLiteral("Title"));
+    std::thread watcher(watch, window.hwnd(), press, std::ref(seen));
+    const MessageBoxResult pressed
+        = window.services.showMessageBox(QStringLiteral("Prompt"), style, QStringLiteral("Title"));
     watcher.join();
 
     QVERIFY2(seen.found, "no message box owned by the window came up");
     QCOMPARE(pressed, result);
-    QCOMPARE(seen.owner, owner);
+    QCOMPARE(seen.owner, window.hwnd());
     QCOMPARE(seen.title, u"Title"_s);
     QCOMPARE(seen.prompt, u"Prompt"_s);
     QCOMPARE(seen.icon, icon);
@@ -152,15 +161,11 @@ void TestWin32MessageBox::systemBox()
 
 void TestWin32MessageBox::noTitleNamesTheProgram()
 {
-    QWidget window;
-    window.resize(528, 358);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const HWND owner = reinterpret_cast<HWND>(window.winId());
-    QtDesktopServices real(&window, [](Control) -> QWidget * { return nullptr; });
+    Owner window;
     Seen seen;
-    std::thread watcher(watch, owner, IDOK, std::ref(seen));
-    QCOMPARE(real.showMessageBox(QStringLiteral("Selezionare il testo prima di copiarlo!"), 0), MessageBoxResult::Ok);
+    std::thread watcher(watch, window.hwnd(), IDOK, std::ref(seen));
+    QCOMPARE(window.services.showMessageBox(QStringLiteral("Selezionare il testo prima di copiarlo!"), 0),
+        MessageBoxResult::Ok);
     watcher.join();
     QVERIFY(seen.found);
     QCOMPARE(seen.title, kApplicationTitle);
