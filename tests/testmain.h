@@ -7,7 +7,28 @@
 #include "ui/style.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QTest>
+
+namespace tarnwell::testing {
+
+// Settings the platform must see before the application starts, given as --env=NAME=VALUE: Wine
+// hands a Windows program none of the QT_ variables of its environment.
+inline void takeEnvironmentArguments(int &argc, char **argv)
+{
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        const qsizetype equals = arg.indexOf('=', 6);
+        if (arg.startsWith("--env=") && equals > 6)
+            qputenv(arg.mid(6, equals - 6).constData(), arg.mid(equals + 1));
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+}
+
+} // namespace tarnwell::testing
 
 #if defined(Q_OS_WIN)
 #define TARNWELL_TEST_PLATFORM()
@@ -20,6 +41,7 @@
 #define TARNWELL_TEST_MAIN(TestClass) \
     int main(int argc, char *argv[]) \
     { \
+        tarnwell::testing::takeEnvironmentArguments(argc, argv); \
         TARNWELL_TEST_PLATFORM() \
         QApplication app(argc, argv); \
         tarnwell::prepareApplication(); \
