@@ -1,3 +1,4 @@
+#include "boxowner.h"
 #include "messageboxwatch.h"
 #include "testmain.h"
 #include "ui/qtdesktopservices.h"
@@ -15,21 +16,7 @@ using tarnwell::testing::watchNextBox;
 
 Q_DECLARE_METATYPE(tarnwell::MessageBoxResult)
 
-namespace {
-
-// The services need only a widget to own their boxes; this one stands where the window would.
-struct Owner {
-    QWidget widget;
-    QtDesktopServices services { &widget, [](Control) -> QWidget * { return nullptr; } };
-    Owner()
-    {
-        widget.resize(528, 358);
-        widget.show();
-        (void)QTest::qWaitForWindowExposed(&widget);
-    }
-};
-
-} // namespace
+using Owner = tarnwell::testing::BoxOwner;
 
 class TestMessageBox : public QObject {
     Q_OBJECT

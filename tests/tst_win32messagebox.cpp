@@ -2,6 +2,7 @@
 // reads what Win32 put in it and presses a button, while the test waits inside the real service as
 // a command would. How Escape and the close box behave is the system's own affair, not checked here
 // (Wine answers Escape with IDCANCEL even where Win32 ignores it or answers IDOK).
+#include "boxowner.h"
 #include "testmain.h"
 #include "ui/qtdesktopservices.h"
 
@@ -94,16 +95,8 @@ void watch(HWND owner, int press, Seen &seen)
     PostMessageW(box, WM_COMMAND, MAKEWPARAM(press, BN_CLICKED), LPARAM(GetDlgItem(box, press)));
 }
 
-// The window the boxes belong to; the services need nothing else of it.
-struct Owner {
-    QWidget widget;
-    QtDesktopServices services { &widget, [](Control) -> QWidget * { return nullptr; } };
-    Owner()
-    {
-        widget.resize(528, 358);
-        widget.show();
-        (void)QTest::qWaitForWindowExposed(&widget);
-    }
+// The window the boxes belong to, as Win32 knows it.
+struct Owner : tarnwell::testing::BoxOwner {
     HWND hwnd() const { return reinterpret_cast<HWND>(widget.winId()); }
 };
 
