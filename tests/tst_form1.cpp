@@ -93,6 +93,16 @@ void TestForm1::builtFromTheLayout()
     QCOMPARE(f.window.windowTitle(), u"Tarnwell v."_s TARNWELL_VERSION);
     QVERIFY(!f.window.windowIcon().isNull());
 
+    // The style options are listed in the order Tab and the arrows visit them.
+    int previousTab = -1;
+    for (StyleOption o : kStyleOptions) {
+        const auto row = std::find_if(layout::table().begin(), layout::table().end(),
+            [o](const layout::ControlLayout &r) { return r.control == controlFor(o); });
+        QVERIFY(row != layout::table().end());
+        QVERIFY2(row->tab > previousTab, qPrintable(controlName(row->control)));
+        previousTab = row->tab;
+    }
+
     const QWidget *above = nullptr; // the previous row: drawn above this one when they share a parent
     for (const layout::ControlLayout &row : layout::table()) {
         QWidget *w = f.window.control(row.control);

@@ -284,23 +284,16 @@ void Form1::setTabOrder()
 
 void Form1::stepStyleOption(StyleOption from, bool forward)
 {
-    // The group in tab order; the arrows go round it, over the options that are off limits.
-    std::vector<std::pair<int, StyleOption>> byTab;
-    for (const auto &row : layout::table())
-        for (StyleOption o : kStyleOptions)
-            if (row.control == controlFor(o))
-                byTab.emplace_back(row.tab, o);
-    std::sort(byTab.begin(), byTab.end());
-    std::vector<StyleOption> group;
-    for (const auto &[tab, o] : byTab)
-        group.push_back(o);
-    const auto at = std::find(group.begin(), group.end(), from);
-    const std::ptrdiff_t n = std::ssize(group);
+    // kStyleOptions lists the group in tab order; the arrows go round it, over the options that are
+    // off limits.
+    const std::ptrdiff_t n = std::ssize(kStyleOptions);
+    const std::ptrdiff_t at
+        = std::find(std::begin(kStyleOptions), std::end(kStyleOptions), from) - std::begin(kStyleOptions);
     for (std::ptrdiff_t step = 1; step < n; ++step) {
-        const std::ptrdiff_t i = ((at - group.begin()) + (forward ? step : -step) % n + n) % n;
-        if (m_state.enabled(group[std::size_t(i)])) {
+        const StyleOption next = kStyleOptions[((at + (forward ? step : -step)) % n + n) % n];
+        if (m_state.enabled(next)) {
             // The focus arriving selects it, as for Tab.
-            control(controlFor(group[std::size_t(i)]))->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            control(controlFor(next))->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return;
         }
     }
