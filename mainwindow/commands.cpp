@@ -17,9 +17,10 @@ void previewAndWrite(MainWindowState &state, DesktopServices &services, const St
 {
     if (caption)
         state.LblBut = *caption;
-    services.showMessageBox(state.Text1, recipe.previewStyle, state.Text3);
+    const MessageBoxResult answer = services.showMessageBox(state.Text1, recipe.previewStyle, state.Text3);
     // Read the texts again: they are the ones of the moment the preview closed.
     state.setTxtCodice(buildStatement(recipe.fragment, state.Text1, state.Text3, state.Text2));
+    state.lastPreview = MainWindowState::Preview { recipe, state.Text1, state.Text3, answer };
 }
 
 // Steps 1 to 3 of every button-set button; gives the icon style that was previewed, if any.
@@ -141,6 +142,61 @@ void copyCommand(MainWindowState &state, DesktopServices &services)
         services.beep();
         services.showMessageBox(QStringLiteral("Selezionare il testo prima di copiarlo!"), 0);
     }
+}
+
+CodeMenu codeMenu(const MainWindowState &state)
+{
+    CodeMenu menu;
+    menu.writeChrW = state.writeChrW;
+    if (state.TxtCodice().isEmpty() || !state.lastPreview)
+        return menu;
+    const ButtonSet buttons = buttonSetOf(state.lastPreview->recipe.previewStyle);
+    menu.copyStatement = true;
+    menu.copyIfThen = formFits(CodeForm::IfThen, buttons);
+    menu.copySelectCase = formFits(CodeForm::SelectCase, buttons);
+    return menu;
+}
+
+QString codeOf(const MainWindowState &state, CodeForm form)
+{
+    const CodeMenu menu = codeMenu(state);
+    const bool enabled = form == CodeForm::Statement ? menu.copyStatement
+        : form == CodeForm::IfThen                   ? menu.copyIfThen
+                                                     : menu.copySelectCase;
+    if (!enabled)
+        return {};
+    // The box's own text, to the character, unless it is to be spelt otherwise.
+    if (form == CodeForm::Statement && !state.writeChrW)
+        return state.TxtCodice();
+    const MainWindowState::Preview &preview = *state.lastPreview;
+    const CodeRequest request { preview.recipe, preview.message, preview.title, state.Text2,
+        state.writeChrW ? Spelling::AsciiChrW : Spelling::AsTyped, preview.answer };
+    // Visual Basic sources and the Windows clipboard end their lines with CR LF.
+    return writeCode(form, request, u"\r\n");
+}
+
+void copyCodeCommand(const MainWindowState &state, DesktopServices &services, CodeForm form)
+{
+    const QString code = codeOf(state, form);
+    if (!code.isEmpty())
+        services.setClipboardText(code);
+}
+
+void selectAllCodeCommand(MainWindowState &state)
+{
+    state.TxtCodiceSelStart = 0;
+    state.TxtCodiceSelLength = state.TxtCodice().size();
+}
+
+void writeChrWCommand(MainWindowState &state, DesktopServices &services, bool on)
+{
+    state.writeChrW = on;
+    services.storeFlag(kWriteChrWSetting, on);
+}
+
+void restoreSettingsCommand(MainWindowState &state, DesktopServices &services)
+{
+    state.writeChrW = services.storedFlag(kWriteChrWSetting).value_or(false);
 }
 
 void tipCommand(DesktopServices &services)

@@ -16,6 +16,7 @@
 #include "mainwindow/contact.h"
 #include "mainwindow/desktopservices.h"
 #include "mainwindow/mainwindowstate.h"
+#include "statement/codeforms.h"
 
 namespace tarnwell {
 
@@ -44,6 +45,23 @@ void styleOptionFocused(MainWindowState &state, StyleOption option);
 // Option3 sits hidden under the CHIUDI button. The first time it gets the focus it is selected
 // and hands the focus to the title box; later it runs nothing (the window moves the focus past it).
 void option3Focused(MainWindowState &state, DesktopServices &services);
+
+// The code box's own menu: the statement as it stands, the same call in If ... Then (testing the
+// answer given in the preview) and in Select Case (one Case an answer), and the ChrW switch. The
+// copies read the state and change nothing in it. Multi-line code goes out with CR LF line ends.
+struct CodeMenu {
+    bool copyStatement = false, copyIfThen = false, copySelectCase = false;
+    bool writeChrW = false; // the check mark
+};
+CodeMenu codeMenu(const MainWindowState &state);
+// What a copy of that form puts on the clipboard; empty where the menu has it disabled.
+QString codeOf(const MainWindowState &state, CodeForm form);
+void copyCodeCommand(const MainWindowState &state, DesktopServices &services, CodeForm form);
+void selectAllCodeCommand(MainWindowState &state);
+void writeChrWCommand(MainWindowState &state, DesktopServices &services, bool on);
+// At start: the settings kept from the last run.
+void restoreSettingsCommand(MainWindowState &state, DesktopServices &services);
+inline const QString kWriteChrWSetting = QStringLiteral("code/writeChrW");
 
 // The link that writes a new e-mail to the address: mailto: and the address, percent-encoded.
 QString mailtoLink(const QString &address);

@@ -2,6 +2,7 @@
 
 #include "mainwindow/controls.h"
 #include "mainwindow/version.h"
+#include "statement/statement.h"
 
 #include <QString>
 #include <QStringList>
@@ -10,9 +11,6 @@
 #include <optional>
 
 namespace tarnwell {
-
-// The button that closed a message box, numbered as Win32 numbers them (IDOK = 1 ... IDNO = 7).
-enum class MessageBoxResult { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
 
 // What a message box without a title shows in its title bar.
 inline const QString kApplicationTitle = QStringLiteral("Tarnwell " TARNWELL_VERSION);
@@ -29,11 +27,16 @@ public:
         = 0;
     virtual void beep() = 0;
     virtual void setClipboardText(const QString &text) = 0;
+    virtual QString clipboardText() = 0;
     // Starts the program detached with exactly these arguments; never through a shell. No program:
     // the one argument is a link for the desktop's own URL handler.
     virtual void runCommand(const QString &program, const QStringList &arguments) = 0;
     virtual void setFocus(Control control) = 0;
     virtual void endProgram() = 0;
+    // Settings kept between runs. A store that cannot be read gives nothing; one that cannot be
+    // written keeps nothing, and that is all.
+    virtual std::optional<bool> storedFlag(const QString &key) = 0;
+    virtual void storeFlag(const QString &key, bool value) = 0;
 };
 
 } // namespace tarnwell

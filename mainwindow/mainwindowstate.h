@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 namespace tarnwell {
 
@@ -73,6 +74,17 @@ struct MainWindowState {
     Colour Label3ForeColor = kLinkNormal;
 
     Control focus = Control::Option3;
+
+    // The preview behind the statement in the code box, as it closed: the code menu writes the
+    // other forms of the same call from it.
+    struct Preview {
+        StatementRecipe recipe;
+        QString message, title;
+        MessageBoxResult answer;
+    };
+    std::optional<Preview> lastPreview;
+    // The code menu's "Write non-ASCII as ChrW", remembered between runs.
+    bool writeChrW = false;
 
     const QString &TxtCodice() const { return m_TxtCodice; }
     // Writes the statement; a real change runs onCodeChanged before this returns, as a text

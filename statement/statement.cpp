@@ -92,24 +92,38 @@ StatementRecipe recipeFor(SpecialStyle special) { return kRecipes[kPairs + index
 
 namespace {
 
+// Characters that change how the code reads without being seen: C1 controls, the Arabic letter
+// mark, the zero-width space, direction marks, embeddings, overrides and isolates, invisible
+// operators, the byte-order mark and the interlinear annotation marks. Inside a literal they
+// would make an editor show the statement otherwise than it runs. The joiners and the soft
+// hyphen are not among them: they belong inside words and emoji.
+bool invisible(char16_t c)
+{
+    return (c >= 0x0080 && c <= 0x009F) || c == 0x061C || c == 0x200B || c == 0x200E || c == 0x200F
+        || (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x2064) || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF
+        || (c >= 0xFFF9 && c <= 0xFFFB);
+}
+
 // The Visual Basic name of a character that cannot stand inside a one-line string literal, or
 // nothing. CR LF is taken as one line end before this is asked.
-QString unquotable(char16_t c)
+QString unquotable(char16_t c, Spelling spelling)
 {
     switch (c) {
     case u'\n': return QStringLiteral("vbLf");
     case u'\r': return QStringLiteral("vbCr");
     case u'\t': return {}; // a tab is fine inside the quotes
-    case 0x0085:
-    case 0x2028:
-    case 0x2029: return QStringLiteral("ChrW(%1)").arg(int(c));
-    default: return c < 0x20 ? QStringLiteral("Chr(%1)").arg(int(c)) : QString();
+    default: break;
     }
+    if (c < 0x20 || c == 0x7F)
+        return QStringLiteral("Chr(%1)").arg(int(c));
+    if (c == 0x2028 || c == 0x2029 || invisible(c) || (spelling == Spelling::AsciiChrW && c > 0x7E))
+        return QStringLiteral("ChrW(%1)").arg(int(c));
+    return {};
 }
 
 } // namespace
 
-QString textExpression(QStringView text, QStringView quoteMark)
+QString textExpression(QStringView text, QStringView quoteMark, Spelling spelling)
 {
     const QString quote = quoteMark.toString();
     QString expression;
@@ -135,7 +149,7 @@ QString textExpression(QStringView text, QStringView quoteMark)
             name = QStringLiteral("vbCrLf");
             ++i;
         } else {
-            name = unquotable(c);
+            name = unquotable(c, spelling);
         }
         if (name.isEmpty()) {
             literal.append(QChar(c));
@@ -148,10 +162,13 @@ QString textExpression(QStringView text, QStringView quoteMark)
     return expression.isEmpty() ? quote + quote : expression;
 }
 
-QString buildStatement(QStringView fragment, QStringView message, QStringView title, QStringView quote)
+QString buildStatement(
+    QStringView fragment, QStringView message, QStringView title, QStringView quote, Spelling spelling)
 {
     QString statement = QStringLiteral("Msgbox ");
-    statement.append(textExpression(message, quote)).append(fragment).append(textExpression(title, quote));
+    statement.append(textExpression(message, quote, spelling))
+        .append(fragment)
+        .append(textExpression(title, quote, spelling));
     return statement;
 }
 

@@ -40,6 +40,10 @@ inline constexpr std::uint32_t IconInformation = 0x40;
 inline constexpr std::uint32_t Help = 0x4000;
 } // namespace mb
 
+// The button that closed a message box, numbered as Win32 numbers them (IDOK = 1 ... IDNO = 7),
+// and as Visual Basic's vbOK ... vbNo constants number the answers of MsgBox.
+enum class MessageBoxResult { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+
 struct StatementRecipe {
     std::uint32_t previewStyle; // Win32 MessageBox flags of the live preview
     QStringView fragment;       // the same choice in Visual Basic constants, between the two quoted texts
@@ -48,13 +52,20 @@ struct StatementRecipe {
 StatementRecipe recipeFor(ButtonSet buttons, IconStyle icon);
 StatementRecipe recipeFor(SpecialStyle special);
 
+// How a text's characters are spelt in the code. AsTyped keeps every visible character inside the
+// quotes. AsciiChrW writes every character outside printable ASCII (the tab aside) as ChrW of its
+// UTF-16 code unit, for the VBA editor, which keeps only the characters of its ANSI code page.
+enum class Spelling { AsTyped, AsciiChrW };
+
 // A text as a Visual Basic expression on one line: quoted, with a quote inside doubled, and with
-// each line end or other control character (not the tab) named outside the quotes and joined
-// with " & ": "a" & vbCrLf & "b", vbLf & "x", "c" & Chr(1). An empty text is "".
-QString textExpression(QStringView text, QStringView quote);
+// each line end, control character or invisible formatting character (not the tab) named outside
+// the quotes and joined with " & ": "a" & vbCrLf & "b", vbLf & "x", "c" & Chr(1), ChrW(8238) & "x".
+// An empty text is "".
+QString textExpression(QStringView text, QStringView quote, Spelling spelling = Spelling::AsTyped);
 
 // "Msgbox " message fragment title, each text written by textExpression.
-QString buildStatement(QStringView fragment, QStringView message, QStringView title, QStringView quote);
+QString buildStatement(QStringView fragment, QStringView message, QStringView title, QStringView quote,
+    Spelling spelling = Spelling::AsTyped);
 
 QString buttonSetCaption(ButtonSet buttons);        // what the button label shows, "YES + NO"
 QString iconStyleCaption(IconStyle icon);           // what the style label shows, "Qestion"

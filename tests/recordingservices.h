@@ -6,6 +6,7 @@
 #include "mainwindow/desktopservices.h"
 
 #include <QList>
+#include <QMap>
 #include <QStringList>
 
 #include <functional>
@@ -19,6 +20,9 @@ public:
     // Runs while a box is "open", so a test can look at what the window shows behind it.
     std::function<void()> whileBoxOpen;
     std::function<void(Control)> onSetFocus;
+    QString clipboard;            // what clipboardText() finds
+    QMap<QString, bool> settings; // the store behind storedFlag and storeFlag
+    bool settingsUnreadable = false;
 
     MessageBoxResult showMessageBox(
         const QString &prompt, std::uint32_t style, const std::optional<QString> &title = std::nullopt) override
@@ -41,6 +45,22 @@ public:
             onSetFocus(control);
     }
     void endProgram() override { calls << QStringLiteral("end"); }
+    QString clipboardText() override
+    {
+        calls << QStringLiteral("read clipboard");
+        return clipboard;
+    }
+    std::optional<bool> storedFlag(const QString &key) override
+    {
+        if (settingsUnreadable || !settings.contains(key))
+            return std::nullopt;
+        return settings.value(key);
+    }
+    void storeFlag(const QString &key, bool value) override
+    {
+        calls << QStringLiteral("store(%1|%2)").arg(key).arg(value);
+        settings.insert(key, value);
+    }
 };
 
 } // namespace tarnwell::testing

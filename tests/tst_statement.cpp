@@ -78,6 +78,8 @@ private slots:
     void buildStatement();
     void textExpression_data();
     void textExpression();
+    void chrWSpelling_data();
+    void chrWSpelling();
     void captions();
 };
 
@@ -316,8 +318,20 @@ void TestStatement::textExpression_data()
         << utf16(u"a\u0085b\u2028c\u2029") << R"("a" & ChrW(133) & "b" & ChrW(8232) & "c" & ChrW(8233))";
     QTest::addRow("other control characters in decimal")
         << utf16(u"\u0000\u001f\u001b[0m") << R"(Chr(0) & Chr(31) & Chr(27) & "[0m")";
-    QTest::addRow("tab and DEL stay in the literal") << "a\tb\x7f"
-                                                     << "\"a\tb\x7f\"";
+    QTest::addRow("a tab stays in the literal, DEL is named") << "a\tb\x7f"
+                                                              << "\"a\tb\" & Chr(127)";
+    QTest::addRow("a right-to-left override cannot turn the line round")
+        << utf16(u"x\u202Eyz\u202C") << R"("x" & ChrW(8238) & "yz" & ChrW(8236))";
+    QTest::addRow("direction marks, isolates and the Arabic letter mark") << utf16(
+        u"\u200E\u200F\u2066a\u2069\u061C") << "ChrW(8206) & ChrW(8207) & ChrW(8294) & \"a\" & ChrW(8297) & ChrW(1564)";
+    QTest::addRow("zero-width space, word joiner, invisible operators and the byte-order mark")
+        << utf16(u"a\u200Bb\u2060\u2064\uFEFF") << R"("a" & ChrW(8203) & "b" & ChrW(8288) & ChrW(8292) & ChrW(65279))";
+    QTest::addRow("C1 controls and interlinear annotation marks")
+        << utf16(u"\u0080\u009F\uFFF9\uFFFB") << "ChrW(128) & ChrW(159) & ChrW(65529) & ChrW(65531)";
+    QTest::addRow("joiners and the soft hyphen stay inside words and emoji") << utf16(
+        u"\U0001F469\u200D\U0001F4BB co\u00ADop \u200C") << utf16(u"\"\U0001F469\u200D\U0001F4BB co\u00ADop \u200C\"");
+    QTest::addRow("the character after the overrides is kept")
+        << utf16(u"\u202F\u2065\u2070") << utf16(u"\"\u202F\u2065\u2070\"");
     QTest::addRow("emoji and right-to-left text between lines")
         << QString::fromUtf8("😀\nשלום") << QString::fromUtf8(R"("😀" & vbLf & "שלום")");
 }
@@ -327,6 +341,36 @@ void TestStatement::textExpression()
     QFETCH(QString, text);
     QFETCH(QString, expression);
     QCOMPARE(tarnwell::textExpression(text, u"\""), expression);
+}
+
+void TestStatement::chrWSpelling_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expression");
+    QTest::addRow("an accent after ASCII") << QString::fromUtf8("perché") << R"("perch" & ChrW(233))";
+    QTest::addRow("Arabic letters one by one") << QString::fromUtf8("مر") << "ChrW(1605) & ChrW(1585)";
+    QTest::addRow("outside the BMP: both surrogates")
+        << QString::fromUtf8("a😀") << R"("a" & ChrW(55357) & ChrW(56832))";
+    QTest::addRow("next to line breaks and doubled quotes")
+        << QString::fromUtf8("\"é\"\r\nñ\nx") << R"("""" & ChrW(233) & """" & vbCrLf & ChrW(241) & vbLf & "x")";
+    QTest::addRow("a tab stays inside the quotes") << QString::fromUtf8("\tü\t") << "\"\t\" & ChrW(252) & \"\t\"";
+    QTest::addRow("control characters keep their Chr")
+        << QString::fromUtf8("\x01ü\x7f") << "Chr(1) & ChrW(252) & Chr(127)";
+    QTest::addRow("CJK and the byte-order mark") << utf16(u"你\uFEFF") << "ChrW(20320) & ChrW(65279)";
+    QTest::addRow("printable ASCII is left alone") << "~ !az{}"
+                                                   << R"("~ !az{}")";
+    QTest::addRow("empty text") << ""
+                                << R"("")";
+}
+
+void TestStatement::chrWSpelling()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expression);
+    const QString written = tarnwell::textExpression(text, u"\"", Spelling::AsciiChrW);
+    QCOMPARE(written, expression);
+    for (QChar c : written)
+        QVERIFY2((c >= u' ' && c <= u'~') || c == u'\t', qPrintable(written));
 }
 
 void TestStatement::buildStatement()

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -96,6 +97,7 @@ Form1::Form1(DesktopServices *services, QWidget *parent)
     setFixedSize(size());
     setMouseTracking(true);
     m_controls[static_cast<std::size_t>(Control::Form1)] = this;
+    restoreSettingsCommand(m_state, *m_services);
     build();
     bind();
     setTabOrder();
@@ -266,8 +268,53 @@ void Form1::bind()
     };
     connect(code, &QLineEdit::selectionChanged, this, selectionMoved);
     connect(code, &QLineEdit::cursorPositionChanged, this, selectionMoved);
+    // Right click and the Menu key ask for the menu through the toolkit; Shift+F10 through the filter.
+    code->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(code, &QWidget::customContextMenuRequested, this, &Form1::showCodeMenu);
+    code->installEventFilter(this);
 
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { userFocused(now); });
+}
+
+bool Form1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && watched == control(Control::TxtCodice)) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier) {
+            showCodeMenu(control(Control::TxtCodice)->inputMethodQuery(Qt::ImCursorRectangle).toRect().center());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Form1::showCodeMenu(const QPoint &at)
+{
+    auto *code = control<QLineEdit>(Control::TxtCodice);
+    const CodeMenu now = codeMenu(m_state);
+    QMenu menu(code);
+    menu.setObjectName(QLatin1StringView(kCodeMenuName));
+    const auto copy = [&](const QString &text, bool enabled, CodeForm form) {
+        QAction *action = menu.addAction(text);
+        action->setEnabled(enabled);
+        connect(action, &QAction::triggered, this,
+            [this, form] { run([this, form] { copyCodeCommand(m_state, *m_services, form); }); });
+    };
+    copy(QStringLiteral("Copy statement"), now.copyStatement, CodeForm::Statement);
+    copy(QStringLiteral("Copy as If \u2026 Then"), now.copyIfThen, CodeForm::IfThen);
+    copy(QStringLiteral("Copy as Select Case"), now.copySelectCase, CodeForm::SelectCase);
+    menu.addSeparator();
+    QAction *chrW = menu.addAction(QStringLiteral("Write non-ASCII as ChrW"));
+    chrW->setCheckable(true);
+    chrW->setChecked(now.writeChrW);
+    connect(chrW, &QAction::toggled, this,
+        [this](bool on) { run([this, on] { writeChrWCommand(m_state, *m_services, on); }); });
+    menu.addSeparator();
+    QAction *all = menu.addAction(QStringLiteral("Select All"));
+    all->setShortcut(QKeySequence::SelectAll);
+    all->setEnabled(!m_state.TxtCodice().isEmpty());
+    connect(all, &QAction::triggered, this, [this] { run([this] { selectAllCodeCommand(m_state); }); });
+    menu.exec(code->mapToGlobal(at));
 }
 
 void Form1::setTabOrder()

@@ -34,6 +34,8 @@ public:
     void start();
     // Makes every control show the state as it is now.
     void render();
+    // The code box's menu as it is shown now, while it is open (for tests and assistive technology).
+    static constexpr const char *kCodeMenuName = "TxtCodiceMenu";
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -46,6 +48,8 @@ private:
     void run(const std::function<void()> &command);
     void userFocused(QWidget *now);
     void stepStyleOption(StyleOption from, bool forward);
+    void showCodeMenu(const QPoint &at);
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     MainWindowState m_state;
     std::unique_ptr<DesktopServices> m_ownServices;

@@ -1,3 +1,4 @@
+#include "ui/commandline.h"
 #include "ui/form1.h"
 #include "ui/style.h"
 
@@ -45,6 +46,8 @@ void startupMessages(QtMsgType type, const QMessageLogContext &context, const QS
 
 int main(int argc, char *argv[])
 {
+    if (tarnwell::wantsCommandLine(argc, argv))
+        return tarnwell::runCommandLine(argc, argv);
 #if defined(Q_OS_UNIX)
     if (argc == 2 && std::strcmp(argv[1], tarnwell::kKeepClipboardArgument) == 0) {
         QGuiApplication keeper(argc, argv);

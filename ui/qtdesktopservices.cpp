@@ -1,6 +1,6 @@
 #include "ui/qtdesktopservices.h"
 
-#include "statement/statement.h"
+#include "statement/codeforms.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QProcess>
 #include <QPushButton>
+#include <QSettings>
 #include <QUrl>
 
 #include <algorithm>
@@ -26,20 +27,28 @@ struct ButtonText {
     MessageBoxResult result;
 };
 
-// Win32's buttons of each MB_ set, left to right.
-std::vector<ButtonText> buttonsOf(std::uint32_t style)
+const char *buttonText(MessageBoxResult answer)
 {
     using R = MessageBoxResult;
-    switch (static_cast<ButtonSet>(style & mb::ButtonMask)) {
-    case ButtonSet::Ok: break;
-    case ButtonSet::OkCancel: return { { "OK", R::Ok }, { "Cancel", R::Cancel } };
-    case ButtonSet::AbortRetryIgnore:
-        return { { "&Abort", R::Abort }, { "&Retry", R::Retry }, { "&Ignore", R::Ignore } };
-    case ButtonSet::YesNoCancel: return { { "&Yes", R::Yes }, { "&No", R::No }, { "Cancel", R::Cancel } };
-    case ButtonSet::YesNo: return { { "&Yes", R::Yes }, { "&No", R::No } };
-    case ButtonSet::RetryCancel: return { { "&Retry", R::Retry }, { "Cancel", R::Cancel } };
+    switch (answer) {
+    case R::Ok: return "OK";
+    case R::Cancel: return "Cancel";
+    case R::Abort: return "&Abort";
+    case R::Retry: return "&Retry";
+    case R::Ignore: return "&Ignore";
+    case R::Yes: return "&Yes";
+    case R::No: return "&No";
     }
-    return { { "OK", R::Ok } }; // Win32 shows OK for any value it does not know
+    Q_UNREACHABLE();
+}
+
+// Win32's buttons of each MB_ set, left to right, with Win32's accelerators.
+std::vector<ButtonText> buttonsOf(std::uint32_t style)
+{
+    std::vector<ButtonText> buttons;
+    for (MessageBoxResult answer : answersOf(buttonSetOf(style)))
+        buttons.push_back({ buttonText(answer), answer });
+    return buttons;
 }
 
 QMessageBox::Icon iconOf(std::uint32_t icon)
@@ -169,6 +178,26 @@ void QtDesktopServices::beep() { QApplication::beep(); }
 void QtDesktopServices::setClipboardText(const QString &text)
 {
     QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+}
+
+QString QtDesktopServices::clipboardText() { return QGuiApplication::clipboard()->text(QClipboard::Clipboard); }
+
+// The program's settings live under its name: a file in the user's configuration folder, the
+// registry on Windows.
+std::optional<bool> QtDesktopServices::storedFlag(const QString &key)
+{
+    const QSettings settings(QStringLiteral("tarnwell"), QStringLiteral("tarnwell"));
+    const QVariant value = settings.value(key);
+    if (settings.status() != QSettings::NoError || !value.isValid())
+        return std::nullopt;
+    return value.toBool();
+}
+
+void QtDesktopServices::storeFlag(const QString &key, bool value)
+{
+    QSettings settings(QStringLiteral("tarnwell"), QStringLiteral("tarnwell"));
+    settings.setValue(key, value);
+    settings.sync(); // a store that cannot be written reports it here; the setting is then not kept
 }
 
 void QtDesktopServices::runCommand(const QString &program, const QStringList &arguments)

@@ -28,9 +28,12 @@ public:
         const QString &prompt, std::uint32_t style, const std::optional<QString> &title = std::nullopt) override;
     void beep() override;
     void setClipboardText(const QString &text) override;
+    QString clipboardText() override;
     void runCommand(const QString &program, const QStringList &arguments) override;
     void setFocus(Control control) override;
     void endProgram() override;
+    std::optional<bool> storedFlag(const QString &key) override;
+    void storeFlag(const QString &key, bool value) override;
 
 private:
     QWidget *m_owner;

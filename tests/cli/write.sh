@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# tarnwell --write as editors and scripts call it: what it prints for each form, and every way of
+# asking wrongly, each answered with exit status 2, one line on standard error naming the option,
+# and nothing on standard output. Needs no display. The argument is the program.
+set -uo pipefail
+program=$1
+passed=0 failed=0
+fail() { echo "FAIL: $*" >&2; failed=$((failed + 1)); }
+
+# writes WHAT EXPECTED ARGS...: prints exactly EXPECTED and a line end, exit 0, no stderr.
+writes() {
+    local what=$1 expected=$2; shift 2
+    local out err status
+    out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" "$@" 2>/tmp/cli-err.$$; echo x); status=$?
+    out=${out%x}
+    err=$(cat /tmp/cli-err.$$)
+    if [ "$out" != "$expected"$'\n' ]; then fail "$what: printed '$out', not '$expected'"
+    elif [ -n "$err" ]; then fail "$what: said '$err'"
+    else passed=$((passed + 1)); fi
+}
+
+# refused WHAT MESSAGE ARGS...: exit 2, stdout empty, stderr exactly one line: "tarnwell: MESSAGE".
+refused() {
+    local what=$1 message=$2; shift 2
+    local out status err
+    out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" "$@" 2>/tmp/cli-err.$$)
+    status=$?
+    err=$(cat /tmp/cli-err.$$)
+    if [ "$status" -ne 2 ]; then fail "$what: exit status $status, not 2"
+    elif [ -n "$out" ]; then fail "$what: wrote '$out' to stdout"
+    elif [ "$(wc -l </tmp/cli-err.$$)" -ne 1 ]; then fail "$what: stderr is not one line: '$err'"
+    elif [ "$err" != "tarnwell: $message" ]; then fail "$what: said '$err', not 'tarnwell: $message'"
+    else passed=$((passed + 1)); fi
+}
+trap 'rm -f /tmp/cli-err.$$' EXIT
+
+writes "statement, the window's own" 'Msgbox "Hello",vbCritical + vbYesNo + vbDefaultButton1,"Demo"' \
+    --write --style critical --buttons yes-no --message Hello --title Demo
+writes "statement of an odd fragment, blank before the title" \
+    'Msgbox "x",vbAbortRetryIgnore + vbDefaultButton1, """Q"""' \
+    --write --style none --buttons abort-retry-ignore --message x --title '"Q"'
+writes "a special style" 'Msgbox "Help?",vbCritical + vbRetryCancel + vbMsgBoxHelpButton + vbDefaultButton1,""' \
+    --write --style help --message 'Help?'
+writes "If on the first answer by default" \
+    $'If Msgbox("Save?",vbQuestion + vbYesNo + vbDefaultButton1,"Doc") = vbYes Then\n\nEnd If' \
+    --write --style question --buttons yes-no --message 'Save?' --title Doc --form if
+writes "If on a chosen answer" \
+    $'If Msgbox("", vbQuestion + vbRetryCancel + vbDefaultButton1,"") = vbCancel Then\n\nEnd If' \
+    --write --style question --buttons retry-cancel --form if --answer cancel
+writes "Select Case, one Case a button" \
+    $'Select Case Msgbox("Go",vbAbortRetryIgnore + vbDefaultButton1, "")\n    Case vbAbort\n\n    Case vbRetry\n\n    Case vbIgnore\n\nEnd Select' \
+    --write --style none --buttons abort-retry-ignore --message Go --form select
+writes "ChrW for accents, Arabic and an emoji; the tab stays" \
+    $'Msgbox "perch" & ChrW(233) & "\t" & ChrW(1605) & ChrW(1585),vbInformation + vbOKCancel + vbDefaultButton1,"a" & ChrW(55357) & ChrW(56832)' \
+    --write --style information --buttons ok-cancel --message $'perch\u00e9\t\u0645\u0631' --title $'a\U0001F600' --ascii
+writes "a line break in a text given as an option" 'Msgbox "a" & vbLf & "b", vbOKOnly + vbDefaultButton1,""' \
+    --write --style none --buttons ok --message $'a\nb'
+writes "options in any order, with =" 'Msgbox "m",vbYesNo + vbDefaultButton1,"t"' \
+    --title=t --message=m --buttons=yes-no --style=none --write
+writes "version" "tarnwell $TARNWELL_VERSION" --version
+
+refused "nothing to do" "say what to do: --write (see tarnwell --help)" --style none
+refused "no style" "--write needs --style (none, critical, question, exclamation, information, caption-icon, caption-no-icon, help)" --write
+refused "unknown style" "--style: 'bold' is not a style (none, critical, question, exclamation, information, caption-icon, caption-no-icon, help)" --write --style bold
+refused "icon style without buttons" "--style critical needs --buttons (ok, ok-cancel, abort-retry-ignore, yes-no-cancel, yes-no, retry-cancel)" --write --style critical
+refused "special style with buttons" "--buttons: the style caption-icon comes with its own buttons; leave --buttons out" --write --style caption-icon --buttons yes-no
+refused "unknown button set" "--buttons: 'yes' is not a button set (ok, ok-cancel, abort-retry-ignore, yes-no-cancel, yes-no, retry-cancel)" --write --style none --buttons yes
+refused "unknown form" "--form: 'loop' is not a form (statement, if, select)" --write --style none --buttons yes-no --form loop
+refused "If for OK alone" "--form if: a box with OK alone has no answer to test" --write --style none --buttons ok --message m --form if
+refused "Select Case for OK alone" "--form select: a box with OK alone has no answer to test" --write --style critical --buttons ok --message m --form select
+refused "answer the set lacks" "--answer: the buttons retry-cancel give no 'yes' (they give retry, cancel)" --write --style help --form if --answer yes
+refused "unknown answer" "--answer: 'maybe' is not an answer (ok, cancel, abort, retry, ignore, yes, no)" --write --style none --buttons yes-no --form if --answer maybe
+refused "answer without If" "--answer goes with --form if" --write --style none --buttons yes-no --answer yes
+refused "OK without a message, as the window refuses it" "--message: the OK buttons need a message, as in the window" --write --style none --buttons ok
+refused "unknown option" "Unknown option 'colour'." --write --style none --buttons ok --colour red
+refused "option without its value" "Missing value after '--title'." --write --style none --buttons yes-no --title
+refused "option twice" "--message is given more than once" --write --style none --buttons yes-no --message a --message b
+refused "stray argument" "unexpected argument 'hello' (see tarnwell --help)" --write --style none --buttons yes-no hello
+refused "message not UTF-8" "--message: the text is not valid UTF-8" --write --style none --buttons yes-no --message $'caf\xe9'
+refused "title not UTF-8, with =" "--title: the text is not valid UTF-8" --write --style none --buttons yes-no $'--title=\xff'
+
+# --help goes to standard output and names every option.
+help=$("$program" --help 2>&1); status=$?
+if [ $status -ne 0 ]; then fail "--help: exit status $status"
+elif ! grep -q -- '--answer ANSWER' <<<"$help" || ! grep -q -- '--ascii' <<<"$help"; then fail "--help: $help"
+else passed=$((passed + 1)); fi
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

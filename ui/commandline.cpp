@@ -1,0 +1,290 @@
+#include "ui/commandline.h"
+
+#include "mainwindow/version.h"
+#include "statement/codeforms.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QStringDecoder>
+#include <QStringList>
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#if defined(Q_OS_WIN)
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace tarnwell {
+namespace {
+
+// A name on the command line and the value it stands for.
+template <class T> struct Word {
+    const char *name;
+    T value;
+};
+
+using Style = std::variant<IconStyle, SpecialStyle>;
+constexpr Word<Style> kStyleWords[] = { { "none", IconStyle::NoIcon }, { "critical", IconStyle::Critical },
+    { "question", IconStyle::Question }, { "exclamation", IconStyle::Exclamation },
+    { "information", IconStyle::Information }, { "caption-icon", SpecialStyle::CaptionIcon },
+    { "caption-no-icon", SpecialStyle::CaptionNoIcon }, { "help", SpecialStyle::IncludeHelp } };
+constexpr Word<ButtonSet> kButtonWords[] = { { "ok", ButtonSet::Ok }, { "ok-cancel", ButtonSet::OkCancel },
+    { "abort-retry-ignore", ButtonSet::AbortRetryIgnore }, { "yes-no-cancel", ButtonSet::YesNoCancel },
+    { "yes-no", ButtonSet::YesNo }, { "retry-cancel", ButtonSet::RetryCancel } };
+constexpr Word<CodeForm> kFormWords[]
+    = { { "statement", CodeForm::Statement }, { "if", CodeForm::IfThen }, { "select", CodeForm::SelectCase } };
+constexpr Word<MessageBoxResult> kAnswerWords[] = { { "ok", MessageBoxResult::Ok },
+    { "cancel", MessageBoxResult::Cancel }, { "abort", MessageBoxResult::Abort }, { "retry", MessageBoxResult::Retry },
+    { "ignore", MessageBoxResult::Ignore }, { "yes", MessageBoxResult::Yes }, { "no", MessageBoxResult::No } };
+
+template <class T, std::size_t N> QString wordList(const Word<T> (&words)[N])
+{
+    QStringList names;
+    for (const Word<T> &w : words)
+        names << QLatin1StringView(w.name);
+    return names.join(QStringLiteral(", "));
+}
+
+template <class T, std::size_t N> std::optional<T> lookUp(const Word<T> (&words)[N], const QString &name)
+{
+    for (const Word<T> &w : words)
+        if (name == QLatin1StringView(w.name))
+            return w.value;
+    return std::nullopt;
+}
+
+template <class T, std::size_t N> QString nameOf(const Word<T> (&words)[N], T value)
+{
+    for (const Word<T> &w : words)
+        if (w.value == value)
+            return QLatin1StringView(w.name);
+    Q_UNREACHABLE();
+}
+
+// Refused arguments: the one line that says which option and why.
+struct Refusal {
+    QString line;
+};
+
+void print(std::FILE *to, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), to);
+    std::fflush(to);
+}
+
+int refuse(const QString &why)
+{
+    print(stderr, QStringLiteral("tarnwell: ") + why + u'\n');
+    return 2;
+}
+
+const QString kHelp = QStringLiteral(
+    "Usage: tarnwell                 opens the window\n"
+    "       tarnwell --write --style STYLE [--buttons SET] [--message TEXT] [--title TEXT]\n"
+    "                        [--form statement|if|select] [--answer ANSWER] [--ascii]\n"
+    "\n"
+    "Prints the Visual Basic code the window writes for the same choices.\n"
+    "  --style STYLE    none | critical | question | exclamation | information    (needs --buttons)\n"
+    "                   caption-icon | caption-no-icon | help    (the style fixes the buttons)\n"
+    "  --buttons SET    ok | ok-cancel | abort-retry-ignore | yes-no-cancel | yes-no | retry-cancel\n"
+    "  --message TEXT   the prompt (the OK buttons need one, as in the window)\n"
+    "  --title TEXT     the title\n"
+    "  --form FORM      statement (the default), if (If ... Then on one answer), select (Select Case)\n"
+    "  --answer ANSWER  ok | cancel | abort | retry | ignore | yes | no: the answer --form if tests;\n"
+    "                   the first button of the set when left out\n"
+    "  --ascii          every character outside printable ASCII as ChrW(n), for the VBA editor\n"
+    "  -h, --help       this text\n"
+    "  -v, --version    the version\n"
+    "\n"
+    "Exit status: 0 written; 2 an argument was wrong (one line on standard error).\n");
+
+// The texts must reach the code as typed: an argument that is not UTF-8 is refused, not mended.
+std::optional<Refusal> notUtf8(int argc, char *argv[])
+{
+#if defined(Q_OS_WIN)
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    return std::nullopt; // Windows hands the arguments over as UTF-16
+#else
+    for (int i = 1; i < argc; ++i) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString decoded = decoder.decode(QByteArrayView(argv[i], qsizetype(std::strlen(argv[i]))));
+        if (!decoder.hasError())
+            continue;
+        QString option = QString::fromUtf8(argv[i]).section(u'=', 0, 0);
+        if (!option.startsWith(u'-') && i > 1)
+            option = QString::fromUtf8(argv[i - 1]);
+        if (!option.startsWith(u'-'))
+            return Refusal { QStringLiteral("argument %1 is not valid UTF-8").arg(i) };
+        return Refusal { option + QStringLiteral(": the text is not valid UTF-8") };
+    }
+    return std::nullopt;
+#endif
+}
+
+struct WriteRequest {
+    CodeForm form = CodeForm::Statement;
+    CodeRequest code;
+};
+
+std::variant<WriteRequest, Refusal> writeRequest(const QCommandLineParser &parser)
+{
+    const auto refusal = [](const QString &line) { return Refusal { line }; };
+    if (!parser.isSet(QStringLiteral("style")))
+        return refusal(QStringLiteral("--write needs --style (%1)").arg(wordList(kStyleWords)));
+    const QString styleName = parser.value(QStringLiteral("style"));
+    const std::optional<Style> style = lookUp(kStyleWords, styleName);
+    if (!style)
+        return refusal(QStringLiteral("--style: '%1' is not a style (%2)").arg(styleName, wordList(kStyleWords)));
+
+    WriteRequest request;
+    const bool buttonsGiven = parser.isSet(QStringLiteral("buttons"));
+    if (const auto *special = std::get_if<SpecialStyle>(&*style)) {
+        if (buttonsGiven)
+            return refusal(QStringLiteral("--buttons: the style %1 comes with its own buttons; leave --buttons out")
+                               .arg(styleName));
+        request.code.recipe = recipeFor(*special);
+    } else {
+        if (!buttonsGiven)
+            return refusal(QStringLiteral("--style %1 needs --buttons (%2)").arg(styleName, wordList(kButtonWords)));
+        const QString setName = parser.value(QStringLiteral("buttons"));
+        const std::optional<ButtonSet> buttons = lookUp(kButtonWords, setName);
+        if (!buttons)
+            return refusal(
+                QStringLiteral("--buttons: '%1' is not a button set (%2)").arg(setName, wordList(kButtonWords)));
+        request.code.recipe = recipeFor(*buttons, std::get<IconStyle>(*style));
+    }
+    const ButtonSet buttons = buttonSetOf(request.code.recipe.previewStyle);
+
+    request.code.message = parser.value(QStringLiteral("message"));
+    request.code.title = parser.value(QStringLiteral("title"));
+    if (buttons == ButtonSet::Ok && request.code.message.isEmpty() && std::holds_alternative<IconStyle>(*style))
+        return refusal(QStringLiteral("--message: the OK buttons need a message, as in the window"));
+
+    if (parser.isSet(QStringLiteral("form"))) {
+        const QString formName = parser.value(QStringLiteral("form"));
+        const std::optional<CodeForm> form = lookUp(kFormWords, formName);
+        if (!form)
+            return refusal(QStringLiteral("--form: '%1' is not a form (%2)").arg(formName, wordList(kFormWords)));
+        if (!formFits(*form, buttons))
+            return refusal(QStringLiteral("--form %1: a box with OK alone has no answer to test").arg(formName));
+        request.form = *form;
+    }
+
+    const QList<MessageBoxResult> answers = answersOf(buttons);
+    request.code.answer = answers.first();
+    if (parser.isSet(QStringLiteral("answer"))) {
+        if (request.form != CodeForm::IfThen)
+            return refusal(QStringLiteral("--answer goes with --form if"));
+        const QString answerName = parser.value(QStringLiteral("answer"));
+        const std::optional<MessageBoxResult> answer = lookUp(kAnswerWords, answerName);
+        if (!answer)
+            return refusal(
+                QStringLiteral("--answer: '%1' is not an answer (%2)").arg(answerName, wordList(kAnswerWords)));
+        if (!answers.contains(*answer)) {
+            QStringList theirs;
+            for (MessageBoxResult a : answers)
+                theirs << nameOf(kAnswerWords, a);
+            return refusal(QStringLiteral("--answer: the buttons %1 give no '%2' (they give %3)")
+                               .arg(nameOf(kButtonWords, buttons), answerName, theirs.join(QStringLiteral(", "))));
+        }
+        request.code.answer = *answer;
+    }
+    if (parser.isSet(QStringLiteral("ascii")))
+        request.code.spelling = Spelling::AsciiChrW;
+    return request;
+}
+
+#if defined(Q_OS_WIN)
+// A window program has no standard streams of its own unless its caller handed it some (a pipe
+// or a file). Started from a console, it writes to that console.
+void attachStreams()
+{
+    const auto missing = [](DWORD which) {
+        const HANDLE handle = GetStdHandle(which);
+        return handle == nullptr || handle == INVALID_HANDLE_VALUE;
+    };
+    const bool noOut = missing(STD_OUTPUT_HANDLE), noErr = missing(STD_ERROR_HANDLE);
+    if ((noOut || noErr) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+        if (noOut)
+            std::freopen("CONOUT$", "w", stdout);
+        if (noErr)
+            std::freopen("CONOUT$", "w", stderr);
+        SetConsoleOutputCP(CP_UTF8);
+    }
+}
+#endif
+
+} // namespace
+
+bool wantsCommandLine(int argc, char *argv[])
+{
+    if (argc < 2)
+        return false;
+    const char *first = argv[1];
+    if (std::strcmp(first, "--keep-clipboard") == 0)
+        return false;
+    // The toolkit's own options (-platform, -style, -reverse ...) take one dash and go to the window.
+    return std::strncmp(first, "--", 2) == 0 || first[0] != '-' || std::strcmp(first, "-h") == 0
+        || std::strcmp(first, "-v") == 0 || std::strcmp(first, "-?") == 0;
+}
+
+int runCommandLine(int argc, char *argv[])
+{
+#if defined(Q_OS_WIN)
+    attachStreams();
+#endif
+    const std::optional<Refusal> badText = notUtf8(argc, argv);
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tarnwell"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TARNWELL_VERSION));
+
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help(
+        { QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?") }, QStringLiteral("this text"));
+    const QCommandLineOption version({ QStringLiteral("v"), QStringLiteral("version") }, QStringLiteral("the version"));
+    parser.addOption(help);
+    parser.addOption(version);
+    parser.addOption({ QStringLiteral("write"), QStringLiteral("print the code") });
+    parser.addOption({ QStringLiteral("ascii"), QStringLiteral("ChrW for non-ASCII") });
+    for (const char *valued : { "style", "buttons", "message", "title", "form", "answer" })
+        parser.addOption({ QLatin1StringView(valued), QString(), QStringLiteral("value") });
+
+    if (!parser.parse(QCoreApplication::arguments()))
+        return refuse(parser.errorText());
+    if (parser.isSet(help)) {
+        print(stdout, kHelp);
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        print(stdout, QStringLiteral("tarnwell " TARNWELL_VERSION "\n"));
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return refuse(
+            QStringLiteral("unexpected argument '%1' (see tarnwell --help)").arg(parser.positionalArguments().first()));
+    for (const QString &name : parser.optionNames())
+        if (parser.optionNames().count(name) > 1)
+            return refuse(QStringLiteral("--%1 is given more than once").arg(name));
+    if (badText)
+        return refuse(badText->line);
+    if (!parser.isSet(QStringLiteral("write")))
+        return refuse(QStringLiteral("say what to do: --write (see tarnwell --help)"));
+
+    const auto request = writeRequest(parser);
+    if (const auto *refusal = std::get_if<Refusal>(&request))
+        return refuse(refusal->line);
+    const WriteRequest &write = std::get<WriteRequest>(request);
+    // One line end each; on Windows the text mode of the stream makes them CR LF.
+    print(stdout, writeCode(write.form, write.code, u"\n") + u'\n');
+    return 0;
+}
+
+} // namespace tarnwell
