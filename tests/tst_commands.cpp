@@ -101,6 +101,20 @@ const Step statementShown
     = steps({ texts(u"Hello"_s, u"Demo"_s), pick(StyleOption::OptCritc), press(ButtonSet::YesNo) });
 const QString kShown = QStringLiteral(R"(Msgbox "Hello",vbCritical + vbYesNo + vbDefaultButton1,"Demo")");
 
+// The snapshot and what the code menu keeps besides: the preview behind the statement and the switch.
+Fields everything(const MainWindowState &s)
+{
+    Fields f = snapshot(s);
+    if (s.lastPreview)
+        f.insert(u"lastPreview"_s,
+            QStringLiteral("%1|%2|%3|%4")
+                .arg(s.lastPreview->recipe.previewStyle)
+                .arg(s.lastPreview->message, s.lastPreview->title)
+                .arg(int(s.lastPreview->answer)));
+    f.insert(u"writeChrW"_s, s.writeChrW ? u"true"_s : u"false"_s);
+    return f;
+}
+
 } // namespace
 
 class TestCommands : public QObject {
@@ -116,6 +130,13 @@ private slots:
     void contactUsesStartExeWhereItExists();
     void mailtoLinkOfEveryAcceptedAddress_data();
     void mailtoLinkOfEveryAcceptedAddress();
+    void codeMenuEnabling_data();
+    void codeMenuEnabling();
+    void codeCopiesChangeNothing_data();
+    void codeCopiesChangeNothing();
+    void ifThenTestsThePreviewsAnswer();
+    void chrWIsRememberedBetweenRuns();
+    void selectAllSelectsTheWholeStatement();
 };
 
 void TestCommands::initialState()
@@ -475,6 +496,145 @@ void TestCommands::mailtoLinkOfEveryAcceptedAddress()
     QFETCH(QString, address);
     QFETCH(QString, link);
     QCOMPARE(mailtoLink(address), link);
+}
+
+void TestCommands::codeMenuEnabling_data()
+{
+    QTest::addColumn<Step>("given");
+    QTest::addColumn<QString>("enabled"); // of Copy statement, Copy as If … Then, Copy as Select Case
+    QTest::addRow("at start nothing to copy") << steps({}) << u"---"_s;
+    QTest::addRow("a Yes No statement: every form") << statementShown << u"SIC"_s;
+    QTest::addRow("OK alone: nothing to test, so the statement only")
+        << steps({ texts(u"a"_s, u"b"_s), pick(StyleOption::OptInfo), press(ButtonSet::Ok) }) << u"S--"_s;
+    QTest::addRow("the Help style has Retry and Cancel")
+        << steps({ pick(StyleOption::OptHelp), [](MainWindowState &s, DesktopServices &d) { testCommand(s, d); } })
+        << u"SIC"_s;
+    QTest::addRow("the statement copied away with Copia") << steps(
+        { statementShown, selectCode(0, 5), [](MainWindowState &s, DesktopServices &d) { copyCommand(s, d); } })
+                                                          << u"---"_s;
+    QTest::addRow("another style picked empties the box")
+        << steps({ statementShown, pick(StyleOption::OptQuest) }) << u"---"_s;
+    QTest::addRow("Reset") << steps({ statementShown, [](MainWindowState &s, DesktopServices &) { clearCommand(s); } })
+                           << u"---"_s;
+    QTest::addRow("Pulisci Testi") << steps(
+        { statementShown, [](MainWindowState &s, DesktopServices &d) { newTextCommand(s, d); } })
+                                   << u"---"_s;
+    QTest::addRow("an empty message with Yes No still writes a statement")
+        << steps({ pick(StyleOption::OptNoIcon), press(ButtonSet::YesNo) }) << u"SIC"_s;
+}
+
+void TestCommands::codeMenuEnabling()
+{
+    QFETCH(Step, given);
+    QFETCH(QString, enabled);
+    MainWindowState s;
+    RecordingServices d;
+    d.answers = { MessageBoxResult::Yes };
+    given(s, d);
+    const CodeMenu menu = codeMenu(s);
+    const QString got = QString(menu.copyStatement ? u'S' : u'-') + QChar(menu.copyIfThen ? u'I' : u'-')
+        + QChar(menu.copySelectCase ? u'C' : u'-');
+    QCOMPARE(got, enabled);
+    // A disabled copy, run all the same, puts nothing on the clipboard.
+    d.calls.clear();
+    for (CodeForm form : { CodeForm::Statement, CodeForm::IfThen, CodeForm::SelectCase })
+        copyCodeCommand(s, d, form);
+    QCOMPARE(d.calls.size(), 3 - enabled.count(u'-'));
+}
+
+void TestCommands::codeCopiesChangeNothing_data()
+{
+    QTest::addColumn<int>("form");
+    QTest::addColumn<bool>("chrW");
+    QTest::addColumn<QString>("clipboard");
+    const QString statement = QString::fromUtf8(
+        R"(Msgbox "Perché ""sì""" & vbLf & "ok", vbQuestion + vbYesNoCancel + vbDefaultButton1,"Tö")");
+    const QString call = QString::fromUtf8(
+        R"(Msgbox("Perché ""sì""" & vbLf & "ok", vbQuestion + vbYesNoCancel + vbDefaultButton1,"Tö"))");
+    QTest::addRow("statement, as the box shows it") << int(CodeForm::Statement) << false << statement;
+    QTest::addRow("If on the answer given, CR LF line ends")
+        << int(CodeForm::IfThen) << false << u"If "_s + call + u" = vbNo Then\r\n\r\nEnd If"_s;
+    QTest::addRow("Select Case, a Case a button") << int(CodeForm::SelectCase) << false
+                                                  << u"Select Case "_s + call
+            + u"\r\n    Case vbYes\r\n\r\n    Case vbNo\r\n\r\n    Case vbCancel\r\n\r\nEnd Select"_s;
+    QTest::addRow("statement in ChrW")
+        << int(CodeForm::Statement) << true
+        << uR"(Msgbox "Perch" & ChrW(233) & " ""s" & ChrW(236) & """" & vbLf & "ok", vbQuestion + vbYesNoCancel + vbDefaultButton1,"T" & ChrW(246))"_s;
+    QTest::addRow("If in ChrW")
+        << int(CodeForm::IfThen) << true
+        << uR"(If Msgbox("Perch" & ChrW(233) & " ""s" & ChrW(236) & """" & vbLf & "ok", vbQuestion + vbYesNoCancel + vbDefaultButton1,"T" & ChrW(246)) = vbNo Then)"_s
+            + u"\r\n\r\nEnd If"_s;
+}
+
+void TestCommands::codeCopiesChangeNothing()
+{
+    QFETCH(int, form);
+    QFETCH(bool, chrW);
+    QFETCH(QString, clipboard);
+    MainWindowState s;
+    RecordingServices d;
+    s.Text1 = QString::fromUtf8("Perché \"sì\"\nok");
+    s.Text3 = QString::fromUtf8("Tö");
+    styleOptionClicked(s, StyleOption::OptQuest);
+    d.answers = { MessageBoxResult::No };
+    buttonSetCommand(s, d, ButtonSet::YesNoCancel);
+    s.writeChrW = chrW;
+    s.TxtCodiceSelStart = 3;
+    s.TxtCodiceSelLength = 4;
+    // What the user types after the preview is not what the statement says; the copies follow the statement.
+    s.Text1 = u"typed later"_s;
+    const Fields before = everything(s);
+    d.calls.clear();
+    copyCodeCommand(s, d, CodeForm(form));
+    QCOMPARE(d.calls, QStringList { u"clipboard("_s + clipboard + u")"_s });
+    QCOMPARE(changes(before, everything(s)), Fields {});
+}
+
+void TestCommands::ifThenTestsThePreviewsAnswer()
+{
+    // Each answer the preview gives is the branch of the If; Escape on a box with Cancel gives vbCancel.
+    for (MessageBoxResult answer : { MessageBoxResult::Retry, MessageBoxResult::Cancel }) {
+        MainWindowState s;
+        RecordingServices d;
+        s.Text1 = u"m"_s;
+        styleOptionClicked(s, StyleOption::OptExlam);
+        d.answers = { answer };
+        buttonSetCommand(s, d, ButtonSet::RetryCancel);
+        QCOMPARE(codeOf(s, CodeForm::IfThen).section(u"\r\n"_s, 0, 0),
+            u"If Msgbox(\"m\",vbExclamation + vbRetryCancel + vbDefaultButton1,\"\") = "_s + answerConstant(answer)
+                + u" Then"_s);
+    }
+}
+
+void TestCommands::chrWIsRememberedBetweenRuns()
+{
+    RecordingServices d;
+    MainWindowState first;
+    restoreSettingsCommand(first, d);
+    QVERIFY(!first.writeChrW); // nothing kept yet: off
+    writeChrWCommand(first, d, true);
+    QVERIFY(first.writeChrW);
+    QCOMPARE(d.calls, QStringList { u"store(code/writeChrW|1)"_s });
+    QVERIFY(codeMenu(first).writeChrW);
+
+    MainWindowState next;
+    restoreSettingsCommand(next, d);
+    QVERIFY(next.writeChrW);
+
+    // A store that cannot be read: off, and nothing else goes wrong.
+    d.settingsUnreadable = true;
+    MainWindowState unreadable;
+    restoreSettingsCommand(unreadable, d);
+    QVERIFY(!unreadable.writeChrW);
+}
+
+void TestCommands::selectAllSelectsTheWholeStatement()
+{
+    MainWindowState s;
+    RecordingServices d;
+    statementShown(s, d);
+    selectAllCodeCommand(s);
+    QCOMPARE(s.selectedStatement(), kShown);
 }
 
 QTEST_GUILESS_MAIN(TestCommands)

@@ -10,9 +10,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace tarnwell;
 using namespace Qt::StringLiterals;
@@ -56,6 +58,33 @@ struct Fixture {
     }
 };
 
+// Opens the code box's menu with `open` and, while it is up, hands it to `inMenu`, then closes it.
+// False when no menu came up.
+bool withCodeMenu(const std::function<void()> &open, const std::function<void(QMenu *)> &inMenu)
+{
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || menu->objectName() != QLatin1StringView(Form1::kCodeMenuName))
+            return;
+        seen = true;
+        inMenu(menu);
+        if (menu->isVisible())
+            menu->close();
+    });
+    open();
+    QCoreApplication::processEvents();
+    return seen;
+}
+
+QAction *itemNamed(QMenu *menu, const QString &name)
+{
+    for (QAction *a : menu->actions())
+        if (a->text() == name)
+            return a;
+    return nullptr;
+}
+
 } // namespace
 
 class TestForm1 : public QObject {
@@ -80,6 +109,9 @@ private slots:
     void linkShowsAnyAddressWhole();
 #if !defined(Q_OS_WIN)
     void previewOverTheWindowShowsItsState();
+    void codeMenuByName();
+    void codeMenuOpensFromKeysAndPointer_data();
+    void codeMenuOpensFromKeysAndPointer();
 #endif
 };
 
@@ -607,6 +639,98 @@ void TestForm1::previewOverTheWindowShowsItsState()
         uR"(Msgbox "Hello",vbCritical + vbYesNo + vbDefaultButton1,"Demo")"_s);
 }
 #endif
+
+void TestForm1::codeMenuByName()
+{
+    Fixture f;
+    auto *code = f.get(Control::TxtCodice);
+    const auto shiftF10 = [code] { QTest::keyClick(code, Qt::Key_F10, Qt::ShiftModifier); };
+    const QStringList items
+        = { u"Copy statement"_s, u"Copy as If \u2026 Then"_s, u"Copy as Select Case"_s, u"Write non-ASCII as ChrW"_s };
+
+    // Empty box: every copy disabled; the items and their accessible names are there all the same.
+    code->setFocus();
+    QVERIFY(withCodeMenu(shiftF10, [&](QMenu *menu) {
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(menu);
+        QStringList names;
+        for (int i = 0; i < a->childCount(); ++i)
+            if (!a->child(i)->text(QAccessible::Name).isEmpty())
+                names << a->child(i)->text(QAccessible::Name);
+        QCOMPARE(names, items + QStringList { u"Select All"_s });
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(!itemNamed(menu, items[i])->isEnabled());
+        QVERIFY(itemNamed(menu, items[3])->isCheckable());
+    }));
+
+    f.click(Control::OptExlam);
+    f.type(Control::Text1, QString::fromUtf8("Già"));
+    f.services.answers = { MessageBoxResult::No };
+    f.click(Control::CmdYesNo);
+    const QString statement = QString::fromUtf8(R"(Msgbox "Già",vbExclamation + vbYesNo + vbDefaultButton1,"")");
+    QCOMPARE(f.line(Control::TxtCodice)->text(), statement);
+    const auto pick = [&](const QString &name) {
+        f.services.calls.clear();
+        code->setFocus();
+        QVERIFY(withCodeMenu(shiftF10, [&](QMenu *menu) {
+            QAction *item = itemNamed(menu, name);
+            QVERIFY(item && item->isEnabled());
+            item->trigger();
+        }));
+    };
+    pick(items[0]);
+    QCOMPARE(f.services.calls, QStringList { u"clipboard("_s + statement + u")"_s });
+    pick(items[1]);
+    const QString call = QString::fromUtf8(R"(Msgbox("Già",vbExclamation + vbYesNo + vbDefaultButton1,""))");
+    QCOMPARE(f.services.calls, QStringList { u"clipboard(If "_s + call + u" = vbNo Then\r\n\r\nEnd If)"_s });
+    pick(items[2]);
+    QCOMPARE(f.services.calls,
+        QStringList {
+            u"clipboard(Select Case "_s + call + u"\r\n    Case vbYes\r\n\r\n    Case vbNo\r\n\r\nEnd Select)"_s });
+    pick(items[3]);
+    QCOMPARE(f.services.calls, QStringList { u"store(code/writeChrW|1)"_s });
+    pick(items[0]);
+    QCOMPARE(f.services.calls,
+        QStringList { uR"(clipboard(Msgbox "Gi" & ChrW(224),vbExclamation + vbYesNo + vbDefaultButton1,""))"_s });
+    // The window shows what it showed before: the copies change nothing.
+    QCOMPARE(f.line(Control::TxtCodice)->text(), statement);
+    QVERIFY(f.get(Control::CmdCopia)->isEnabled());
+    QCOMPARE(f.get<PictureButton>(Control::CmdCopia)->backColour(), QColor(192, 192, 0));
+
+    pick(u"Select All"_s);
+    QCOMPARE(f.line(Control::TxtCodice)->selectedText(), statement);
+    f.services.calls.clear();
+    f.click(Control::CmdCopia); // Copia as before: the selection, and the box emptied
+    QCOMPARE(f.services.calls, QStringList { u"clipboard("_s + statement + u")"_s });
+    QCOMPARE(f.line(Control::TxtCodice)->text(), u""_s);
+}
+
+void TestForm1::codeMenuOpensFromKeysAndPointer_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::addRow("right click") << 0;
+    QTest::addRow("the Menu key") << 1;
+    QTest::addRow("Shift+F10") << 2;
+}
+
+void TestForm1::codeMenuOpensFromKeysAndPointer()
+{
+    QFETCH(int, how);
+    Fixture f;
+    QWidget *code = f.get(Control::TxtCodice);
+    code->setFocus();
+    const auto open = [&] {
+        if (how == 0) {
+            QContextMenuEvent right(QContextMenuEvent::Mouse, QPoint(10, 5), code->mapToGlobal(QPoint(10, 5)));
+            QApplication::sendEvent(code, &right);
+        } else if (how == 1) {
+            QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(2, 2), code->mapToGlobal(QPoint(2, 2)));
+            QApplication::sendEvent(code, &key);
+        } else {
+            QTest::keyClick(code, Qt::Key_F10, Qt::ShiftModifier);
+        }
+    };
+    QVERIFY(withCodeMenu(open, [](QMenu *menu) { QCOMPARE(menu->actions().size(), 7); }));
+}
 
 TARNWELL_TEST_MAIN(TestForm1)
 #include "tst_form1.moc"
