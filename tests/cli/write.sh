@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # tarnwell --write as editors and scripts call it: what it prints for each form, and every way of
 # asking wrongly, each answered with exit status 2, one line on standard error naming the option,
-# and nothing on standard output. Needs no display. The argument is the program.
+# and nothing on standard output. Needs no display. The argument is the program (a command; the
+# Windows tests hand over one that runs the exe under Wine). TARNWELL_ARGS_ARE_UTF16=1 leaves out
+# the arguments that are not UTF-8, which Windows cannot pass.
 set -uo pipefail
 program=$1
 passed=0 failed=0
@@ -76,8 +78,10 @@ refused "unknown option" "Unknown option 'colour'." --write --style none --butto
 refused "option without its value" "Missing value after '--title'." --write --style none --buttons yes-no --title
 refused "option twice" "--message is given more than once" --write --style none --buttons yes-no --message a --message b
 refused "stray argument" "unexpected argument 'hello' (see tarnwell --help)" --write --style none --buttons yes-no hello
-refused "message not UTF-8" "--message: the text is not valid UTF-8" --write --style none --buttons yes-no --message $'caf\xe9'
-refused "title not UTF-8, with =" "--title: the text is not valid UTF-8" --write --style none --buttons yes-no $'--title=\xff'
+if [ -z "${TARNWELL_ARGS_ARE_UTF16:-}" ]; then
+    refused "message not UTF-8" "--message: the text is not valid UTF-8" --write --style none --buttons yes-no --message $'caf\xe9'
+    refused "title not UTF-8, with =" "--title: the text is not valid UTF-8" --write --style none --buttons yes-no $'--title=\xff'
+fi
 
 # --help goes to standard output and names every option.
 help=$("$program" --help 2>&1); status=$?

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# tarnwell.exe --write under Wine: the window program writes to a file or a pipe it is handed,
+# with CR LF line ends (text mode), and refuses as on Linux. The cases are the Linux ones
+# (tests/cli/write.sh), run through a wrapper that checks the line ends and takes the CR off.
+set -euo pipefail
+exe=$1
+here=$(dirname "$0")
+wrapper=$(mktemp)
+trap 'rm -f "$wrapper"' EXIT
+cat >"$wrapper" <<WRAP
+#!/usr/bin/env bash
+out=\$(mktemp) err=\$(mktemp)
+trap 'rm -f "\$out" "\$err"' EXIT
+wine "$exe" "\$@" >"\$out" 2>"\$err"
+status=\$?
+# Every line end of both streams is CR LF.
+for f in "\$out" "\$err"; do
+    if [ -s "\$f" ] && [ "\$(tr -cd '\\n' <"\$f" | wc -c)" != "\$(grep -c \$'\\r\$' "\$f")" ]; then
+        echo "a line end is not CR LF: \$(od -c "\$f" | head -5)" >&2
+        exit 99
+    fi
+done
+tr -d '\\r' <"\$out"
+tr -d '\\r' <"\$err" >&2
+exit \$status
+WRAP
+chmod +x "$wrapper"
+TARNWELL_ARGS_ARE_UTF16=1 bash "$here/../cli/write.sh" "$wrapper"
+# Into a pipe as well as a file.
+wine "$exe" --write --style question --buttons yes-no --message x --form if |
+    cmp - <(printf 'If Msgbox("x",vbQuestion + vbYesNo + vbDefaultButton1,"") = vbYes Then\r\n\r\nEnd If\r\n') ||
+    { echo "FAIL: through a pipe" >&2; exit 1; }
+echo "1 passed, 0 failed"
