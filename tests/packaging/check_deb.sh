@@ -26,6 +26,7 @@ done
 
 contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }')
 for path in ./usr/bin/tarnwell \
+    ./usr/lib/tarnwell/tarnwell-window.so \
     ./usr/share/applications/org.tarnwell.Tarnwell.desktop \
     ./usr/share/metainfo/org.tarnwell.Tarnwell.metainfo.xml \
     ./usr/share/icons/hicolor/scalable/apps/org.tarnwell.Tarnwell.svg \
@@ -38,5 +39,11 @@ done
 dpkg-deb -x "$deb" "$out/root"
 file "$out/root/usr/bin/tarnwell" | grep -q ELF || fail "usr/bin/tarnwell is not a program"
 grep -q '^License: Expat' "$out/root/usr/share/doc/tarnwell/copyright" || fail "the copyright file names no MIT (Expat) licence"
+# Unpacked where it would be installed, the program finds its window module: the command line
+# answers, and the window comes up (it is still running when stopped) instead of failing to load.
+[ "$("$out/root/usr/bin/tarnwell" --version)" = "tarnwell $version" ] || fail "the unpacked tarnwell --version"
+status=0
+QT_QPA_PLATFORM=offscreen timeout 5 "$out/root/usr/bin/tarnwell" 2>"$out/window.err" || status=$?
+[ "$status" -eq 124 ] || fail "the unpacked program did not open its window (status $status): $(cat "$out/window.err")"
 grep -qx 'Exec=tarnwell' "$out/root/usr/share/applications/org.tarnwell.Tarnwell.desktop" || fail "desktop entry does not start tarnwell"
 echo "1 passed, 0 failed"
