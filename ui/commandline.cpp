@@ -2,6 +2,7 @@
 
 #include "mainwindow/version.h"
 #include "statement/codeforms.h"
+#include "statement/reader.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -88,8 +89,9 @@ const QString kHelp = QStringLiteral(
     "Usage: tarnwell                 opens the window\n"
     "       tarnwell --write --style STYLE [--buttons SET] [--message TEXT] [--title TEXT]\n"
     "                        [--form statement|if|select] [--answer ANSWER] [--ascii]\n"
+    "       tarnwell --read < CODE\n"
     "\n"
-    "Prints the Visual Basic code the window writes for the same choices.\n"
+    "--write prints the Visual Basic code the window writes for the same choices.\n"
     "  --style STYLE    none | critical | question | exclamation | information    (needs --buttons)\n"
     "                   caption-icon | caption-no-icon | help    (the style fixes the buttons)\n"
     "  --buttons SET    ok | ok-cancel | abort-retry-ignore | yes-no-cancel | yes-no | retry-cancel\n"
@@ -99,10 +101,17 @@ const QString kHelp = QStringLiteral(
     "  --answer ANSWER  ok | cancel | abort | retry | ignore | yes | no: the answer --form if tests;\n"
     "                   the first button of the set when left out\n"
     "  --ascii          every character outside printable ASCII as ChrW(n), for the VBA editor\n"
+    "\n"
+    "--read reads the first MsgBox call of the code on standard input (UTF-8) and prints on one line\n"
+    "a JSON object: prompt, buttons and title (null where unknown or left out), the constants the\n"
+    "Buttons value is made of, Tarnwell's statement for the same box and what it leaves out, and an\n"
+    "error that says which parts only the running program knows.\n"
+    "\n"
     "  -h, --help       this text\n"
     "  -v, --version    the version\n"
     "\n"
-    "Exit status: 0 written; 2 an argument was wrong (one line on standard error).\n");
+    "Exit status: 0 done; 1 (--read) a part unknown or no call; 2 an argument was wrong (one line on\n"
+    "standard error).\n");
 
 // The texts must reach the code as typed: an argument that is not UTF-8 is refused, not mended.
 std::optional<Refusal> notUtf8(int argc, char *argv[])
@@ -201,6 +210,88 @@ std::variant<WriteRequest, Refusal> writeRequest(const QCommandLineParser &parse
     return request;
 }
 
+// A text as a JSON string: exactly its UTF-16 content, a lone surrogate escaped.
+QString jsonString(const QString &text)
+{
+    QString out = QStringLiteral("\"");
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const bool paired = (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            || (QChar::isLowSurrogate(c) && i > 0 && text[i - 1].isHighSurrogate());
+        switch (c) {
+        case u'"': out += QStringLiteral("\\\""); break;
+        case u'\\': out += QStringLiteral("\\\\"); break;
+        case u'\n': out += QStringLiteral("\\n"); break;
+        case u'\r': out += QStringLiteral("\\r"); break;
+        case u'\t': out += QStringLiteral("\\t"); break;
+        default:
+            if (c < 0x20 || c == 0x7F || c == 0x2028 || c == 0x2029 || (QChar::isSurrogate(c) && !paired))
+                out += QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
+            else
+                out += QChar(c);
+        }
+    }
+    return out + u'"';
+}
+
+QString jsonList(const QStringList &items)
+{
+    QStringList quoted;
+    for (const QString &item : items)
+        quoted << jsonString(item);
+    return u'[' + quoted.join(u',') + u']';
+}
+
+// The reading as one line of JSON, and the exit status: 0 read whole, 1 a part unknown or no call.
+std::pair<QString, int> readingJson(const CallReading &r)
+{
+    if (!r.call.error.isEmpty())
+        return { QStringLiteral("{\"error\":%1}").arg(jsonString(r.call.error)), 1 };
+    QStringList fields;
+    const auto field = [&fields](const char *name, const QString &json) {
+        fields << jsonString(QLatin1StringView(name)) + u':' + json;
+    };
+    const auto textOrNull
+        = [](const std::optional<QString> &text) { return text ? jsonString(*text) : QStringLiteral("null"); };
+    field("prompt", textOrNull(r.call.prompt.value));
+    field("buttons", r.call.buttons.value ? QString::number(*r.call.buttons.value) : QStringLiteral("null"));
+    field("title", textOrNull(r.call.title.value));
+    if (r.meaning)
+        field("parts", jsonList(r.meaning->parts));
+    if (!r.odd.isEmpty())
+        field("odd", jsonList(r.odd));
+    if (r.statement) {
+        field("statement", jsonString(*r.statement));
+        if (!r.dropped.isEmpty())
+            field("dropped", jsonList(r.dropped));
+    } else {
+        field("noStatement", jsonString(r.noStatement));
+    }
+    if (!r.error.isEmpty())
+        field("error", jsonString(r.error));
+    return { u'{' + fields.join(u',') + u'}', r.error.isEmpty() ? 0 : 1 };
+}
+
+int readCommand()
+{
+#if defined(Q_OS_WIN)
+    _setmode(_fileno(stdin), _O_BINARY); // the line ends as they come
+#endif
+    QByteArray input;
+    char chunk[65536];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, stdin)) > 0;)
+        input.append(chunk, qsizetype(got));
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString code = decoder.decode(input);
+    if (decoder.hasError()) {
+        print(stdout, QStringLiteral("{\"error\":\"the input is not valid UTF-8\"}\n"));
+        return 1;
+    }
+    const auto [json, status] = readingJson(readBack(code));
+    print(stdout, json + u'\n');
+    return status;
+}
+
 #if defined(Q_OS_WIN)
 // A window program has no standard streams of its own unless its caller handed it some (a pipe
 // or a file). Started from a console, it writes to that console.
@@ -253,6 +344,7 @@ int runCommandLine(int argc, char *argv[])
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption({ QStringLiteral("write"), QStringLiteral("print the code") });
+    parser.addOption({ QStringLiteral("read"), QStringLiteral("read a call") });
     parser.addOption({ QStringLiteral("ascii"), QStringLiteral("ChrW for non-ASCII") });
     for (const char *valued : { "style", "buttons", "message", "title", "form", "answer" })
         parser.addOption({ QLatin1StringView(valued), QString(), QStringLiteral("value") });
@@ -275,15 +367,24 @@ int runCommandLine(int argc, char *argv[])
             return refuse(QStringLiteral("--%1 is given more than once").arg(name));
     if (badText)
         return refuse(badText->line);
-    if (!parser.isSet(QStringLiteral("write")))
-        return refuse(QStringLiteral("say what to do: --write (see tarnwell --help)"));
+    const bool write = parser.isSet(QStringLiteral("write")), read = parser.isSet(QStringLiteral("read"));
+    if (write && read)
+        return refuse(QStringLiteral("--read and --write do not go together"));
+    if (read) {
+        for (const QString &name : parser.optionNames())
+            if (name != u"read")
+                return refuse(QStringLiteral("--%1 goes with --write, not --read").arg(name));
+        return readCommand();
+    }
+    if (!write)
+        return refuse(QStringLiteral("say what to do: --write or --read (see tarnwell --help)"));
 
     const auto request = writeRequest(parser);
     if (const auto *refusal = std::get_if<Refusal>(&request))
         return refuse(refusal->line);
-    const WriteRequest &write = std::get<WriteRequest>(request);
+    const WriteRequest &asked = std::get<WriteRequest>(request);
     // One line end each; on Windows the text mode of the stream makes them CR LF.
-    print(stdout, writeCode(write.form, write.code, u"\n") + u'\n');
+    print(stdout, writeCode(asked.form, asked.code, u"\n") + u'\n');
     return 0;
 }
 
