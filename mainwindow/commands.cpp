@@ -194,6 +194,56 @@ void writeChrWCommand(MainWindowState &state, DesktopServices &services, bool on
     services.storeFlag(kWriteChrWSetting, on);
 }
 
+void readCallCommand(MainWindowState &state, DesktopServices &services)
+{
+    const CallReading reading = readBack(services.clipboardText());
+    if (!reading.call.error.isEmpty()) {
+        services.showMessageBox(
+            QStringLiteral("Tarnwell finds no MsgBox call to read on the clipboard: ") + reading.call.error + u'.', 0);
+        return;
+    }
+    if (!reading.choice) {
+        QString why = reading.noStatement;
+        if (!reading.call.buttons.unknown.isEmpty())
+            why += QStringLiteral(": ") + reading.call.buttons.unknown;
+        services.showMessageBox(QStringLiteral("Tarnwell cannot show the box of this call: ") + why + u'.', 0);
+        return;
+    }
+    const BoxChoice &choice = *reading.choice;
+    const auto *icon = std::get_if<IconStyle>(&choice.style);
+    const StyleOption option = icon ? optionFor(*icon) : optionFor(std::get<SpecialStyle>(choice.style));
+    // In the special-style mode the icon options are locked; Reset opens them again first.
+    if (!state.enabled(option))
+        clearCommand(state);
+    styleOptionClicked(state, option);
+    if (reading.call.prompt.value)
+        state.Text1 = *reading.call.prompt.value;
+    if (reading.call.title.value || !reading.call.titleGiven)
+        state.Text3 = reading.call.title.value.value_or(QString());
+
+    QStringList said;
+    if (!reading.dropped.isEmpty()) {
+        QStringList items;
+        for (const QString &item : reading.dropped)
+            items << droppedInWords(item);
+        said << QStringLiteral("Tarnwell's statement leaves out: ") + items.join(QStringLiteral("; ")) + u'.';
+    }
+    for (const QString *unknown : { &reading.call.prompt.unknown, &reading.call.title.unknown })
+        if (!unknown->isEmpty())
+            said << QStringLiteral("Not known before the program runs: ") + *unknown + QStringLiteral("; the box keeps what it had.");
+    for (const QString &odd : reading.odd)
+        said << QStringLiteral("Odd but it runs: ") + odd + u'.';
+    if (!said.isEmpty())
+        services.showMessageBox(said.join(u'\n'), 0);
+
+    if (icon && choice.buttons == ButtonSet::Ok)
+        okCommand(state, services);
+    else if (icon)
+        buttonSetCommand(state, services, choice.buttons);
+    else
+        testCommand(state, services);
+}
+
 void restoreSettingsCommand(MainWindowState &state, DesktopServices &services)
 {
     state.writeChrW = services.storedFlag(kWriteChrWSetting).value_or(false);

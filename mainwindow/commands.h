@@ -17,6 +17,7 @@
 #include "mainwindow/desktopservices.h"
 #include "mainwindow/mainwindowstate.h"
 #include "statement/codeforms.h"
+#include "statement/reader.h"
 
 namespace tarnwell {
 
@@ -59,6 +60,13 @@ QString codeOf(const MainWindowState &state, CodeForm form);
 void copyCodeCommand(const MainWindowState &state, DesktopServices &services, CodeForm form);
 void selectAllCodeCommand(MainWindowState &state);
 void writeChrWCommand(MainWindowState &state, DesktopServices &services, bool on);
+// Reads a MsgBox call from the clipboard and sets the window to show the same box: its style
+// option selected and the known texts written, as the user would; a box that lists what Tarnwell's
+// statement leaves out or cannot know, where anything; then the button set pressed, so that the
+// preview shows the box and the statement is written. With no call, or a box no recipe shows, one
+// box says why and nothing changes.
+void readCallCommand(MainWindowState &state, DesktopServices &services);
+
 // At start: the settings kept from the last run.
 void restoreSettingsCommand(MainWindowState &state, DesktopServices &services);
 inline const QString kWriteChrWSetting = QStringLiteral("code/writeChrW");

@@ -1158,7 +1158,7 @@ QString droppedInWords(const QString &item)
         { QStringLiteral("vbMsgBoxSetForeground"), QStringLiteral("the box comes to the foreground") },
         { QStringLiteral("vbMsgBoxRight"), QStringLiteral("the text is aligned to the right") },
         { QStringLiteral("vbMsgBoxRtlReading"), QStringLiteral("the text reads from right to left") },
-        { QStringLiteral("Title"), QStringLiteral("the title, which is only known when the program runs") },
+        { QStringLiteral("Title"), QStringLiteral("written as an empty title") },
         { QStringLiteral("HelpFile"), QStringLiteral("the help file") },
         { QStringLiteral("Context"), QStringLiteral("the help context") },
     };

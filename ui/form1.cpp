@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QMenu>
+#include <QShortcut>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -62,6 +63,8 @@ void setBack(QWidget *w, const QColor &colour)
     w->setPalette(p);
     w->setAutoFillBackground(true);
 }
+
+const QKeySequence kReadCallKeys(Qt::CTRL | Qt::SHIFT | Qt::Key_V);
 
 Control buttonFor(ButtonSet buttons)
 {
@@ -274,6 +277,11 @@ void Form1::bind()
     code->installEventFilter(this);
 
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { userFocused(now); });
+
+    // Anywhere in the window, as the code box's menu offers it.
+    auto *readCall = new QShortcut(kReadCallKeys, this);
+    readCall->setContext(Qt::WindowShortcut);
+    connect(readCall, &QShortcut::activated, this, [this] { run([this] { readCallCommand(m_state, *m_services); }); });
 }
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)
@@ -314,6 +322,10 @@ void Form1::showCodeMenu(const QPoint &at)
     all->setShortcut(QKeySequence::SelectAll);
     all->setEnabled(!m_state.TxtCodice().isEmpty());
     connect(all, &QAction::triggered, this, [this] { run([this] { selectAllCodeCommand(m_state); }); });
+    menu.addSeparator();
+    QAction *read = menu.addAction(QStringLiteral("Read MsgBox call from clipboard"));
+    read->setShortcut(kReadCallKeys);
+    connect(read, &QAction::triggered, this, [this] { run([this] { readCallCommand(m_state, *m_services); }); });
     menu.exec(code->mapToGlobal(at));
 }
 

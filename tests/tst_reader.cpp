@@ -1,0 +1,415 @@
+#include "statement/codeforms.h"
+#include "statement/reader.h"
+
+#include <QTest>
+
+using namespace tarnwell;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString shown(const QString &text)
+{
+    QString out = text;
+    out.replace(u"\r"_s, u"\\r"_s).replace(u"\n"_s, u"\\n"_s).replace(u"\t"_s, u"\\t"_s);
+    return u'"' + out + u'"';
+}
+
+// A call read back as one line: P=prompt B=buttons T=title, each "?" where unknown, T=none where
+// left out; then the notes. The error alone for what is no call.
+QString summary(const MsgBoxCall &c)
+{
+    if (!c.error.isEmpty())
+        return u"error: "_s + c.error;
+    QString s = u"P="_s + (c.prompt.value ? shown(*c.prompt.value) : u"?"_s);
+    s += u" B="_s + (c.buttons.value ? QString::number(*c.buttons.value) : u"?"_s);
+    s += u" T="_s + (!c.titleGiven ? u"none"_s : c.title.value ? shown(*c.title.value) : u"?"_s);
+    if (c.helpFileGiven)
+        s += u" HelpFile"_s;
+    if (c.contextGiven)
+        s += u" Context"_s;
+    for (const QString *why : { &c.prompt.unknown, &c.buttons.unknown, &c.title.unknown })
+        if (!why->isEmpty())
+            s += u" | "_s + *why;
+    for (const QString &note : c.notes)
+        s += u" | note: "_s + note;
+    return s;
+}
+
+} // namespace
+
+class TestReader : public QObject {
+    Q_OBJECT
+private slots:
+    void whereTheCallStands_data();
+    void whereTheCallStands();
+    void arguments_data();
+    void arguments();
+    void texts_data();
+    void texts();
+    void buttons_data();
+    void buttons();
+    void unknownParts_data();
+    void unknownParts();
+    void notACall_data();
+    void notACall();
+    void meaning_data();
+    void meaning();
+    void statementAndDropped_data();
+    void statementAndDropped();
+    void everyWrittenFormReadsBack();
+    void longAndStrangeInput();
+};
+
+void TestReader::whereTheCallStands_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("read");
+    const QString a = u"P=\"a\" B=4 T=\"T\""_s;
+    QTest::addRow("statement") << u"MsgBox \"a\", 4, \"T\""_s << a;
+    QTest::addRow("statement, first argument in parentheses") << u"MsgBox (\"a\"), 4, \"T\""_s << a;
+    QTest::addRow("statement with all in parentheses") << u"MsgBox (\"a\", 4, \"T\")"_s << a;
+    QTest::addRow("Call") << u"Call MsgBox(\"a\", 4, \"T\")"_s << a;
+    QTest::addRow("assigned") << u"x = MsgBox(\"a\", 4, \"T\")"_s << a;
+    QTest::addRow("in If") << u"If MsgBox(\"a\", 4, \"T\") = vbYes Then"_s << a;
+    QTest::addRow("in Select Case") << u"Select Case MsgBox(\"a\", 4, \"T\")"_s << a;
+    QTest::addRow("in Do While") << u"Do While MsgBox(\"a\", 4, \"T\") = vbRetry"_s << a;
+    QTest::addRow("after Then, up to Else") << u"If x Then MsgBox \"a\", 4, \"T\" Else MsgBox \"b\""_s << a;
+    QTest::addRow("VBA.MsgBox") << u"r = VBA.MsgBox(\"a\", 4, \"T\")"_s << a;
+    QTest::addRow("Interaction.MsgBox") << u"Interaction.MsgBox \"a\", 4, \"T\""_s << a;
+    QTest::addRow("any case") << u"MSGBOX \"a\", VBYESNO, \"T\""_s << a;
+    QTest::addRow("lower case") << u"msgbox \"a\", vbyesno, \"T\""_s << a;
+    QTest::addRow("leading blanks and tabs") << u"  \t  MsgBox \"a\", 4, \"T\""_s << a;
+    QTest::addRow("a line number") << u"120 MsgBox \"a\", 4, \"T\""_s << a;
+    QTest::addRow("a label") << u"Ask: MsgBox \"a\", 4, \"T\""_s << a;
+    QTest::addRow("a statement before it") << u"n = n + 1: MsgBox \"a\", 4, \"T\""_s << a;
+    QTest::addRow("a trailing comment") << u"MsgBox \"a\", 4, \"T\" ' ask first"_s << a;
+    QTest::addRow("a trailing Rem after a colon") << u"MsgBox \"a\", 4, \"T\": Rem MsgBox \"b\""_s << a;
+    QTest::addRow("continued over lines, CR LF") << u"MsgBox \"a\", _\r\n    4, _\r\n    \"T\""_s << a;
+    QTest::addRow("continued over lines, LF") << u"x = MsgBox( _\n\"a\", 4, \"T\")"_s << a;
+    QTest::addRow("the first line that holds a call") << u"Dim x\nx = MsgBox(\"a\", 4, \"T\")\nMsgBox \"b\""_s << a;
+    QTest::addRow("MsgBox in a string before the call") << u"s = \"MsgBox\": MsgBox \"a\", 4, \"T\""_s << a;
+    QTest::addRow("another object's MsgBox is passed over") << u"Me.MsgBox \"z\": MsgBox \"a\", 4, \"T\""_s << a;
+}
+
+void TestReader::whereTheCallStands()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, read);
+    QCOMPARE(summary(readMsgBoxCall(code)), read);
+}
+
+void TestReader::arguments_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("read");
+    QTest::addRow("named, any order and case")
+        << u"MsgBox title:=\"T\", PROMPT:=\"a\", Buttons:=vbYesNo"_s << u"P=\"a\" B=4 T=\"T\""_s;
+    QTest::addRow("named after positional") << u"x = MsgBox(\"a\", Title:=\"T\")"_s << u"P=\"a\" B=0 T=\"T\""_s;
+    QTest::addRow("an empty Buttons is 0") << u"MsgBox \"x\", , \"T\""_s << u"P=\"x\" B=0 T=\"T\""_s;
+    QTest::addRow("the prompt alone: Buttons 0, no title") << u"MsgBox \"x\""_s << u"P=\"x\" B=0 T=none"_s;
+    QTest::addRow("a trailing empty title is left out") << u"MsgBox \"x\", 1, "_s << u"P=\"x\" B=1 T=none"_s;
+    QTest::addRow("help file and context")
+        << u"MsgBox \"x\", 0, \"T\", \"app.hlp\", 1000"_s << u"P=\"x\" B=0 T=\"T\" HelpFile Context"_s;
+    QTest::addRow("named help file") << u"MsgBox Prompt:=\"x\", HelpFile:=h, Context:=c"_s
+                                     << u"P=\"x\" B=0 T=none HelpFile Context"_s;
+    QTest::addRow("no arguments") << u"MsgBox"_s
+                                  << u"error: the call has no prompt, and VBA refuses MsgBox without one"_s;
+    QTest::addRow("no prompt") << u"x = MsgBox(, 4)"_s
+                               << u"error: the call has no prompt, and VBA refuses MsgBox without one"_s;
+    QTest::addRow("an unknown name") << u"MsgBox Text:=\"x\""_s
+                                     << u"error: MsgBox has no argument named Text (at column 8)"_s;
+    QTest::addRow("positional after named")
+        << u"MsgBox Prompt:=\"x\", 4"_s << u"error: a positional argument follows a named one at column 21"_s;
+    QTest::addRow("given twice") << u"MsgBox \"x\", Prompt:=\"y\""_s << u"error: Prompt is given twice"_s;
+    QTest::addRow("six arguments") << u"MsgBox 1, 2, 3, 4, 5, 6"_s
+                                   << u"error: MsgBox takes five arguments at most; the sixth is at column 23"_s;
+}
+
+void TestReader::arguments()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, read);
+    QCOMPARE(summary(readMsgBoxCall(code)), read);
+}
+
+void TestReader::texts_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("prompt");
+    QTest::addRow("doubled quotes") << uR"(MsgBox "He said ""hi""")"_s << uR"("He said "hi"")"_s;
+    QTest::addRow("& and + join texts") << uR"(MsgBox "a" & "b" + "c")"_s << uR"("abc")"_s;
+    QTest::addRow("a number joined to a text") << uR"(MsgBox "n=" & 3 & &H10)"_s << uR"("n=316")"_s;
+    QTest::addRow("line-break constants")
+        << u"MsgBox \"a\" & vbCrLf & vbNewLine & vbCr & vbLf & \"b\""_s << uR"("a\r\n\r\n\r\nb")"_s;
+    QTest::addRow("tab, back, form feed, vertical tab, null char")
+        << u"MsgBox vbTab & vbBack & vbFormFeed & vbVerticalTab & vbNullChar & vbNullString"_s
+        << QString(u'"') + u"\\t"_s + QChar(8) + QChar(12) + QChar(11) + QChar(0) + u'"';
+    QTest::addRow("Chr, ChrW, Chr$, ChrW$")
+        << u"MsgBox Chr(65) & ChrW(233) & Chr$(66) & ChrW$(&H263A)"_s << QString::fromUtf8("\"AéB☺\"");
+    QTest::addRow("ChrW of a negative Integer") << u"MsgBox ChrW(-10179) & ChrW(-8704)"_s << QString::fromUtf8("\"😀\"");
+    QTest::addRow("Space and String") << uR"(MsgBox Space(2) & String(3, "xy") & String$(2, 45) & Space$(1))"_s
+                                      << uR"("  xxx-- ")"_s;
+    QTest::addRow("parentheses") << uR"(MsgBox ("a" & ("b" & "c")))"_s << uR"("abc")"_s;
+    QTest::addRow("VBA-qualified constants") << uR"(MsgBox "a" & VBA.vbCrLf & VBA.Chr(66))"_s << uR"("a\r\nB")"_s;
+    QTest::addRow("a number as the prompt") << u"MsgBox 42"_s << uR"("42")"_s;
+    QTest::addRow("non-ASCII text as it is")
+        << QString::fromUtf8("MsgBox \"مرحبا 你好 😀\"") << QString::fromUtf8("\"مرحبا 你好 😀\"");
+}
+
+void TestReader::texts()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, prompt);
+    const MsgBoxCall c = readMsgBoxCall(code);
+    QVERIFY2(c.error.isEmpty() && c.prompt.value, qPrintable(summary(c)));
+    QCOMPARE(shown(*c.prompt.value), prompt);
+}
+
+void TestReader::buttons_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<qint64>("value");
+    QTest::addColumn<QString>("note");
+    QTest::addRow("every icon") << u"vbCritical + vbQuestion - vbQuestion + vbExclamation - vbExclamation"_s << 16LL
+                                << u""_s;
+    QTest::addRow("information") << u"vbInformation"_s << 64LL << u""_s;
+    QTest::addRow("every set")
+        << u"vbOKOnly + vbOKCancel + vbAbortRetryIgnore + vbYesNoCancel + vbYesNo + vbRetryCancel - 10"_s << 5LL
+        << u""_s;
+    QTest::addRow("default buttons") << u"vbDefaultButton1 + vbDefaultButton2 + vbDefaultButton3 + vbDefaultButton4"_s
+                                     << 1536LL << u""_s;
+    QTest::addRow("modality") << u"vbApplicationModal Or vbSystemModal"_s << 4096LL << u""_s;
+    QTest::addRow("flags") << u"vbMsgBoxHelpButton Or vbMsgBoxSetForeground Or vbMsgBoxRight Or vbMsgBoxRtlReading"_s
+                           << 1654784LL << u""_s;
+    QTest::addRow("Or and And") << u"(vbYesNo Or vbQuestion) And &HFF"_s << 36LL << u""_s;
+    QTest::addRow("any case") << u"VBQUESTION + vbyesno"_s << 36LL << u""_s;
+    QTest::addRow("a plain number") << u"36"_s << 36LL << u""_s;
+    QTest::addRow("hex, octal and suffixes") << u"&H20 + &O4 + 0& + 0%"_s << 36LL << u""_s;
+    QTest::addRow("hex Integer is two's complement") << u"&HFFFF"_s << -1LL << u""_s;
+    QTest::addRow("hex Long keeps its sign bit clear") << u"&H8000&"_s << 32768LL << u""_s;
+    QTest::addRow("a text that is a number") << u"\"36\""_s << 36LL << u""_s;
+    QTest::addRow("an answer used as a style")
+        << u"vbOK + vbExclamation"_s << 49LL
+        << u"vbOK is an answer of MsgBox, not a style: it counts as 1, which is vbOKCancel"_s;
+    QTest::addRow("two icons added") << u"vbInformation + vbCritical"_s << 80LL << u""_s;
+    QTest::addRow("unary minus and products") << u"-(-4) * 1 + 2 ^ 5 \\ 1 Mod 33"_s << 36LL << u""_s;
+}
+
+void TestReader::buttons()
+{
+    QFETCH(QString, expression);
+    QFETCH(qint64, value);
+    QFETCH(QString, note);
+    const MsgBoxCall c = readMsgBoxCall(u"MsgBox \"x\", "_s + expression);
+    QVERIFY2(c.error.isEmpty() && c.buttons.value, qPrintable(summary(c)));
+    QCOMPARE(*c.buttons.value, value);
+    QCOMPARE(c.notes.join(u"; "_s), note);
+}
+
+void TestReader::unknownParts_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("read");
+    QTest::addRow("a property as the title")
+        << u"MsgBox \"Save changes?\", 36, App.Title"_s
+        << u"P=\"Save changes?\" B=36 T=? | the title is App.Title, which is only known when the program runs"_s;
+    QTest::addRow("part of the prompt")
+        << u"MsgBox \"Error: \" & Err.Description, vbCritical"_s
+        << u"P=? B=16 T=none | the prompt holds Err.Description, which is only known when the program runs"_s;
+    QTest::addRow("a variable as Buttons")
+        << u"MsgBox \"x\", style, \"T\""_s
+        << u"P=\"x\" B=? T=\"T\" | Buttons is style, which is only known when the program runs"_s;
+    QTest::addRow("a function of the program's")
+        << u"MsgBox GetText(12) & \"!\""_s
+        << u"P=? B=0 T=none | the prompt holds GetText(12), which is only known when the program runs"_s;
+    QTest::addRow("Chr above 127 depends on the code page")
+        << u"MsgBox \"caf\" & Chr(233)"_s
+        << u"P=? B=0 T=none | the prompt holds Chr(233), which depends on the code page of the system it runs on"_s;
+    QTest::addRow("a text that is no number as Buttons")
+        << u"MsgBox \"x\", \"big\""_s
+        << u"P=\"x\" B=? T=none | Buttons is \"big\", which is no number: the program stops with a type mismatch"_s;
+    QTest::addRow("Buttons beyond a Long")
+        << u"MsgBox \"x\", 4294967296"_s
+        << u"P=\"x\" B=? T=none | Buttons is 4294967296, which is too large for a Long: the program stops with an overflow"_s;
+    QTest::addRow("a wrong argument to Chr")
+        << u"MsgBox Chr(300)"_s
+        << u"P=? B=0 T=none | the prompt is Chr(300), which stops the program: its arguments are wrong"_s;
+    QTest::addRow("division by zero")
+        << u"MsgBox \"x\", 1 \\ 0"_s
+        << u"P=\"x\" B=? T=none | Buttons is 1 \\ 0, which stops the program with a division by zero"_s;
+}
+
+void TestReader::unknownParts()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, read);
+    QCOMPARE(summary(readMsgBoxCall(code)), read);
+}
+
+void TestReader::notACall_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("error");
+    QTest::addRow("no MsgBox") << u"Debug.Print \"hello\""_s << u"there is no MsgBox call in the code"_s;
+    QTest::addRow("MsgBox in a string") << u"s = \"MsgBox \"\"x\"\"\""_s << u"there is no MsgBox call in the code"_s;
+    QTest::addRow("MsgBox in a comment") << u"x = 1 ' MsgBox \"x\""_s << u"there is no MsgBox call in the code"_s;
+    QTest::addRow("MsgBox after Rem") << u"Rem MsgBox \"x\""_s << u"there is no MsgBox call in the code"_s;
+    QTest::addRow("empty") << u""_s << u"there is no MsgBox call in the code"_s;
+    QTest::addRow("unbalanced quotes") << u"MsgBox \"abc, 4"_s
+                                       << u"the string that starts at column 8 has no closing quote"_s;
+    QTest::addRow("unclosed parenthesis")
+        << u"x = MsgBox(\"a\", 4"_s << u"expected , or ) after an argument of MsgBox, found the end of the line"_s;
+    QTest::addRow("unclosed inner parenthesis")
+        << u"MsgBox (\"a\" & (\"b\""_s << u"expected ) to close the ( at column 15, found the end of the line"_s;
+    QTest::addRow("a stray token")
+        << u"MsgBox \"a\" \"b\""_s
+        << u"expected , or the end of the statement after an argument of MsgBox, found \"b\" at column 12"_s;
+    QTest::addRow("truncated after an operator")
+        << u"MsgBox \"a\" &"_s << u"expected a value, found the end of the line"_s;
+    QTest::addRow("Call without parentheses")
+        << u"Call MsgBox \"a\""_s << u"Call MsgBox needs its arguments in parentheses, found \"a\" at column 13"_s;
+    QTest::addRow("a character that is not Basic")
+        << u"MsgBox \"a\" ; 4"_s << u"the character ; at column 12 is not Visual Basic"_s;
+    QTest::addRow("hex without digits") << u"MsgBox \"a\", &H"_s << u"the number at column 13 has no digits after &H"_s;
+}
+
+void TestReader::notACall()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, error);
+    QCOMPARE(readMsgBoxCall(code).error, error);
+}
+
+void TestReader::meaning_data()
+{
+    QTest::addColumn<qint64>("buttons");
+    QTest::addColumn<QStringList>("parts");
+    QTest::addColumn<QStringList>("odd");
+    QTest::addRow("0") << 0LL << QStringList { u"vbOKOnly"_s, u"vbDefaultButton1"_s, u"vbApplicationModal"_s }
+                       << QStringList {};
+    QTest::addRow("36") << 36LL
+                        << QStringList { u"vbQuestion"_s, u"vbYesNo"_s, u"vbDefaultButton1"_s, u"vbApplicationModal"_s }
+                        << QStringList {};
+    QTest::addRow("every field") << qint64(16 + 3 + 512 + 4096 + 16384 + 65536 + 524288 + 1048576)
+                                 << QStringList { u"vbCritical"_s, u"vbYesNoCancel"_s, u"vbDefaultButton3"_s,
+                                        u"vbSystemModal"_s, u"vbMsgBoxHelpButton"_s, u"vbMsgBoxSetForeground"_s,
+                                        u"vbMsgBoxRight"_s, u"vbMsgBoxRtlReading"_s }
+                                 << QStringList {};
+    QTest::addRow("no icon, a set above 5") << 86LL << QStringList { u"vbDefaultButton1"_s, u"vbApplicationModal"_s }
+                                            << QStringList { u"the icon value 80 is no icon"_s,
+                                                   u"the button-set value 6 is above 5, and VBA names no such set"_s };
+    QTest::addRow("task modal and an unnamed bit")
+        << qint64(0x2000 + 0x40000) << QStringList { u"vbOKOnly"_s, u"vbDefaultButton1"_s }
+        << QStringList { u"the modality value 8192 has no VBA name"_s, u"the bit 262144 has no VBA name"_s };
+}
+
+void TestReader::meaning()
+{
+    QFETCH(qint64, buttons);
+    QFETCH(QStringList, parts);
+    QFETCH(QStringList, odd);
+    const ButtonsMeaning m = meaningOf(buttons);
+    QCOMPARE(m.parts, parts);
+    QCOMPARE(m.odd, odd);
+}
+
+void TestReader::statementAndDropped_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QStringList>("dropped");
+    QTest::addColumn<QString>("noStatement");
+    QTest::addRow("a numeric style") << u"MsgBox \"Save changes?\", 36, App.Title"_s
+                                     << uR"(Msgbox "Save changes?",vbQuestion + vbYesNo + vbDefaultButton1,"")"_s
+                                     << QStringList { u"Title"_s } << u""_s;
+    QTest::addRow("default button and modality dropped")
+        << u"MsgBox \"x\", vbYesNo + vbDefaultButton2 + vbSystemModal, \"T\""_s
+        << uR"(Msgbox "x",vbYesNo + vbDefaultButton1,"T")"_s
+        << QStringList { u"vbDefaultButton2"_s, u"vbSystemModal"_s } << u""_s;
+    QTest::addRow("the Help style")
+        << u"MsgBox \"x\", vbCritical + vbRetryCancel + vbMsgBoxHelpButton, \"T\", \"f.hlp\", 5"_s
+        << uR"(Msgbox "x",vbCritical + vbRetryCancel + vbMsgBoxHelpButton + vbDefaultButton1,"T")"_s
+        << QStringList { u"HelpFile"_s, u"Context"_s } << u""_s;
+    QTest::addRow("Help with another box has no recipe")
+        << u"MsgBox \"x\", vbYesNo + vbMsgBoxHelpButton"_s << u""_s << QStringList {}
+        << u"none of Tarnwell's statements shows this box: its one Help button comes with vbCritical and vbRetryCancel"_s;
+    QTest::addRow("no icon has no recipe")
+        << u"MsgBox \"x\", vbInformation + vbCritical"_s << u""_s << QStringList {}
+        << u"none of Tarnwell's statements shows this box: the icon value 80 is no icon"_s;
+    QTest::addRow("an unknown prompt has no statement")
+        << u"MsgBox msg, vbYesNo"_s << u""_s << QStringList {} << u"the prompt is not known before the program runs"_s;
+    QTest::addRow("a text written back as Tarnwell writes it")
+        << u"MsgBox \"a\" & vbCrLf & \"\"\"b\"\"\", vbExclamation + vbAbortRetryIgnore"_s
+        << uR"(Msgbox "a" & vbCrLf & """b""",vbExclamation + vbAbortRetryIgnore + vbDefaultButton1, "")"_s
+        << QStringList {} << u""_s;
+}
+
+void TestReader::statementAndDropped()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, statement);
+    QFETCH(QStringList, dropped);
+    QFETCH(QString, noStatement);
+    const CallReading r = readBack(code);
+    QCOMPARE(r.statement.value_or(QString()), statement);
+    QCOMPARE(r.dropped, dropped);
+    QCOMPARE(r.noStatement, noStatement);
+}
+
+void TestReader::everyWrittenFormReadsBack()
+{
+    // Every statement Tarnwell writes, in every form and spelling, reads back to what was chosen.
+    const QList<std::pair<QString, QString>> texts = {
+        { u"Hello"_s, u"Demo"_s },
+        { QString::fromUtf8("He said \"hi\"\r\nline2\nA\tB\rperché"), QString::fromUtf8("مرحبا 你好 😀") },
+        { QString::fromUtf8("\u202Eabc\u200B x\u200Dy \x7f\x01"), u""_s },
+    };
+    QList<StatementRecipe> recipes;
+    for (ButtonSet b : kButtonSets)
+        for (IconStyle i : kIconStyles)
+            recipes << recipeFor(b, i);
+    for (SpecialStyle s : kSpecialStyles)
+        recipes << recipeFor(s);
+    int checked = 0;
+    for (const StatementRecipe &recipe : recipes) {
+        for (const auto &[message, title] : texts) {
+            for (Spelling spelling : { Spelling::AsTyped, Spelling::AsciiChrW }) {
+                for (CodeForm form : { CodeForm::Statement, CodeForm::IfThen, CodeForm::SelectCase }) {
+                    if (!formFits(form, buttonSetOf(recipe.previewStyle)))
+                        continue;
+                    const CodeRequest request { recipe, message, title, u"\""_s, spelling,
+                        answersOf(buttonSetOf(recipe.previewStyle)).last() };
+                    const QString code = writeCode(form, request, u"\r\n");
+                    const MsgBoxCall c = readMsgBoxCall(code);
+                    QVERIFY2(c.error.isEmpty(), qPrintable(code + u" -> "_s + c.error));
+                    QCOMPARE(c.prompt.value, std::optional(message));
+                    QCOMPARE(c.buttons.value, std::optional<std::int64_t>(recipe.previewStyle));
+                    QCOMPARE(c.title.value, std::optional(title));
+                    ++checked;
+                }
+            }
+        }
+    }
+    QCOMPARE(checked, (33 * 3 - 5 * 2) * 3 * 2);
+}
+
+void TestReader::longAndStrangeInput()
+{
+    // 100,000 characters of prompt read whole, and as fast as any call.
+    const QString big(100000, u'x');
+    const MsgBoxCall c = readMsgBoxCall(u"MsgBox \""_s + big + u"\", 4"_s);
+    QCOMPARE(c.prompt.value, std::optional(big));
+    // Deep nesting is refused, not followed down the stack.
+    const QString deep = u"MsgBox "_s + QString(50000, u'(') + u"1"_s + QString(50000, u')');
+    QVERIFY(readMsgBoxCall(deep).error.contains(u"nested too deeply"_s));
+    // A NUL byte outside a literal is no Basic; inside one it is a character of the text.
+    QCOMPARE(readMsgBoxCall(u"MsgBox \"a\" \0"_s).error, u"the character \0 at column 12 is not Visual Basic"_s);
+    QCOMPARE(readMsgBoxCall(u"MsgBox \"a\0b\""_s).prompt.value, std::optional(u"a\0b"_s));
+    // Texts that would grow past any prompt are unknown, not built.
+    QVERIFY(readMsgBoxCall(u"MsgBox String(2000000000, \"x\")"_s).prompt.unknown.contains(u"longer than any prompt"_s));
+    QVERIFY(readMsgBoxCall(u"MsgBox \"x\", 3 ^ 99999999999"_s).buttons.unknown.contains(u"overflow"_s));
+}
+
+QTEST_GUILESS_MAIN(TestReader)
+#include "tst_reader.moc"

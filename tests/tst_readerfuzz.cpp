@@ -1,0 +1,98 @@
+// The reader against 10,000 calls made at random and by mutating real ones, from a fixed seed:
+// it never crashes or hangs (the sanitizer build runs this too), what it calls an error carries no
+// values, and every statement it writes back reads back to the same box.
+#include "statement/reader.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+using namespace tarnwell;
+using namespace Qt::StringLiterals;
+
+class TestReaderFuzz : public QObject {
+    Q_OBJECT
+private slots:
+    void randomAndMutatedCalls();
+};
+
+namespace {
+
+const QStringList kSeeds = {
+    u"MsgBox \"Save changes?\", 36, App.Title"_s,
+    u"x = MsgBox(\"Done\" & vbCrLf & \"3 files\", vbInformation Or vbOKOnly)"_s,
+    u"If MsgBox(Prompt:=\"Go?\", Buttons:=vbYesNo + vbDefaultButton2, Title:=\"T\") = vbYes Then"_s,
+    u"10 Ask: Call VBA.MsgBox(\"a\" & Chr(65) & ChrW$(&H263A), &H4015&, \"T\", \"f.hlp\", 7) ' done"_s,
+    u"MsgBox (\"a\"), vbOK + vbExclamation, String(3, \"x\") & Space(2)"_s,
+    u"Select Case MsgBox(\"a\" & _\r\n  \"b\", -(-4) * 1 Mod 9 \\ 1, \"\"\"q\"\"\")"_s,
+    u"If x Then MsgBox \"a\", 4 Else MsgBox \"b\""_s,
+    QString::fromUtf8("MsgBox \"مرحبا 😀\" & vbLf & ChrW(-10179) & ChrW(-8704), vbQuestion + vbYesNoCancel"),
+};
+
+const QString kAlphabet = QString::fromUtf8("\"()_,&+-*/\\^=<>:.' \t\r\nabcHOvbMsgBox0123456789$%!#@;é😀") + QChar(0)
+    + QChar(0xD800) + QChar(0xDC00);
+
+QString mutate(QString s, QRandomGenerator &random)
+{
+    const int edits = 1 + int(random.bounded(6));
+    for (int e = 0; e < edits; ++e) {
+        const qsizetype at = s.isEmpty() ? 0 : qsizetype(random.bounded(quint32(s.size() + 1)));
+        const QChar c = kAlphabet[qsizetype(random.bounded(quint32(kAlphabet.size())))];
+        switch (random.bounded(5)) {
+        case 0: s.insert(at, c); break;
+        case 1: s.remove(at, 1 + qsizetype(random.bounded(3))); break;
+        case 2:
+            if (at < s.size())
+                s[at] = c;
+            break;
+        case 3: { // splice in a piece of another seed
+            const QString &other = kSeeds[qsizetype(random.bounded(quint32(kSeeds.size())))];
+            const qsizetype from = qsizetype(random.bounded(quint32(other.size())));
+            s.insert(at, other.mid(from, 1 + qsizetype(random.bounded(12))));
+            break;
+        }
+        default: s.truncate(at); break;
+        }
+    }
+    return s;
+}
+
+QString randomText(QRandomGenerator &random)
+{
+    QString s = u"MsgBox "_s;
+    const int n = int(random.bounded(60));
+    for (int i = 0; i < n; ++i)
+        s += kAlphabet[qsizetype(random.bounded(quint32(kAlphabet.size())))];
+    return s;
+}
+
+} // namespace
+
+void TestReaderFuzz::randomAndMutatedCalls()
+{
+    QRandomGenerator random(20261221);
+    int statements = 0;
+    for (int round = 0; round < 10000; ++round) {
+        const QString code = round % 4 == 0 ? randomText(random) : mutate(kSeeds[round % kSeeds.size()], random);
+        const CallReading r = readBack(code);
+        if (!r.call.error.isEmpty()) {
+            QVERIFY2(
+                !r.call.prompt.value && !r.call.buttons.value && !r.call.title.value && !r.statement, qPrintable(code));
+            continue;
+        }
+        // Each part is known or has a reason, never both.
+        QVERIFY2(r.call.prompt.value.has_value() != !r.call.prompt.unknown.isEmpty(), qPrintable(code));
+        QVERIFY2(r.call.buttons.value.has_value() != !r.call.buttons.unknown.isEmpty(), qPrintable(code));
+        if (!r.statement)
+            continue;
+        ++statements;
+        const MsgBoxCall again = readMsgBoxCall(*r.statement);
+        QVERIFY2(again.error.isEmpty(), qPrintable(*r.statement));
+        QCOMPARE(again.prompt.value, r.call.prompt.value);
+        QCOMPARE(again.buttons.value, std::optional<std::int64_t>(r.choice->recipe.previewStyle));
+    }
+    // The mutations keep enough calls whole for the round trip to mean something.
+    QVERIFY2(statements > 200, qPrintable(QString::number(statements)));
+}
+
+QTEST_GUILESS_MAIN(TestReaderFuzz)
+#include "tst_readerfuzz.moc"
