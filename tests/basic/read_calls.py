@@ -1,0 +1,87 @@
+"""What tarnwell --read says of hand-written calls, against what a real Basic interpreter makes of
+the same code: the prompt, CLng(Buttons) and title that MsgBox gets must be what --read reports.
+(vbNewLine is CR LF as on Windows for --read; LibreOffice on Linux makes it LF.)
+    read_calls.py TARNWELL
+"""
+import json
+import subprocess
+import sys
+
+from basic import Basic, Call
+
+program = sys.argv[1]
+
+# Each row: the code as a user would paste it (one snippet; --read takes its first call). LibreOffice
+# Basic lacks vbBack, reads `12 & 3` as the Long 12& and 3, and stops on a one-line If with Else
+# around a MsgBox of the module's own; the reader's own tests hold those cases.
+CALLS = [
+    'MsgBox "Save changes?", 36',
+    'MsgBox ("Done"), vbInformation Or vbOKOnly, "Title"',
+    'MsgBox "a" & vbCrLf & "3 files", vbInformation + vbOKCancel',
+    'Call MsgBox("x", vbYesNo, "T")',
+    'r = MsgBox("Go?", vbQuestion + vbYesNo + vbDefaultButton2, "Ask")',
+    'If MsgBox("Retry?", vbRetryCancel + vbExclamation) = vbRetry Then\nEnd If',
+    'Select Case MsgBox("pick", vbYesNoCancel)\nCase vbYes\nEnd Select',
+    'Do While MsgBox("again?", vbRetryCancel) = vbRetry: Loop',
+    'msgbox "lower", VBCRITICAL + vbyesno, "t"',
+    'Ask: MsgBox "labelled", 4  \' a comment',
+    'n = 1: MsgBox "after a colon", 1',
+    'MsgBox Prompt:="named", Title:="T", Buttons:=vbYesNo + vbQuestion',
+    'x = MsgBox(Title:="first", Prompt:="then")',
+    'MsgBox "x", , "empty buttons"',
+    'MsgBox "only a prompt"',
+    'MsgBox "He said ""hi""" & vbTab & "tab", &H24',
+    'MsgBox "line1" & _\n    vbLf & "line2", _\n    vbCritical',
+    'MsgBox Chr(65) & Chr$(66) & ChrW(233) & ChrW$(&H4F60) & ChrW(-10179) & ChrW(-8704), &O44',
+    'MsgBox Space(3) & String(2, "ab") & String$(2, 42) & vbFormFeed & vbVerticalTab, 16 + 2',
+    'MsgBox "nl" & vbNewLine & vbCr & vbNullString & "end", 4096 + 64',
+    'MsgBox "answer as style", vbOK + vbExclamation',
+    'MsgBox "two icons", vbInformation + vbCritical',
+    'MsgBox "numbers", (vbYesNo Or vbQuestion) And &HFF, "n" & 3',
+    'MsgBox "hex Long", &H4015&, "Help"',
+    'MsgBox "minus", -(-36) + 0%',
+    'MsgBox "text buttons", "36"',
+    'If True Then MsgBox "single-line If", vbYesNo',
+    'MsgBox "\u0645\u0631\u062d\u0628\u0627 \u4f60\u597d \U0001F600", vbQuestion, "\u00e9"',
+]
+
+
+def read(code):
+    done = subprocess.run([program, "--read"], input=code.encode("utf-8"), capture_output=True, timeout=30)
+    return json.loads(done.stdout.decode("utf-8")), done.returncode
+
+
+def main():
+    basic = Basic()
+    failures = []
+    try:
+        # Every box answers Cancel, so that no loop goes round.
+        runs = [(["Dim r, n, x"] + code.split("\n"), 2) for code in CALLS]
+        results = basic.run(runs)
+        if results[0] is None:
+            results = [basic.run([run])[0] for run in runs]
+        for code, events in zip(CALLS, results):
+            said, status = read(code)
+            calls = [e for e in events or [] if isinstance(e, Call)]
+            if events is None or not calls:
+                failures.append("%r: Basic did not run it" % code)
+                continue
+            got = calls[0]
+            prompt = said.get("prompt")
+            if prompt is not None and "vbNewLine" in code:
+                prompt = prompt.replace("\r\n", "\n")
+            if status != 0 or "error" in said:
+                failures.append("%r: --read said %s (status %d)" % (code, said, status))
+            elif (prompt, said.get("buttons"), said.get("title")) != (got.prompt, got.buttons, got.title):
+                failures.append("%r:\n    --read: %r %r %r\n    Basic:  %r %r %r"
+                                % (code, prompt, said.get("buttons"), said.get("title"), got.prompt, got.buttons,
+                                   got.title))
+    finally:
+        basic.close()
+    for f in failures:
+        print("FAIL:", f)
+    print("%d passed, %d failed" % (len(CALLS) - len(failures), len(failures)))
+    return 1 if failures else 0
+
+
+sys.exit(main())

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Reading a call from the clipboard in the real program: a call is copied with xclip, Ctrl+Shift+V
+# pressed; one with dropped parts first shows Tarnwell's box that lists them, then the preview;
+# the message and title boxes and the written statement are read back through the clipboard. A
+# clipboard with no call shows one box and changes nothing. Run under xvfb-run; the argument is
+# the program.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+program=$1
+others=()
+trap 'kill ${pid:-} "${others[@]}" 2>/dev/null || true' EXIT
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+put() {
+    printf '%s' "$1" | xclip -quiet -selection clipboard >/dev/null 2>&1 &
+    others+=($!)
+    clipboard_becomes "$1"
+}
+# box_text X Y: what the text box there holds, through the clipboard.
+box_text() {
+    put '<nothing copied>'
+    click "$1" "$2"
+    xdotool key ctrl+a ctrl+c
+    local copied
+    for _ in $(seq 50); do
+        copied=$(timeout 2 xclip -o -selection clipboard 2>/dev/null || true)
+        [ "$copied" != '<nothing copied>' ] && break
+        sleep 0.1
+    done
+    printf '%s' "$copied"
+}
+start_program "$program"
+
+put 'If MsgBox("Save <b>changes</b>?", vbQuestion + vbYesNo + vbDefaultButton2, App.Title) = vbYes Then'
+click 340 225 # the title box holds something of the user's, which an unknown title leaves alone
+xdotool type --delay 20 Mine
+xdotool key ctrl+shift+v
+told=$(wait_for_box "Tarnwell $version")
+xdotool windowfocus --sync "$told"
+xdotool key Return
+wait_gone "Tarnwell $version"
+preview=$(wait_for_box Mine)
+xdotool windowfocus --sync "$preview"
+xdotool key Return
+wait_gone Mine
+message=$(box_text 340 265) title=$(box_text 340 225)
+[ "$message" = 'Save <b>changes</b>?' ] || fail "the message box holds '$message'"
+[ "$title" = Mine ] || fail "the title box holds '$title'"
+click 260 305 # TxtCodice
+xdotool key ctrl+a
+click 464 52 # CmdCopia
+clipboard_becomes 'Msgbox "Save <b>changes</b>?",vbQuestion + vbYesNo + vbDefaultButton1,"Mine"'
+
+# No call: one box, and the window as it was.
+put 'Debug.Print "hello"'
+xdotool key ctrl+shift+v
+told=$(wait_for_box "Tarnwell $version")
+xdotool windowfocus --sync "$told"
+xdotool key Return
+wait_gone "Tarnwell $version"
+message=$(box_text 340 265)
+[ "$message" = 'Save <b>changes</b>?' ] || fail "a clipboard with no call changed the message box: '$message'"
+
+# A plain call: straight to the preview.
+put 'MsgBox "Done" & vbCrLf & "3 files", vbInformation + vbOKCancel, "Copy"'
+xdotool key ctrl+shift+v
+preview=$(wait_for_box Copy)
+xdotool windowfocus --sync "$preview"
+xdotool key Return
+wait_gone Copy
+click 260 305
+xdotool key ctrl+a
+click 464 52
+clipboard_becomes 'Msgbox "Done" & vbCrLf & "3 files",vbInformation + vbOKCancel + vbDefaultButton1,"Copy"'
+echo "1 passed, 0 failed"
