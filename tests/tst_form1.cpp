@@ -107,11 +107,11 @@ private slots:
     void longTextsPassWhole();
     void linkShowsAnyAddressWhole_data();
     void linkShowsAnyAddressWhole();
-#if !defined(Q_OS_WIN)
-    void previewOverTheWindowShowsItsState();
     void codeMenuByName();
     void codeMenuOpensFromKeysAndPointer_data();
     void codeMenuOpensFromKeysAndPointer();
+#if !defined(Q_OS_WIN)
+    void previewOverTheWindowShowsItsState();
 #endif
 };
 
@@ -656,7 +656,8 @@ void TestForm1::codeMenuByName()
         for (int i = 0; i < a->childCount(); ++i)
             if (!a->child(i)->text(QAccessible::Name).isEmpty())
                 names << a->child(i)->text(QAccessible::Name);
-        QCOMPARE(names, items + QStringList { u"Select All"_s });
+        const QStringList all = items + QStringList { u"Select All"_s, u"Read MsgBox call from clipboard"_s };
+        QCOMPARE(names, all);
         for (int i = 0; i < 3; ++i)
             QVERIFY(!itemNamed(menu, items[i])->isEnabled());
         QVERIFY(itemNamed(menu, items[3])->isCheckable());
@@ -729,7 +730,7 @@ void TestForm1::codeMenuOpensFromKeysAndPointer()
             QTest::keyClick(code, Qt::Key_F10, Qt::ShiftModifier);
         }
     };
-    QVERIFY(withCodeMenu(open, [](QMenu *menu) { QCOMPARE(menu->actions().size(), 7); }));
+    QVERIFY(withCodeMenu(open, [](QMenu *menu) { QCOMPARE(menu->actions().size(), 9); }));
 }
 
 TARNWELL_TEST_MAIN(TestForm1)

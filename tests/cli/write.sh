@@ -61,7 +61,7 @@ writes "options in any order, with =" 'Msgbox "m",vbYesNo + vbDefaultButton1,"t"
     --title=t --message=m --buttons=yes-no --style=none --write
 writes "version" "tarnwell $TARNWELL_VERSION" --version
 
-refused "nothing to do" "say what to do: --write (see tarnwell --help)" --style none
+refused "nothing to do" "say what to do: --write or --read (see tarnwell --help)" --style none
 refused "no style" "--write needs --style (none, critical, question, exclamation, information, caption-icon, caption-no-icon, help)" --write
 refused "unknown style" "--style: 'bold' is not a style (none, critical, question, exclamation, information, caption-icon, caption-no-icon, help)" --write --style bold
 refused "icon style without buttons" "--style critical needs --buttons (ok, ok-cancel, abort-retry-ignore, yes-no-cancel, yes-no, retry-cancel)" --write --style critical

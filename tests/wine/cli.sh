@@ -30,4 +30,13 @@ TARNWELL_ARGS_ARE_UTF16=1 bash "$here/../cli/write.sh" "$wrapper"
 wine "$exe" --write --style question --buttons yes-no --message x --form if |
     cmp - <(printf 'If Msgbox("x",vbQuestion + vbYesNo + vbDefaultButton1,"") = vbYes Then\r\n\r\nEnd If\r\n') ||
     { echo "FAIL: through a pipe" >&2; exit 1; }
+# --read from a file and from a pipe, CR LF line ends and a continuation as Windows editors save them.
+printf 'x = MsgBox("Done" & vbCrLf & _\r\n  "3 files", vbInformation Or vbOKOnly, App.Title)\r\n' >"$wrapper.vb"
+expected='{"prompt":"Done\r\n3 files","buttons":64,"title":null,"parts":["vbInformation","vbOKOnly","vbDefaultButton1","vbApplicationModal"],"statement":"Msgbox \"Done\" & vbCrLf & \"3 files\",vbInformation + vbOKOnly + vbDefaultButton1,\"\"","dropped":["Title"],"error":"the title is App.Title, which is only known when the program runs"}'
+status=0
+got=$(wine "$exe" --read <"$wrapper.vb" | tr -d '\r') || status=$?
+[ "$status" -eq 1 ] && [ "$got" = "$expected" ] || { echo "FAIL: --read from a file: $status $got" >&2; exit 1; }
+got=$(cat "$wrapper.vb" | wine "$exe" --read | tr -d '\r') || true
+[ "$got" = "$expected" ] || { echo "FAIL: --read from a pipe: $got" >&2; exit 1; }
+rm -f "$wrapper.vb"
 echo "1 passed, 0 failed"

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Reading a call from the clipboard in the Windows program under Wine: xclip puts the call on the
+# X clipboard (Wine hands it to Windows), Ctrl+Shift+V; Tarnwell's own box lists what its statement
+# leaves out, then Win32's preview; the statement is copied back out through xclip. Needs an X
+# server and the build's Wine prefix; the argument is tarnwell.exe.
+set -euo pipefail
+source "$(dirname "$0")/../x11/lib.sh"
+others=()
+printf '%s' 'r = MsgBox("Go on?", vbExclamation + vbRetryCancel + vbDefaultButton2, "Job")' |
+    xclip -quiet -selection clipboard >/dev/null 2>&1 &
+others+=($!)
+start_program wine "$1"
+trap 'kill $pid "${others[@]}" 2>/dev/null || true' EXIT
+click() { xdotool mousemove --sync --window "$window" "$1" "$2"; sleep 0.1; xdotool click 1; }
+click 340 265 # Text1, so that the keys go to the window
+xdotool key ctrl+shift+v
+told=$(wait_for_box "Tarnwell $version")
+xdotool windowfocus --sync "$told"
+xdotool key Return
+wait_gone "Tarnwell $version"
+preview=$(wait_for_box Job)
+xdotool windowfocus --sync "$preview"
+xdotool key Return
+wait_gone Job
+click 260 305 # TxtCodice
+xdotool key ctrl+a
+click 464 52 # CmdCopia
+clipboard_becomes 'Msgbox "Go on?",vbExclamation + vbRetryCancel + vbDefaultButton1,"Job"'
+click 456 196 # CHIUDI
+program_ends CHIUDI
+echo "1 passed, 0 failed"
