@@ -230,7 +230,8 @@ void readCallCommand(MainWindowState &state, DesktopServices &services)
     }
     for (const QString *unknown : { &reading.call.prompt.unknown, &reading.call.title.unknown })
         if (!unknown->isEmpty())
-            said << QStringLiteral("Not known before the program runs: ") + *unknown + QStringLiteral("; the box keeps what it had.");
+            said << QStringLiteral("Not known before the program runs: ") + *unknown
+                    + QStringLiteral("; the box keeps what it had.");
     for (const QString &odd : reading.odd)
         said << QStringLiteral("Odd but it runs: ") + odd + u'.';
     if (!said.isEmpty())

@@ -9,9 +9,9 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QMenu>
-#include <QShortcut>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShortcut>
 #include <QStyle>
 
 #include <algorithm>
