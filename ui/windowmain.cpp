@@ -8,14 +8,117 @@
 #if defined(Q_OS_UNIX)
 #include "ui/clipboardkeeper.h"
 
+#include <QRegularExpression>
+
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <unistd.h>
 
 namespace {
 
 bool g_started = false;
-QStringList g_complaints; // what the toolkit said before giving up, one line each
+QStringList g_complaints;    // what the toolkit said before giving up, one line each
+int g_stderr = -1;           // the real standard error while the toolkit starts
+std::FILE *g_held = nullptr; // what the display libraries wrote to it meanwhile
+
+// While the toolkit starts, the display libraries' own lines (libwayland writes straight to the
+// standard error) are held back: on success they are passed on, on failure our one line says it all.
+void holdStandardError()
+{
+    g_held = std::tmpfile();
+    if (!g_held)
+        return;
+    std::fflush(stderr);
+    g_stderr = ::dup(2);
+    ::dup2(::fileno(g_held), 2);
+}
+
+void releaseStandardError(bool passOn)
+{
+    if (g_stderr < 0)
+        return;
+    std::fflush(stderr);
+    ::dup2(g_stderr, 2);
+    ::close(g_stderr);
+    g_stderr = -1;
+    if (passOn) {
+        std::rewind(g_held);
+        char chunk[4096];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, g_held)) > 0;)
+            std::fwrite(chunk, 1, n, stderr);
+    }
+    std::fclose(g_held);
+    g_held = nullptr;
+}
+
+QStringList captured(const QRegularExpression &pattern)
+{
+    QStringList found;
+    for (const QString &line : std::as_const(g_complaints))
+        for (const QRegularExpressionMatch &m : pattern.globalMatch(line))
+            found << m.captured(1);
+    return found;
+}
+
+// What failed, in one line, from what the toolkit said and the display variables.
+QString whyNoWindow()
+{
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+    const QString x = qEnvironmentVariable("DISPLAY");
+    const QStringList missing
+        = captured(QRegularExpression(QStringLiteral(R"re(Could not find the Qt platform plugin "([^"]*)")re")));
+    const QStringList failed = captured(QRegularExpression(
+        QStringLiteral(R"re(Could not load the Qt platform plugin "([^"]*)" in .*? even though it was found)re")));
+    const QStringList available
+        = captured(QRegularExpression(QStringLiteral(R"re(Available platform plugins are: ([^.]*))re")));
+    const QString installed = available.isEmpty() ? QStringLiteral("none") : available.first();
+
+    if (!platform.isEmpty() && !missing.isEmpty() && failed.isEmpty()) {
+        QString why = QStringLiteral("QT_QPA_PLATFORM asks for '%1', which is not installed (installed: %2)")
+                          .arg(platform, installed);
+        if (missing.contains(QStringLiteral("wayland")))
+            why += QStringLiteral("; for Wayland, install qt6-wayland");
+        return why;
+    }
+    if (x.isEmpty() && wayland.isEmpty())
+        return QStringLiteral("no display (DISPLAY and WAYLAND_DISPLAY are not set)");
+    // Wayland is tried where it is named or asked for; its client library then looks for wayland-0.
+    const bool triedWayland = !wayland.isEmpty() || failed.contains(QStringLiteral("wayland"));
+    const QString waylandName = wayland.isEmpty() ? QStringLiteral("wayland-0") : wayland;
+    QString waylandSaid, xSaid;
+    if (triedWayland) {
+        const bool plugin = QRegularExpression(QStringLiteral(R"re(\bwayland\b)re")).match(installed).hasMatch();
+        if (!plugin || missing.contains(QStringLiteral("wayland")))
+            waylandSaid = QStringLiteral("the Wayland display %1 needs the toolkit's Wayland plugin, which is not "
+                                         "installed (install qt6-wayland)")
+                              .arg(waylandName);
+        else if (failed.contains(QStringLiteral("wayland")))
+            waylandSaid = QStringLiteral("the Wayland display %1 does not answer%2")
+                              .arg(waylandName,
+                                  !waylandName.startsWith(u'/') && qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")
+                                      ? QStringLiteral(" (XDG_RUNTIME_DIR is not set)")
+                                      : QString());
+    }
+    if (!x.isEmpty() && failed.contains(QStringLiteral("xcb")))
+        xSaid = QStringLiteral("the X display %1 does not answer").arg(x);
+    QStringList said;
+    if (!waylandSaid.isEmpty() && !xSaid.isEmpty())
+        said << waylandSaid << QStringLiteral("nor does the X display %1").arg(x);
+    else if (!waylandSaid.isEmpty())
+        said << waylandSaid << (x.isEmpty() ? QStringLiteral("and no X display is set") : QString());
+    else if (!xSaid.isEmpty())
+        said << xSaid;
+    said.removeAll(QString());
+    if (!said.isEmpty())
+        return said.join(QStringLiteral(", "));
+    // Something else: the toolkit's first word on it, without its advice to reinstall.
+    for (const QString &line : std::as_const(g_complaints))
+        if (!line.contains(QStringLiteral("Reinstalling")))
+            return line;
+    return QStringLiteral("the display platform could not start");
+}
 
 // Until the application object stands, the toolkit's complaints about a missing display are
 // folded into one line of ours, and its fatal error into a plain exit instead of an abort.
@@ -29,17 +132,25 @@ void startupMessages(QtMsgType type, const QMessageLogContext &context, const QS
     g_complaints << message.simplified();
     if (type != QtFatalMsg)
         return;
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-        std::fputs("tarnwell: cannot open its window: no display (DISPLAY and WAYLAND_DISPLAY are not set)\n", stderr);
-    } else {
-        QString reason = g_complaints.join(QStringLiteral("; "));
-        // Debian ships the Wayland plugin apart from the others.
-        if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !message.contains(QStringLiteral("wayland")))
-            reason += QStringLiteral(" (for Wayland, install qt6-wayland)");
-        std::fprintf(stderr, "tarnwell: cannot open its window: %s\n", reason.toLocal8Bit().constData());
-    }
+    releaseStandardError(false);
+    std::fprintf(stderr, "tarnwell: cannot open its window: %s\n", whyNoWindow().toLocal8Bit().constData());
     std::fflush(stderr);
     _exit(1);
+}
+
+// Starts the application object of type App, with the complaints folded as above.
+template <class App> std::unique_ptr<App> startApplication(int &argc, char *argv[])
+{
+    QtMessageHandler previous = qInstallMessageHandler(startupMessages);
+    holdStandardError();
+    auto app = std::make_unique<App>(argc, argv);
+    releaseStandardError(true);
+    g_started = true;
+    qInstallMessageHandler(previous);
+    // Warnings the toolkit gave on the way and then got over still reach the user.
+    for (const QString &line : std::as_const(g_complaints))
+        std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    return app;
 }
 
 } // namespace
@@ -49,14 +160,12 @@ int tarnwellWindowMain(int argc, char *argv[])
 {
 #if defined(Q_OS_UNIX)
     if (argc == 2 && std::strcmp(argv[1], tarnwell::kKeepClipboardArgument) == 0) {
-        QGuiApplication keeper(argc, argv);
+        const auto keeper = startApplication<QGuiApplication>(argc, argv);
         return tarnwell::serveClipboard();
     }
     // Windows always has its desktop; on X or Wayland there may be none to open a window on.
-    QtMessageHandler previous = qInstallMessageHandler(startupMessages);
-    QApplication app(argc, argv);
-    g_started = true;
-    qInstallMessageHandler(previous);
+    const auto application = startApplication<QApplication>(argc, argv);
+    QApplication &app = *application;
 #else
     QApplication app(argc, argv);
 #endif
