@@ -107,6 +107,9 @@ private slots:
     void longTextsPassWhole();
     void linkShowsAnyAddressWhole_data();
     void linkShowsAnyAddressWhole();
+    void optionCirclesCentred();
+    void focusCueDrawn_data();
+    void focusCueDrawn();
     void codeMenuByName();
     void codeMenuOpensFromKeysAndPointer_data();
     void codeMenuOpensFromKeysAndPointer();
@@ -639,6 +642,87 @@ void TestForm1::previewOverTheWindowShowsItsState()
         uR"(Msgbox "Hello",vbCritical + vbYesNo + vbDefaultButton1,"Demo")"_s);
 }
 #endif
+
+void TestForm1::optionCirclesCentred()
+{
+    Fixture f;
+    const QColor back = layout::colour(0x00C00000);
+    for (StyleOption o : kStyleOptions) {
+        QWidget *option = f.get(controlFor(o));
+        const QImage picture = option->grab().toImage();
+        // The circle: every pixel that is not the square's dark blue.
+        QRect circle;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                if (std::abs(c.red() - back.red()) + std::abs(c.green() - back.green())
+                        + std::abs(c.blue() - back.blue())
+                    > 60)
+                    circle |= QRect(x, y, 1, 1);
+            }
+        const QString where = controlName(controlFor(o))
+            + QStringLiteral(" circle %1,%2 %3x%4 in %5x%6")
+                  .arg(circle.x())
+                  .arg(circle.y())
+                  .arg(circle.width())
+                  .arg(circle.height())
+                  .arg(picture.width())
+                  .arg(picture.height());
+        QVERIFY2(circle.width() >= picture.width() / 2, qPrintable(where));
+        const int left = circle.left(), right = picture.width() - 1 - circle.right();
+        const int top = circle.top(), bottom = picture.height() - 1 - circle.bottom();
+        QVERIFY2(std::abs(left - right) <= 1 && std::abs(top - bottom) <= 1, qPrintable(where));
+        QVERIFY2(right >= 1 || left == 0, qPrintable(where)); // no overhang cut off on one side only
+    }
+}
+
+void TestForm1::focusCueDrawn_data()
+{
+    QTest::addColumn<Control>("focused");
+    QTest::addColumn<Control>("shows");
+    QTest::addRow("an icon option, around its caption") << Control::OptCritc << Control::Label2_1;
+    QTest::addRow("a special option, around its caption") << Control::OptHelp << Control::Label2_7;
+    QTest::addRow("a caption that runs the tip") << Control::Label2_3 << Control::Label2_3;
+    QTest::addRow("the contact link, dark blue on dark blue") << Control::Label3 << Control::Label3;
+}
+
+void TestForm1::focusCueDrawn()
+{
+    QFETCH(Control, focused);
+    QFETCH(Control, shows);
+    Fixture f;
+    QWidget *cue = f.get(shows);
+    f.get(Control::Text1)->setFocus();
+    const QImage before = cue->grab().toImage();
+    f.get(focused)->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(f.get(focused)->hasFocus());
+    const QImage after = cue->grab().toImage();
+    QCOMPARE(after.size(), before.size());
+    // A rectangle goes round the text: the pixels that changed lie on the four sides of the box
+    // they fill, and none deeper inside it.
+    QRect changed;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if (after.pixel(x, y) != before.pixel(x, y))
+                changed |= QRect(x, y, 1, 1);
+    QVERIFY(changed.width() > 8 * after.devicePixelRatio() && changed.height() > 6 * after.devicePixelRatio());
+    const int edge = int(std::ceil(after.devicePixelRatio()));
+    int onTop = 0, onBottom = 0, onLeft = 0, onRight = 0;
+    for (int y = changed.top(); y <= changed.bottom(); ++y)
+        for (int x = changed.left(); x <= changed.right(); ++x) {
+            if (after.pixel(x, y) == before.pixel(x, y))
+                continue;
+            const bool top = y<changed.top() + edge, bottom = y> changed.bottom() - edge;
+            const bool left = x<changed.left() + edge, right = x> changed.right() - edge;
+            QVERIFY2(
+                top || bottom || left || right, qPrintable(QStringLiteral("changed inside at %1,%2").arg(x).arg(y)));
+            onTop += top, onBottom += bottom, onLeft += left, onRight += right;
+        }
+    QVERIFY(onTop > changed.width() / 4 && onBottom > changed.width() / 4);
+    QVERIFY(onLeft > changed.height() / 4 && onRight > changed.height() / 4);
+    f.get(Control::Text1)->setFocus();
+    QTRY_COMPARE(cue->grab().toImage(), before);
+}
 
 void TestForm1::codeMenuByName()
 {

@@ -123,8 +123,8 @@ void Form1::build()
         switch (row->kind) {
         case layout::Kind::OptionButton: {
             auto *option = new OptionButton(row->text, parent);
-            // The state keeps the group exclusive. An exclusive group would also let Tab stop only
-            // at its selected button, where every option here has a tab stop of its own.
+            // The state keeps the group exclusive, and render() gives Tab its stops as a VB option
+            // group has them: the selected option alone, or each option while none is selected.
             option->setAutoExclusive(false);
             w = option;
             break;
@@ -193,7 +193,11 @@ void Form1::build()
     // caption above it.
     for (StyleOption o : kStyleOptions) {
         auto *caption = control<CaptionLabel>(captionFor(o));
-        control(controlFor(o))->setAccessibleName(caption->text());
+        auto *option = control<OptionButton>(controlFor(o));
+        option->setAccessibleName(caption->text());
+        caption->setFocusShownFor(option);
+        connect(option, &OptionButton::focusArrived, caption, [caption] { caption->update(); });
+        connect(option, &OptionButton::focusLeft, caption, [caption] { caption->update(); });
         caption->makeActivatable(QAccessible::Button, QStringLiteral("Shows a tip about the option beside it"));
     }
     const auto captionOf = [this](Control c) { return control<QLabel>(c)->text(); };

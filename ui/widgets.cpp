@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -164,13 +165,28 @@ void CaptionLabel::keyPressEvent(QKeyEvent *event)
     QLabel::keyPressEvent(event);
 }
 
+void CaptionLabel::setFocusShownFor(QWidget *option)
+{
+    m_focusOf = option;
+    update();
+}
+
 void CaptionLabel::paintEvent(QPaintEvent *event)
 {
     QLabel::paintEvent(event);
-    if (hasFocus()) {
+    // The system's focus cue: a dotted rectangle around the text, for the label's own focus or
+    // for the option it is the caption of.
+    if (hasFocus() || (m_focusOf && m_focusOf->hasFocus())) {
         QPainter p(this);
-        p.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
-        p.drawRect(rect().adjusted(0, 0, -1, -1));
+        // Drawn as Windows draws it, inverting what is under it: seen on any colour, the dark
+        // blue link on the dark blue window too.
+        p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        QPen pen(Qt::white, 1, Qt::DotLine);
+        pen.setCosmetic(true);
+        p.setPen(pen);
+        const QRect text = contentsRect().intersected(
+            QStyle::alignedRect(layoutDirection(), alignment(), sizeHint(), contentsRect()).adjusted(-1, 0, 1, 0));
+        p.drawRect(QRectF(text).adjusted(0.5, 0.5, -0.5, -0.5));
     }
 }
 
@@ -292,6 +308,42 @@ void OptionButton::focusInEvent(QFocusEvent *event)
 {
     QRadioButton::focusInEvent(event);
     emit focusArrived(event->reason());
+}
+
+void OptionButton::focusOutEvent(QFocusEvent *event)
+{
+    QRadioButton::focusOutEvent(event);
+    emit focusLeft();
+}
+
+void OptionButton::paintEvent(QPaintEvent *event)
+{
+    if (!text().isEmpty()) {
+        QRadioButton::paintEvent(event);
+        return;
+    }
+    // Drawn here rather than by the style, which puts its circle at the top left at a size of its
+    // own: at 1.5 and 2 times that overhangs the square. A white circle with a dark rim, centred
+    // to the fraction of a pixel, with the dot when selected, as Windows draws one.
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal side = std::min(width(), height()) - 1.0;
+    QRectF circle(0, 0, side, side);
+    circle.moveCenter(QRectF(rect()).center());
+    const bool down = isDown();
+    QPen rim(isEnabled() ? QColor(64, 64, 64) : QColor(128, 128, 128), 1);
+    rim.setCosmetic(true);
+    p.setPen(rim);
+    p.setBrush(!isEnabled() || down ? QColor(212, 208, 200) : QColor(Qt::white));
+    p.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
+    if (isChecked()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(isEnabled() ? QColor(Qt::black) : QColor(128, 128, 128));
+        const qreal dot = side * 0.4;
+        QRectF inner(0, 0, dot, dot);
+        inner.moveCenter(circle.center());
+        p.drawEllipse(inner);
+    }
 }
 
 void OptionButton::keyPressEvent(QKeyEvent *event)

@@ -73,6 +73,8 @@ public:
     bool isActivatable() const { return m_role != QAccessible::NoRole; }
     QAccessible::Role accessibleRole() const { return m_role; }
     void activate() { emit clicked(); }
+    // The label is the caption of this option: it shows the focus cue while the option has the focus.
+    void setFocusShownFor(QWidget *option);
 
 signals:
     void clicked();
@@ -87,6 +89,7 @@ protected:
 private:
     bool m_autoSize;
     QAccessible::Role m_role = QAccessible::NoRole;
+    QWidget *m_focusOf = nullptr;
 };
 
 // Sizes a label of fixed width to show its whole text: as wide as the table says, wider to the
@@ -106,11 +109,15 @@ public:
 
 signals:
     void focusArrived(Qt::FocusReason reason);
+    void focusLeft();
     void arrowPressed(bool forward);
 
 protected:
     void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // An option without a caption is its circle alone, centred in its square at any scale.
+    void paintEvent(QPaintEvent *event) override;
 };
 
 // A picture box that can hold the focus and shows that it does.
