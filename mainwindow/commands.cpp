@@ -263,7 +263,15 @@ void linkNormalCommand(MainWindowState &state) { state.Label3ForeColor = kLinkNo
 void contactCommand(DesktopServices &services)
 {
     // One argument, handed straight to the opener: the address cannot become part of a command line.
-    services.runCommand(linkOpener(), { mailtoLink(contactAddress()) });
+    services.runCommand(
+        linkOpener(), { mailtoLink(contactAddress()) }, [&services] { noMailProgramCommand(services); });
+}
+
+void noMailProgramCommand(DesktopServices &services)
+{
+    services.showNotice(QStringLiteral("No program on this computer opens mail links, so no e-mail could be "
+                                       "started. Write to:\n\n")
+        + contactAddress());
 }
 
 void exitCommand(DesktopServices &services) { services.endProgram(); }

@@ -36,6 +36,8 @@ void tipCommand(DesktopServices &services);
 void linkHighlightCommand(MainWindowState &state);
 void linkNormalCommand(MainWindowState &state);
 void contactCommand(DesktopServices &services);
+// When no program takes the mail link: the address in a box, to be copied by hand.
+void noMailProgramCommand(DesktopServices &services);
 void exitCommand(DesktopServices &services);
 
 // What the user does to the style options, as the window reports it: a click selects the option

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include <cstdint>
 #include <optional>
 
@@ -28,9 +30,14 @@ public:
     virtual void beep() = 0;
     virtual void setClipboardText(const QString &text) = 0;
     virtual QString clipboardText() = 0;
-    // Starts the program detached with exactly these arguments; never through a shell. No program:
-    // the one argument is a link for the desktop's own URL handler.
-    virtual void runCommand(const QString &program, const QStringList &arguments) = 0;
+    // Starts the program with exactly these arguments, never through a shell, and does not wait for
+    // it. No program: the one argument is a link for the desktop's own URL handler. When the program
+    // cannot start or ends in failure (no program takes the link), noTaker runs, later, from the
+    // event loop.
+    virtual void runCommand(const QString &program, const QStringList &arguments, std::function<void()> noTaker = {})
+        = 0;
+    // Tarnwell's own box, whose text can be selected and copied.
+    virtual void showNotice(const QString &text) = 0;
     virtual void setFocus(Control control) = 0;
     virtual void endProgram() = 0;
     // Settings kept between runs. A store that cannot be read gives nothing; one that cannot be

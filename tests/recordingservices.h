@@ -34,10 +34,14 @@ public:
     }
     void beep() override { calls << QStringLiteral("beep"); }
     void setClipboardText(const QString &text) override { calls << QStringLiteral("clipboard(%1)").arg(text); }
-    void runCommand(const QString &program, const QStringList &arguments) override
+    bool noProgramTakesLinks = false; // runCommand's failure then reaches the command at once
+    void runCommand(const QString &program, const QStringList &arguments, std::function<void()> noTaker) override
     {
         calls << QStringLiteral("run(%1|%2)").arg(program, arguments.join(QLatin1Char('|')));
+        if (noProgramTakesLinks && noTaker)
+            noTaker();
     }
+    void showNotice(const QString &text) override { calls << QStringLiteral("notice(%1)").arg(text); }
     void setFocus(Control control) override
     {
         calls << QStringLiteral("focus(%1)").arg(controlName(control));

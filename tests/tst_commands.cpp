@@ -476,6 +476,15 @@ void TestCommands::contactUsesStartExeWhereItExists()
     QCOMPARE(d.calls, QStringList { u"run(start.exe|"_s + mailto + u")"_s });
     QVERIFY(!contactAddress().isEmpty());
     QVERIFY(contactAddress().contains(u'@'));
+
+    // No program takes the link: Tarnwell's own box gives the address to copy.
+    d.calls.clear();
+    d.noProgramTakesLinks = true;
+    contactCommand(d);
+    QCOMPARE(d.calls,
+        QStringList({ u"run(start.exe|"_s + mailto + u")"_s,
+            u"notice(No program on this computer opens mail links, so no e-mail could be started. Write to:\n\n"_s
+                + contactAddress() + u")"_s }));
 }
 
 void TestCommands::mailtoLinkOfEveryAcceptedAddress_data()

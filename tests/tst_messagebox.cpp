@@ -4,8 +4,13 @@
 #include "ui/qtdesktopservices.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QLabel>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -27,6 +32,9 @@ private slots:
     void titles();
     void acceleratorPressesItsButton();
     void longPromptShowsItsStart();
+    void linkWithNoTakerIsReported_data();
+    void linkWithNoTakerIsReported();
+    void noticeTextCanBeSelected();
     void cleanup() { QVERIFY(!QApplication::activeModalWidget()); }
 };
 
@@ -140,6 +148,75 @@ void TestMessageBox::longPromptShowsItsStart()
     const QString prompt = QString(9999, QChar(u'b')) + emoji + QString(90000, QChar(u'c'));
     const QString shown = makeMessageBox(&owner, prompt, 0, QString())->text();
     QCOMPARE(shown, QString(9999, QChar(u'b')) + QChar(0x2026));
+}
+
+void TestMessageBox::linkWithNoTakerIsReported_data()
+{
+    QTest::addColumn<QString>("opener"); // the xdg-open on PATH, a shell script; empty: none
+    QTest::addColumn<bool>("reported");
+    QTest::addRow("the opener fails: no mail program") << u"exit 3"_s << true;
+    QTest::addRow("no opener at all (no xdg-utils)") << u""_s << true;
+    QTest::addRow("the opener takes the link") << u"exit 0"_s << false;
+}
+
+void TestMessageBox::linkWithNoTakerIsReported()
+{
+    QFETCH(QString, opener);
+    QFETCH(bool, reported);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString ran = dir.filePath(u"ran"_s);
+    if (!opener.isEmpty()) {
+        QFile script(dir.filePath(u"xdg-open"_s));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\necho \"$1\" > '%1'\n%2\n").arg(ran, opener).toUtf8());
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+    }
+    const QByteArray savedPath = qgetenv("PATH");
+    const auto restore = qScopeGuard([&] { qputenv("PATH", savedPath); });
+    qputenv("PATH", QFile::encodeName(dir.path()));
+
+    Owner owner;
+    int failures = 0;
+    owner.services.runCommand(u"xdg-open"_s, { u"mailto:hi@example.org"_s }, [&failures] { ++failures; });
+    if (opener.isEmpty()) {
+        QTRY_COMPARE(failures, 1);
+        return;
+    }
+    // The opener ran with the link as its one argument; then it is over, and reported or not.
+    QTRY_VERIFY(QFile::exists(ran));
+    QFile said(ran);
+    QVERIFY(said.open(QIODevice::ReadOnly));
+    QCOMPARE(said.readAll(), QByteArray("mailto:hi@example.org\n"));
+    if (reported) {
+        QTRY_COMPARE(failures, 1);
+    } else {
+        // Give a failure every chance to arrive: the opener has ended once no QProcess is left.
+        QTRY_VERIFY(qApp->findChildren<QProcess *>().isEmpty());
+        QCoreApplication::processEvents();
+        QCOMPARE(failures, 0);
+    }
+}
+
+void TestMessageBox::noticeTextCanBeSelected()
+{
+    Owner owner;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        auto *label = box->findChild<QLabel *>(u"qt_msgbox_label"_s);
+        QVERIFY(label);
+        QCOMPARE(label->text(), u"Write to:\n\n<b>hi@example.org</b>"_s);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QVERIFY(label->textInteractionFlags() & Qt::TextSelectableByMouse);
+        QVERIFY(label->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+        seen = true;
+        box->accept();
+    });
+    owner.services.showNotice(u"Write to:\n\n<b>hi@example.org</b>"_s);
+    QVERIFY(seen);
 }
 
 TARNWELL_TEST_MAIN(TestMessageBox)

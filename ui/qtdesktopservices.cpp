@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -200,12 +201,46 @@ void QtDesktopServices::storeFlag(const QString &key, bool value)
     settings.sync(); // a store that cannot be written reports it here; the setting is then not kept
 }
 
-void QtDesktopServices::runCommand(const QString &program, const QStringList &arguments)
+void QtDesktopServices::runCommand(const QString &program, const QStringList &arguments, std::function<void()> noTaker)
 {
-    if (program.isEmpty())
-        QDesktopServices::openUrl(QUrl(arguments.value(0), QUrl::StrictMode));
-    else
-        QProcess::startDetached(program, arguments);
+    const auto failed = [noTaker] {
+        if (noTaker)
+            QTimer::singleShot(0, qApp, noTaker);
+    };
+    if (program.isEmpty()) {
+        if (!QDesktopServices::openUrl(QUrl(arguments.value(0), QUrl::StrictMode)))
+            failed();
+        return;
+    }
+    // Not detached: its exit status says whether any program took the link.
+    auto *process = new QProcess(qApp);
+    process->setProgram(program);
+    process->setArguments(arguments);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, failed](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            failed();
+            process->deleteLater();
+        }
+    });
+    QObject::connect(process, &QProcess::finished, process, [process, failed](int code, QProcess::ExitStatus status) {
+        if (status != QProcess::NormalExit || code != 0)
+            failed();
+        process->deleteLater();
+    });
+    process->start();
+}
+
+void QtDesktopServices::showNotice(const QString &text)
+{
+    if (m_beforeBox)
+        m_beforeBox();
+    QMessageBox box(QMessageBox::Information, kApplicationTitle, text, QMessageBox::Ok, m_owner);
+    box.setTextFormat(Qt::PlainText);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    box.exec();
 }
 
 void QtDesktopServices::setFocus(Control control)

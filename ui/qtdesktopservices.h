@@ -29,7 +29,8 @@ public:
     void beep() override;
     void setClipboardText(const QString &text) override;
     QString clipboardText() override;
-    void runCommand(const QString &program, const QStringList &arguments) override;
+    void runCommand(const QString &program, const QStringList &arguments, std::function<void()> noTaker) override;
+    void showNotice(const QString &text) override;
     void setFocus(Control control) override;
     void endProgram() override;
     std::optional<bool> storedFlag(const QString &key) override;

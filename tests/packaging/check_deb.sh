@@ -22,7 +22,7 @@ for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugin
     grep -qxF "$lib" <<<"$names" || fail "Depends lacks $lib: $depends"
 done
 
-[ "$(field Recommends)" = qt6-wayland ] || fail "Recommends is '$(field Recommends)', not qt6-wayland"
+[ "$(field Recommends)" = 'qt6-wayland, wl-clipboard, xdg-utils' ] || fail "Recommends is '$(field Recommends)'"
 
 contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }')
 for path in ./usr/bin/tarnwell \
