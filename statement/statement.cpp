@@ -162,6 +162,18 @@ QString textExpression(QStringView text, QStringView quoteMark, Spelling spellin
     return expression.isEmpty() ? quote + quote : expression;
 }
 
+QString withCrLf(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\n' && (i == 0 || text[i - 1] != u'\r'))
+            out += u'\r';
+        out += text[i];
+    }
+    return out;
+}
+
 QString buildStatement(
     QStringView fragment, QStringView message, QStringView title, QStringView quote, Spelling spelling)
 {

@@ -63,6 +63,9 @@ enum class Spelling { AsTyped, AsciiChrW };
 // An empty text is "".
 QString textExpression(QStringView text, QStringView quote, Spelling spelling = Spelling::AsTyped);
 
+// The text with Windows line ends: each LF that no CR comes before becomes CR LF. A lone CR stays.
+QString withCrLf(QStringView text);
+
 // "Msgbox " message fragment title, each text written by textExpression.
 QString buildStatement(QStringView fragment, QStringView message, QStringView title, QStringView quote,
     Spelling spelling = Spelling::AsTyped);

@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -107,6 +108,7 @@ private slots:
     void longTextsPassWhole();
     void linkShowsAnyAddressWhole_data();
     void linkShowsAnyAddressWhole();
+    void pastedLineBreaks();
     void optionCirclesCentred();
     void focusCueDrawn_data();
     void focusCueDrawn();
@@ -642,6 +644,27 @@ void TestForm1::previewOverTheWindowShowsItsState()
         uR"(Msgbox "Hello",vbCritical + vbYesNo + vbDefaultButton1,"Demo")"_s);
 }
 #endif
+
+void TestForm1::pastedLineBreaks()
+{
+    Fixture f;
+    QGuiApplication::clipboard()->setText(u"a\nb\r\nc"_s);
+    f.click(Control::OptNoIcon);
+    for (Control box : { Control::Text1, Control::Text3 }) {
+        f.get(box)->setFocus();
+        QTest::keyClick(f.get(box), Qt::Key_V, Qt::ControlModifier);
+    }
+    f.click(Control::CmdYesNo);
+#if defined(Q_OS_WIN)
+    // As the Windows clipboard holds it, whatever the toolkit made of it.
+    const QString pasted = u"a\r\nb\r\nc"_s, written = u"\"a\" & vbCrLf & \"b\" & vbCrLf & \"c\""_s;
+#else
+    const QString pasted = u"a\nb\r\nc"_s, written = u"\"a\" & vbLf & \"b\" & vbCrLf & \"c\""_s;
+#endif
+    QCOMPARE(f.line(Control::Text1)->text(), pasted);
+    QCOMPARE(f.line(Control::Text3)->text(), pasted);
+    QCOMPARE(f.line(Control::TxtCodice)->text(), u"Msgbox "_s + written + u",vbYesNo + vbDefaultButton1,"_s + written);
+}
 
 void TestForm1::optionCirclesCentred()
 {

@@ -81,6 +81,7 @@ private slots:
     void chrWSpelling_data();
     void chrWSpelling();
     void captions();
+    void windowsLineEnds();
 };
 
 void TestStatement::everyPairNamesItsConstants_data()
@@ -405,6 +406,15 @@ void TestStatement::captions()
     QCOMPARE(specialOptionCaption(SpecialStyle::CaptionIcon), u"Caption + Icon"_s);
     QCOMPARE(specialOptionCaption(SpecialStyle::CaptionNoIcon), u"Caption No Icon"_s);
     QCOMPARE(specialOptionCaption(SpecialStyle::IncludeHelp), u"Includi Help"_s);
+}
+
+void TestStatement::windowsLineEnds()
+{
+    QCOMPARE(withCrLf(u"a\nb"), u"a\r\nb"_s);
+    QCOMPARE(withCrLf(u"a\r\nb\n"), u"a\r\nb\r\n"_s);
+    QCOMPARE(withCrLf(u"\n\n"), u"\r\n\r\n"_s);
+    QCOMPARE(withCrLf(u"lone\rcr"), u"lone\rcr"_s);
+    QCOMPARE(withCrLf(u""), u""_s);
 }
 
 QTEST_GUILESS_MAIN(TestStatement)

@@ -6,6 +6,7 @@
 #include "ui/widgets.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFrame>
 #include <QLineEdit>
 #include <QMenu>
@@ -279,6 +280,10 @@ void Form1::bind()
     code->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(code, &QWidget::customContextMenuRequested, this, &Form1::showCodeMenu);
     code->installEventFilter(this);
+#if defined(Q_OS_WIN)
+    control(Control::Text1)->installEventFilter(this);
+    control(Control::Text3)->installEventFilter(this);
+#endif
 
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { userFocused(now); });
 
@@ -288,8 +293,40 @@ void Form1::bind()
     connect(readCall, &QShortcut::activated, this, [this] { run([this] { readCallCommand(m_state, *m_services); }); });
 }
 
+#if defined(Q_OS_WIN)
+namespace {
+// Text on the Windows clipboard has CR LF line ends; the toolkit makes them LF as it reads it. The
+// text boxes take a pasted text as the clipboard held it, so that the statement says vbCrLf.
+void pasteAsTheClipboardHoldsIt(QLineEdit *box) { box->insert(withCrLf(QGuiApplication::clipboard()->text())); }
+
+bool pasteWithCrLf(QLineEdit *box, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste)) {
+        if (!box->isReadOnly())
+            pasteAsTheClipboardHoldsIt(box);
+        return true;
+    }
+    if (event->type() == QEvent::ContextMenu) {
+        std::unique_ptr<QMenu> menu(box->createStandardContextMenu());
+        if (QAction *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"))) {
+            QObject::disconnect(paste, &QAction::triggered, nullptr, nullptr);
+            QObject::connect(paste, &QAction::triggered, box, [box] { pasteAsTheClipboardHoldsIt(box); });
+        }
+        menu->exec(static_cast<QContextMenuEvent *>(event)->globalPos());
+        return true;
+    }
+    return false;
+}
+} // namespace
+#endif
+
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
+#if defined(Q_OS_WIN)
+    if ((watched == control(Control::Text1) || watched == control(Control::Text3))
+        && pasteWithCrLf(static_cast<QLineEdit *>(watched), event))
+        return true;
+#endif
     if (event->type() == QEvent::KeyPress && watched == control(Control::TxtCodice)) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier) {
