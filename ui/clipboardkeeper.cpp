@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <qguiapplication_platform.h>
@@ -38,12 +39,45 @@ bool clipboardManagerRuns(xcb_connection_t *connection)
     return runs;
 }
 
+// On Wayland the selection is offered by a client; wl-copy (wl-clipboard) is such a client, which
+// serves the text it reads until another program copies. Started with no shell, the text through a
+// pipe; it forks to serve, so the start returns at once.
+void keepOnWayland(QClipboard *clipboard)
+{
+    if (!clipboard->ownsClipboard())
+        return;
+    const QString text = clipboard->text(QClipboard::Clipboard);
+    if (text.isEmpty())
+        return;
+    const QString wlCopy = QStandardPaths::findExecutable(QStringLiteral("wl-copy"));
+    if (wlCopy.isEmpty()) {
+        std::fputs("tarnwell: the copied code goes with the window: wl-copy is not installed (package wl-clipboard)\n",
+            stderr);
+        return;
+    }
+    QProcess copier;
+    copier.setProgram(wlCopy);
+    copier.setArguments({ QStringLiteral("--type"), QStringLiteral("text/plain;charset=utf-8") });
+    copier.setStandardOutputFile(QProcess::nullDevice());
+    copier.setStandardErrorFile(QProcess::nullDevice());
+    copier.start(QIODevice::WriteOnly);
+    if (!copier.waitForStarted(2000))
+        return;
+    copier.write(text.toUtf8());
+    copier.closeWriteChannel();
+    copier.waitForFinished(5000);
+}
+
 } // namespace
 
 void keepClipboardAfterExit()
 {
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     QClipboard *clipboard = QGuiApplication::clipboard();
+    if (QGuiApplication::platformName().startsWith(QLatin1StringView("wayland"))) {
+        keepOnWayland(clipboard);
+        return;
+    }
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !clipboard->ownsClipboard() || clipboardManagerRuns(x11->connection()))
         return;
     const QString text = clipboard->text(QClipboard::Clipboard);
