@@ -147,9 +147,6 @@ template <class App> std::unique_ptr<App> startApplication(int &argc, char *argv
     releaseStandardError(true);
     g_started = true;
     qInstallMessageHandler(previous);
-    // Warnings the toolkit gave on the way and then got over still reach the user.
-    for (const QString &line : std::as_const(g_complaints))
-        std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
     return app;
 }
 

@@ -9,7 +9,7 @@ source "$(dirname "$0")/lib.sh"
 program=$1
 export XDG_CONFIG_HOME=$(mktemp -d)
 others=()
-trap 'kill ${pid:-} "${others[@]}" 2>/dev/null || true; rm -rf "$XDG_CONFIG_HOME"' EXIT
+cleanup() { kill ${pid:-} "${others[@]}" 2>/dev/null || true; rm -rf "$XDG_CONFIG_HOME"; }
 click() { xdotool mousemove --window "$window" "$1" "$2" click "${3:-1}"; }
 
 # The popup menu is the program's second visible window.
@@ -32,6 +32,15 @@ choose() {
     xdotool key Return
 }
 
+# start_and_write: puts the message on the clipboard, starts the program and writes the statement.
+start_and_write() {
+    printf 'Perch\xc3\xa9 "s\xc3\xac"\nok' | xclip -quiet -selection clipboard >/dev/null 2>&1 &
+    others+=($!)
+    clipboard_becomes $'Perch\u00e9 "s\u00ec"\nok'
+    start_program "$program"
+    trap cleanup EXIT # in place of start_program's own
+    write_statement
+}
 write_statement() { # a Yes No Cancel preview of the pasted message, answered No
     click 62 110 # OptCritc
     click 340 265 # Text1
@@ -45,11 +54,7 @@ write_statement() { # a Yes No Cancel preview of the pasted message, answered No
     wait_gone Demo
 }
 
-printf 'Perch\xc3\xa9 "s\xc3\xac"\nok' | xclip -quiet -selection clipboard >/dev/null 2>&1 &
-others+=($!)
-clipboard_becomes $'Perch\u00e9 "s\u00ec"\nok'
-start_program "$program"
-write_statement
+start_and_write
 statement='Msgbox "Perché ""sì""" & vbLf & "ok", vbCritical + vbYesNoCancel + vbDefaultButton1,"Demo"'
 call=${statement#Msgbox }
 choose right 1
@@ -70,11 +75,7 @@ click 456 196 # CHIUDI
 program_ends CHIUDI
 
 # The next run remembers ChrW.
-printf 'Perch\xc3\xa9 "s\xc3\xac"\nok' | xclip -quiet -selection clipboard >/dev/null 2>&1 &
-others+=($!)
-clipboard_becomes $'Perch\u00e9 "s\u00ec"\nok'
-start_program "$program"
-write_statement
+start_and_write
 choose right 1
 clipboard_becomes "$ascii"
 echo "1 passed, 0 failed"

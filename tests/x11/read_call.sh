@@ -8,7 +8,6 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 program=$1
 others=()
-trap 'kill ${pid:-} "${others[@]}" 2>/dev/null || true' EXIT
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
 put() {
     printf '%s' "$1" | xclip -quiet -selection clipboard >/dev/null 2>&1 &
@@ -29,6 +28,7 @@ box_text() {
     printf '%s' "$copied"
 }
 start_program "$program"
+trap 'kill $pid "${others[@]}" 2>/dev/null || true' EXIT
 
 put 'If MsgBox("Save <b>changes</b>?", vbQuestion + vbYesNo + vbDefaultButton2, App.Title) = vbYes Then'
 click 340 225 # the title box holds something of the user's, which an unknown title leaves alone
