@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -35,6 +37,7 @@ private slots:
     void linkWithNoTakerIsReported_data();
     void linkWithNoTakerIsReported();
     void noticeTextCanBeSelected();
+    void settingsKeptOrQuietlyNot();
     void cleanup() { QVERIFY(!QApplication::activeModalWidget()); }
 };
 
@@ -217,6 +220,31 @@ void TestMessageBox::noticeTextCanBeSelected()
     });
     owner.services.showNotice(u"Write to:\n\n<b>hi@example.org</b>"_s);
     QVERIFY(seen);
+}
+
+void TestMessageBox::settingsKeptOrQuietlyNot()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const auto restore = qScopeGuard([] {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    });
+    Owner owner;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    QCOMPARE(owner.services.storedFlag(u"code/writeChrW"_s), std::nullopt);
+    owner.services.storeFlag(u"code/writeChrW"_s, true);
+    QCOMPARE(owner.services.storedFlag(u"code/writeChrW"_s), std::optional(true));
+    QVERIFY(QFile::exists(dir.filePath(u"tarnwell/tarnwell.conf"_s)));
+
+    // A store that cannot be written (its folder would have to be made inside a file): nothing is
+    // kept, nothing fails.
+    QFile file(dir.filePath(u"a-file"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, file.fileName());
+    owner.services.storeFlag(u"code/writeChrW"_s, true);
+    QCOMPARE(owner.services.storedFlag(u"code/writeChrW"_s), std::nullopt);
 }
 
 TARNWELL_TEST_MAIN(TestMessageBox)
