@@ -10,8 +10,15 @@ start_program() {
     "$@" &
     pid=$!
     trap 'kill $pid 2>/dev/null || true' EXIT
-    window=$(timeout 60 xdotool search --sync --onlyvisible --name "^${title//./\\.}\$" | head -1) ||
-        fail "no window titled '$title'"
+    # Searched again while windows come and go: Wine makes and drops windows of its own as it
+    # starts, and xdotool gives up on one that vanished under it (BadWindow).
+    window=
+    for _ in $(seq 300); do
+        window=$(xdotool search --onlyvisible --name "^${title//./\\.}\$" 2>/dev/null | head -1) || true
+        [ -n "$window" ] && break
+        sleep 0.2
+    done
+    [ -n "$window" ] || fail "no window titled '$title'"
     xdotool windowfocus --sync "$window"
 }
 
@@ -24,7 +31,13 @@ program_ends() {
 
 # wait_for_box TITLE: the id of the visible window of that exact title, once it is up.
 wait_for_box() {
-    timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -1 || fail "no box titled '$1'"
+    local box=
+    for _ in $(seq 100); do
+        box=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) || true
+        [ -n "$box" ] && { echo "$box"; return 0; }
+        sleep 0.2
+    done
+    fail "no box titled '$1'"
 }
 
 # wait_gone TITLE: once the box is closed, the main window has the keyboard again, as a window
