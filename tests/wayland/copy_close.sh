@@ -14,16 +14,21 @@ id "$user" >/dev/null 2>&1 || useradd --create-home --shell /bin/sh "$user"
 runtime=$(mktemp -d)
 chown "$user" "$runtime"
 chmod 700 "$runtime"
+# The user may not reach the build tree (a clone under /root): the program and its window module
+# go where it can.
+cp "$program" "$(dirname "$program")/tarnwell-window.so" "$runtime/"
+program=$runtime/tarnwell
+chown "$user" "$program" "$runtime/tarnwell-window.so"
 config=$runtime/sway.conf
 printf 'xwayland disable\noutput HEADLESS-1 resolution 1024x768\n' >"$config"
 chown "$user" "$config"
-as_user() { runuser -u "$user" -- env -i HOME="/home/$user" XDG_RUNTIME_DIR="$runtime" PATH=/usr/bin:/bin "$@"; }
+as_user() { (cd / && runuser -u "$user" -- /usr/bin/env -i HOME="/home/$user" XDG_RUNTIME_DIR="$runtime" PATH=/usr/bin:/bin "$@"); }
 as_user WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman sway -c "$config" >"$runtime/sway.log" 2>&1 &
 sway=$!
 cleanup() {
     pkill -u "$user" -f "$program" 2>/dev/null || true
     pkill -u "$user" wl-copy 2>/dev/null || true
-    kill $sway 2>/dev/null || true
+    pkill -u "$user" -x sway 2>/dev/null || true
     wait $sway 2>/dev/null || true
     rm -rf "$runtime"
 }
