@@ -7,7 +7,11 @@
 # it creates. Run as root; the argument is the program.
 set -euo pipefail
 program=$(realpath "$1")
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+    echo "FAIL: $*" >&2
+    [ -s "${runtime:-}/sway.log" ] && { echo "sway said:" >&2; tail -15 "$runtime/sway.log" >&2; }
+    exit 1
+}
 [ "$(id -u)" -eq 0 ] || { echo "needs root to make its user; skipped"; exit 77; }
 user=tarnwell-wayland
 id "$user" >/dev/null 2>&1 || useradd --create-home --shell /bin/sh "$user"
