@@ -2,8 +2,8 @@
 # Copy, close, paste on native Wayland with no clipboard manager: a headless sway (no XWayland),
 # Tarnwell on the toolkit's Wayland plugin, driven with wtype alone, the statement copied with
 # Copia and the window closed (by the compositor's close, as the close box does); wl-paste then
-# still reads the statement, served by wl-copy until another program copies. Without wl-copy the
-# program says so in one line. sway will not run as root, so this runs it as an unprivileged user
+# still reads the statement, served by wl-copy until another program copies. Without wl-copy, and
+# closed with CHIUDI this time, the program says so in one line and nothing pastes. sway will not run as root, so this runs it as an unprivileged user
 # it creates. Run as root; the argument is the program.
 set -euo pipefail
 program=$(realpath "$1")
@@ -77,8 +77,9 @@ paste_becomes() {
 title="Tarnwell v.${TARNWELL_VERSION:?the tests take the version from CTest}"
 statement='Msgbox "Hello", vbCritical + vbYesNoCancel + vbDefaultButton1,"Demo"'
 
-# write_and_copy PATH: starts the program with that PATH, writes and copies the statement, and
-# closes the window the way the compositor's close does. Sets err to its standard error.
+# write_and_copy PATH HOW: starts the program with that PATH, writes the statement, copies it with
+# Copia and ends the program: HOW is closebox (the compositor's close, as the close box does) or
+# CHIUDI. Sets err to its standard error.
 write_and_copy() {
     err=$runtime/tarnwell.err
     on_wayland QT_QPA_PLATFORM=wayland PATH="$1" "$program" 2>"$err" &
@@ -93,17 +94,24 @@ write_and_copy() {
     wait_no_window Demo
     wait_window "$title"
     # On past Yes No, Retry Cancel, Copia, Reset, three captions and the link (and Option3) to the
-    # code box, all of it selected, then back to Copia.
-    keys -k Tab -k Tab -k Tab -k Tab -k Tab -k Tab -k Tab -k Tab -k Tab -M ctrl a -m ctrl \
-        -M shift -k Tab -k Tab -k Tab -k Tab -k Tab -k Tab -m shift -k Return
+    # code box.
+    keys -k Tab -k Tab -k Tab -k Tab -k Tab -k Tab -k Tab -k Tab -k Tab
+    # All of it selected, back to Copia.
+    keys -M ctrl a -m ctrl -M shift -k Tab -k Tab -k Tab -k Tab -k Tab -k Tab -m shift -k Return
     paste_becomes "$statement"
-    on_wayland swaymsg "[title=\"^${title//./\\.}\$\"] kill" >/dev/null
+    if [ "$2" = closebox ]; then
+        on_wayland swaymsg "[title=\"^${title//./\\.}\$\"] kill" >/dev/null
+    else
+        # Copia, now disabled, hands the focus on to Reset; past the three captions, the link, the
+        # code box and the message box to CHIUDI.
+        keys -k Tab -k Tab -k Tab -k Tab -k Tab -k Tab -k Tab -k Return
+    fi
     for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-    kill -0 $pid 2>/dev/null && fail "closing the window did not end the program"
+    kill -0 $pid 2>/dev/null && fail "$2 did not end the program"
     wait $pid || fail "the program exited with status $?"
 }
 
-write_and_copy /usr/bin:/bin
+write_and_copy /usr/bin:/bin closebox
 paste_becomes "$statement"
 [ ! -s "$err" ] || fail "the program said: $(cat "$err")"
 [ -n "$(pgrep -u "$user" -x wl-copy)" ] || fail "no wl-copy serves the statement"
@@ -115,9 +123,10 @@ for _ in $(seq 50); do [ "$(pgrep -u "$user" -x wl-copy | wc -l)" -le 1 ] && bre
 pkill -u "$user" -x wl-copy || true
 on_wayland wl-copy --clear
 
-# Without wl-copy: one line says the copy goes with the window.
+# Without wl-copy: one line says the copy goes with the window, and nothing is left to paste.
 mkdir -p "$runtime/bin"
-write_and_copy "$runtime/bin"
+write_and_copy "$runtime/bin" CHIUDI
 [ "$(cat "$err")" = "tarnwell: the copied code goes with the window: wl-copy is not installed (package wl-clipboard)" ] ||
     fail "without wl-copy the program said: $(cat "$err")"
+[ -z "$(pasted)" ] || fail "without wl-copy something still pastes: $(pasted)"
 echo "1 passed, 0 failed"
