@@ -1,5 +1,7 @@
 #include "statement/reader.h"
 
+#include "statement/codeforms.h"
+
 #include <QHash>
 #include <QList>
 
@@ -15,13 +17,9 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Logical lines: physical lines joined where one ends in a blank and an underscore.
 
-struct LogicalLine {
-    QString text;
-};
-
-QList<LogicalLine> logicalLines(QStringView code)
+QStringList logicalLines(QStringView code)
 {
-    QList<LogicalLine> lines;
+    QStringList lines;
     QString current;
     qsizetype i = 0;
     while (i <= code.size()) {
@@ -43,7 +41,7 @@ QList<LogicalLine> logicalLines(QStringView code)
             current += u' ';
         } else {
             current += physical;
-            lines.append({ current });
+            lines.append(current);
             current.clear();
         }
         if (end >= code.size())
@@ -298,9 +296,21 @@ Value unknownValue(QString piece, QString why)
 
 const QString kAtRunTime = QStringLiteral("which is only known when the program runs");
 
+// The VbMsgBoxStyle constants field by field, each name once: the reader evaluates them and
+// meaningOf names a value's fields with them.
+constexpr const char *kIconNames[] = { nullptr, "vbCritical", "vbQuestion", "vbExclamation", "vbInformation" };
+constexpr const char *kSetNames[]
+    = { "vbOKOnly", "vbOKCancel", "vbAbortRetryIgnore", "vbYesNoCancel", "vbYesNo", "vbRetryCancel" };
+constexpr const char *kDefaultButtonNames[]
+    = { "vbDefaultButton1", "vbDefaultButton2", "vbDefaultButton3", "vbDefaultButton4" };
+constexpr std::uint32_t kIconStep = 0x10, kDefaultButtonStep = 0x100;
+constexpr std::uint32_t kSystemModal = 0x1000;
+constexpr std::pair<std::uint32_t, const char *> kFlagNames[] = { { mb::Help, "vbMsgBoxHelpButton" },
+    { 0x10000, "vbMsgBoxSetForeground" }, { 0x80000, "vbMsgBoxRight" }, { 0x100000, "vbMsgBoxRtlReading" } };
+
 struct Named {
     Value value;
-    const char *note = nullptr;
+    QString note;
 };
 
 // The constants VBA knows that a MsgBox call uses. Answers used as styles still run; they are noted.
@@ -309,7 +319,7 @@ const QHash<QString, Named> &constants()
     static const QHash<QString, Named> table = [] {
         QHash<QString, Named> t;
         const auto text = [&t](const char *name, QString value) {
-            t.insert(QString::fromLatin1(name).toLower(), { textValue(std::move(value)) });
+            t.insert(QString::fromLatin1(name).toLower(), { textValue(std::move(value)), QString() });
         };
         text("vbCrLf", QStringLiteral("\r\n"));
         text("vbNewLine", QStringLiteral("\r\n"));
@@ -321,37 +331,28 @@ const QHash<QString, Named> &constants()
         text("vbVerticalTab", QString(QChar(11)));
         text("vbNullString", QString());
         text("vbNullChar", QString(QChar(0)));
-        const auto number = [&t](const char *name, std::int64_t value, const char *note = nullptr) {
+        const auto number = [&t](const char *name, std::int64_t value, const QString &note = {}) {
             t.insert(QString::fromLatin1(name).toLower(), { numberValue(value), note });
         };
-        number("vbOKOnly", 0);
-        number("vbOKCancel", 1);
-        number("vbAbortRetryIgnore", 2);
-        number("vbYesNoCancel", 3);
-        number("vbYesNo", 4);
-        number("vbRetryCancel", 5);
-        number("vbCritical", 16);
-        number("vbQuestion", 32);
-        number("vbExclamation", 48);
-        number("vbInformation", 64);
-        number("vbDefaultButton1", 0);
-        number("vbDefaultButton2", 256);
-        number("vbDefaultButton3", 512);
-        number("vbDefaultButton4", 768);
+        for (std::size_t i = 0; i < std::size(kSetNames); ++i)
+            number(kSetNames[i], std::int64_t(i));
+        for (std::size_t i = 1; i < std::size(kIconNames); ++i)
+            number(kIconNames[i], std::int64_t(i * kIconStep));
+        for (std::size_t i = 0; i < std::size(kDefaultButtonNames); ++i)
+            number(kDefaultButtonNames[i], std::int64_t(i * kDefaultButtonStep));
         number("vbApplicationModal", 0);
-        number("vbSystemModal", 4096);
-        number("vbMsgBoxHelpButton", 16384);
-        number("vbMsgBoxSetForeground", 65536);
-        number("vbMsgBoxRight", 524288);
-        number("vbMsgBoxRtlReading", 1048576);
-        number("vbOK", 1, "vbOK is an answer of MsgBox, not a style: it counts as 1, which is vbOKCancel");
-        number(
-            "vbCancel", 2, "vbCancel is an answer of MsgBox, not a style: it counts as 2, which is vbAbortRetryIgnore");
-        number("vbAbort", 3, "vbAbort is an answer of MsgBox, not a style: it counts as 3, which is vbYesNoCancel");
-        number("vbRetry", 4, "vbRetry is an answer of MsgBox, not a style: it counts as 4, which is vbYesNo");
-        number("vbIgnore", 5, "vbIgnore is an answer of MsgBox, not a style: it counts as 5, which is vbRetryCancel");
-        number("vbYes", 6, "vbYes is an answer of MsgBox, not a style: it counts as 6");
-        number("vbNo", 7, "vbNo is an answer of MsgBox, not a style: it counts as 7");
+        number("vbSystemModal", kSystemModal);
+        for (const auto &[bit, name] : kFlagNames)
+            number(name, bit);
+        // The answers, which still run where a style is wanted.
+        for (int answer = int(MessageBoxResult::Ok); answer <= int(MessageBoxResult::No); ++answer) {
+            const QString name = answerConstant(MessageBoxResult(answer));
+            QString note
+                = QStringLiteral("%1 is an answer of MsgBox, not a style: it counts as %2").arg(name).arg(answer);
+            if (std::size_t(answer) < std::size(kSetNames))
+                note += QStringLiteral(", which is ") + QLatin1StringView(kSetNames[answer]);
+            number(name.toLatin1().constData(), answer, note);
+        }
         number("True", -1);
         number("False", 0);
         return t;
@@ -365,8 +366,8 @@ bool isName(const Token &t, QLatin1StringView name)
 }
 bool isSymbol(const Token &t, QLatin1StringView symbol) { return t.kind == Kind::Symbol && t.text == symbol; }
 
-// The text VBA makes of a number when it joins it to a text.
-QString numberText(std::int64_t n) { return QString::number(n); }
+// The text VBA makes of a value where a text is wanted (a number joined to a text, a number as the prompt).
+QString asText(const Value &v) { return v.is == Value::Is::Text ? v.text : QString::number(v.number); }
 
 // A text as the number VBA reads it as, where it reads one.
 std::optional<std::int64_t> textNumber(const QString &text)
@@ -507,8 +508,7 @@ private:
         if (right.is == Value::Is::Unknown)
             return withNotes(right);
         if (op == "&"_L1) {
-            const QString a = left.is == Value::Is::Text ? left.text : numberText(left.number);
-            const QString b = right.is == Value::Is::Text ? right.text : numberText(right.number);
+            const QString a = asText(left), b = asText(right);
             if (a.size() + b.size() > kLongestText)
                 return withNotes(
                     unknownValue(source(opAt - 1, opAt + 2), QStringLiteral("which is longer than any prompt")));
@@ -682,8 +682,8 @@ private:
             if (it == constants().constEnd())
                 return unknownValue(piece, kAtRunTime);
             Value v = it->value;
-            if (it->note)
-                v.notes << QString::fromLatin1(it->note);
+            if (!it->note.isEmpty())
+                v.notes << it->note;
             return v;
         }
         return function(name, args, piece);
@@ -869,7 +869,7 @@ MsgBoxCall fromArguments(const std::array<Argument, 5> &args)
     if (prompt.value.is == Value::Is::Unknown)
         call.prompt.unknown = unknownInWords(Slot::Prompt, prompt);
     else
-        call.prompt.value = prompt.value.is == Value::Is::Text ? prompt.value.text : numberText(prompt.value.number);
+        call.prompt.value = asText(prompt.value);
 
     if (!buttons.given) {
         call.buttons.value = 0;
@@ -898,7 +898,7 @@ MsgBoxCall fromArguments(const std::array<Argument, 5> &args)
         if (title.value.is == Value::Is::Unknown)
             call.title.unknown = unknownInWords(Slot::Title, title);
         else
-            call.title.value = title.value.is == Value::Is::Text ? title.value.text : numberText(title.value.number);
+            call.title.value = asText(title.value);
     }
     call.helpFileGiven = args[3].given;
     call.contextGiven = args[4].given;
@@ -1022,8 +1022,8 @@ std::optional<MsgBoxCall> callInLine(const QString &line)
 
 MsgBoxCall readMsgBoxCall(QStringView code)
 {
-    for (const LogicalLine &line : logicalLines(code))
-        if (auto call = callInLine(line.text))
+    for (const QString &line : logicalLines(code))
+        if (auto call = callInLine(line))
             return *call;
     MsgBoxCall none;
     none.error = QStringLiteral("there is no MsgBox call in the code");
@@ -1037,27 +1037,24 @@ ButtonsMeaning meaningOf(std::int64_t value)
 {
     ButtonsMeaning m;
     const std::uint32_t v = std::uint32_t(std::int32_t(value));
-    static const char *icons[] = { nullptr, "vbCritical", "vbQuestion", "vbExclamation", "vbInformation" };
-    const std::uint32_t icon = v & 0xF0;
-    if (icon % 16 == 0 && icon / 16 < std::size(icons)) {
+    const std::uint32_t icon = v & mb::IconMask;
+    if (icon / kIconStep < std::size(kIconNames)) {
         if (icon)
-            m.parts << QLatin1StringView(icons[icon / 16]);
-        m.icon = kIconStyles[icon / 16];
+            m.parts << QLatin1StringView(kIconNames[icon / kIconStep]);
+        m.icon = kIconStyles[icon / kIconStep];
     } else {
         m.odd << QStringLiteral("the icon value %1 is no icon").arg(icon);
     }
-    static const char *sets[]
-        = { "vbOKOnly", "vbOKCancel", "vbAbortRetryIgnore", "vbYesNoCancel", "vbYesNo", "vbRetryCancel" };
-    const std::uint32_t set = v & 0xF;
-    if (set < std::size(sets)) {
-        m.parts << QLatin1StringView(sets[set]);
+    const std::uint32_t set = v & mb::ButtonMask;
+    if (set < std::size(kSetNames)) {
+        m.parts << QLatin1StringView(kSetNames[set]);
         m.buttons = kButtonSets[set];
     } else {
         m.odd << QStringLiteral("the button-set value %1 is above 5, and VBA names no such set").arg(set);
     }
     const std::uint32_t defaultButton = v & 0xF00;
-    if (defaultButton <= 0x300) {
-        const QString name = QStringLiteral("vbDefaultButton%1").arg(defaultButton / 0x100 + 1);
+    if (defaultButton / kDefaultButtonStep < std::size(kDefaultButtonNames)) {
+        const QLatin1StringView name(kDefaultButtonNames[defaultButton / kDefaultButtonStep]);
         m.parts << name;
         if (defaultButton)
             m.beyondRecipes << name;
@@ -1067,21 +1064,19 @@ ButtonsMeaning meaningOf(std::int64_t value)
     const std::uint32_t modality = v & 0x3000;
     if (modality == 0) {
         m.parts << QStringLiteral("vbApplicationModal");
-    } else if (modality == 0x1000) {
+    } else if (modality == kSystemModal) {
         m.parts << QStringLiteral("vbSystemModal");
         m.beyondRecipes << QStringLiteral("vbSystemModal");
     } else {
         m.odd << QStringLiteral("the modality value %1 has no VBA name").arg(modality);
     }
-    static const std::pair<std::uint32_t, const char *> flags[] = { { 0x4000, "vbMsgBoxHelpButton" },
-        { 0x10000, "vbMsgBoxSetForeground" }, { 0x80000, "vbMsgBoxRight" }, { 0x100000, "vbMsgBoxRtlReading" } };
     std::uint32_t rest = v & ~0x3FFFu;
-    for (const auto &[bit, name] : flags) {
+    for (const auto &[bit, name] : kFlagNames) {
         if (!(v & bit))
             continue;
         m.parts << QLatin1StringView(name);
         rest &= ~bit;
-        if (bit == 0x4000)
+        if (bit == mb::Help)
             m.help = true;
         else
             m.beyondRecipes << QLatin1StringView(name);

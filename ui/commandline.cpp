@@ -113,7 +113,17 @@ const QString kHelp = QStringLiteral(
     "Exit status: 0 done; 1 (--read) a part unknown or no call; 2 an argument was wrong (one line on\n"
     "standard error).\n");
 
-// The texts must reach the code as typed: an argument that is not UTF-8 is refused, not mended.
+// The text of UTF-8 bytes, or nothing where they are not UTF-8 (a sequence cut short included):
+// texts must reach the code as typed, so they are refused rather than mended.
+std::optional<QString> strictUtf8(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
 std::optional<Refusal> notUtf8(int argc, char *argv[])
 {
 #if defined(Q_OS_WIN)
@@ -122,9 +132,7 @@ std::optional<Refusal> notUtf8(int argc, char *argv[])
     return std::nullopt; // Windows hands the arguments over as UTF-16
 #else
     for (int i = 1; i < argc; ++i) {
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString decoded = decoder.decode(QByteArrayView(argv[i], qsizetype(std::strlen(argv[i]))));
-        if (!decoder.hasError())
+        if (strictUtf8(QByteArrayView(argv[i], qsizetype(std::strlen(argv[i])))))
             continue;
         QString option = QString::fromUtf8(argv[i]).section(u'=', 0, 0);
         if (!option.startsWith(u'-') && i > 1)
@@ -281,13 +289,12 @@ int readCommand()
     char chunk[65536];
     for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, stdin)) > 0;)
         input.append(chunk, qsizetype(got));
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString code = decoder.decode(input);
-    if (decoder.hasError()) {
+    const std::optional<QString> code = strictUtf8(input);
+    if (!code) {
         print(stdout, QStringLiteral("{\"error\":\"the input is not valid UTF-8\"}\n"));
         return 1;
     }
-    const auto [json, status] = readingJson(readBack(code));
+    const auto [json, status] = readingJson(readBack(*code));
     print(stdout, json + u'\n');
     return status;
 }

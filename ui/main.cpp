@@ -5,7 +5,6 @@
 #if defined(TARNWELL_WINDOW_MODULE)
 #include <dlfcn.h>
 
-#include <climits>
 #include <cstdlib>
 #include <string>
 
