@@ -453,11 +453,9 @@ private:
     {
         if (isName(peek(), "Not"_L1)) {
             take();
-            Value v = notExpression();
+            Value v = asNumber(notExpression(), QStringLiteral("Not"));
             if (v.is == Value::Is::Number)
                 v.number = ~v.number;
-            else if (v.is == Value::Is::Text)
-                return asNumber(std::move(v), QStringLiteral("Not"));
             return v;
         }
         return comparison();

@@ -189,6 +189,7 @@ void TestReader::buttons_data()
     QTest::addRow("hex Integer is two's complement") << u"&HFFFF"_s << -1LL << u""_s;
     QTest::addRow("hex Long keeps its sign bit clear") << u"&H8000&"_s << 32768LL << u""_s;
     QTest::addRow("a text that is a number") << u"\"36\""_s << 36LL << u""_s;
+    QTest::addRow("Not of a number and of a text that is one") << u"(Not -37) + (Not \"-1\")"_s << 36LL << u""_s;
     QTest::addRow("an answer used as a style")
         << u"vbOK + vbExclamation"_s << 49LL
         << u"vbOK is an answer of MsgBox, not a style: it counts as 1, which is vbOKCancel"_s;
