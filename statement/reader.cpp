@@ -219,8 +219,10 @@ Tokens tokenize(const QString &line)
             qsizetype j = i + 1;
             while (j < n && nameChar(line[j]))
                 ++j;
-            // A type character belongs to the name: Chr$, x%, n& (but "a & b" is a join).
-            if (j < n && QStringLiteral("$%!#@").contains(line[j]))
+            // A type character belongs to the name: Chr$, x%, n& (but "a & b" is a join, and rs!Name
+            // is a field of rs).
+            if (j < n && QStringLiteral("$%!#@").contains(line[j])
+                && !(line[j] == u'!' && j + 1 < n && nameStart(line[j + 1])))
                 ++j;
             else if (j < n && line[j] == u'&'
                 && (j + 1 >= n || line[j + 1].isSpace() || line[j + 1] == u')' || line[j + 1] == u','))
@@ -651,21 +653,30 @@ private:
             fail(QStringLiteral("expected a value, found %1").arg(found()));
             return {};
         }
-        // A name, perhaps qualified (VBA.vbCrLf, App.Title), perhaps called.
+        // A name, perhaps qualified (VBA.vbCrLf, App.Title), perhaps called, and what follows a call
+        // or an index: txtEdit(i).MaxLength, Range("A1").Value, rs!Name. Only a plain or
+        // library-qualified name, called once at most, can be a constant or a function of VBA's.
         QStringList path { take().text };
-        while (isSymbol(peek(), "."_L1) && peek(1).kind == Kind::Name) {
-            take();
-            path << take().text;
-        }
         QList<Value> args;
-        bool called = false;
-        if (isSymbol(peek(), "("_L1)) {
-            called = true;
-            args = callArguments();
-            if (!error.isEmpty())
-                return {};
+        bool called = false, beyondCall = false;
+        for (;;) {
+            if ((isSymbol(peek(), "."_L1) || isSymbol(peek(), "!"_L1)) && peek(1).kind == Kind::Name) {
+                beyondCall = beyondCall || called || peek().text == u'!';
+                take();
+                path << take().text;
+            } else if (isSymbol(peek(), "("_L1)) {
+                beyondCall = beyondCall || called;
+                called = true;
+                args = callArguments();
+                if (!error.isEmpty())
+                    return {};
+            } else {
+                break;
+            }
         }
         const QString piece = source(first, position());
+        if (beyondCall)
+            return unknownValue(piece, kAtRunTime);
         // Qualified by the library or the enumeration that holds it, it is the same name.
         static const QStringList qualifiers
             = { QStringLiteral("vba"), QStringLiteral("interaction"), QStringLiteral("strings"),

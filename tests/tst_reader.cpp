@@ -221,6 +221,14 @@ void TestReader::unknownParts_data()
     QTest::addRow("a variable as Buttons")
         << u"MsgBox \"x\", style, \"T\""_s
         << u"P=\"x\" B=? T=\"T\" | Buttons is style, which is only known when the program runs"_s;
+    QTest::addRow("a control array's property inside a function of VBA's")
+        << u"MsgBox \"at most \" & Int(txtEdit(i).MaxLength / 2) & \" characters\", vbExclamation, gstrSysName"_s
+        << u"P=? B=48 T=? | the prompt holds Int(txtEdit(i).MaxLength / 2), which is only known when the program runs"
+           u" | the title is gstrSysName, which is only known when the program runs"_s;
+    QTest::addRow("a recordset field and a cell's value")
+        << u"MsgBox rs!Name, vbInformation, Range(\"A1\").Value"_s
+        << u"P=? B=64 T=? | the prompt is rs!Name, which is only known when the program runs | the title is "
+           u"Range(\"A1\").Value, which is only known when the program runs"_s;
     QTest::addRow("a function of the program's")
         << u"MsgBox GetText(12) & \"!\""_s
         << u"P=? B=0 T=none | the prompt holds GetText(12), which is only known when the program runs"_s;
