@@ -22,7 +22,23 @@ entries() { # the Apps entries for Tarnwell, one line each: version and contact
              $1 == "DisplayName" { name = $3 } $1 == "DisplayVersion" { version = $3 } $1 == "Contact" { contact = $3 }
              name == "Tarnwell" && version != "" && contact != "" { print version, contact; name = "" }'
 }
-msiexec() { wine msiexec "$@" /qn >/dev/null 2>&1; }
+log=$older/msiexec.log
+# msiexec ARGS...: runs the installer silently. Wine's installer has, once in many runs on a loaded
+# machine, failed a step that passes again unchanged; so a failure is told in full (the status and
+# the end of the installer's log) and tried once more after Wine's processes have settled. A second
+# failure fails the test.
+msiexec() {
+    local try status
+    for try in 1 2; do
+        status=0
+        wine msiexec "$@" /qn /l*v "$(winepath -w "$log")" >/dev/null 2>&1 || status=$?
+        [ $status -eq 0 ] && return 0
+        echo "msiexec $* ended with status $status (try $try); the end of its log:"
+        tr -d '\r' <"$log" | tail -n 40
+        timeout 60 wineserver --wait || true
+    done
+    return $status
+}
 
 # An earlier version first, from the same recipe.
 (cd "$wxs_dir" && wixl -a x64 -D Version=1.2.0 -o "$older/tarnwell-1.2.msi" tarnwell.wxs 2>/dev/null)
