@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Copy, close, paste on native Wayland with no clipboard manager: a headless sway (no XWayland),
-# Tarnwell on the toolkit's Wayland plugin, driven with wtype alone, the statement copied with
-# Copia and the window closed (by the compositor's close, as the close box does); wl-paste then
+# Tarnwell on the toolkit's Wayland plugin, driven with wtype alone, the If form copied from the
+# code box's menu (Shift+F10 and the Menu key), the statement copied with Copia and the window closed (by the compositor's close, as the close box does); wl-paste then
 # still reads the statement, served by wl-copy until another program copies. Without wl-copy, and
 # closed with CHIUDI this time, the program says so in one line and nothing pastes. sway will not run as root, so this runs it as an unprivileged user
 # it creates. Run as root; the argument is the program.
@@ -32,6 +32,7 @@ sway=$!
 cleanup() {
     pkill -u "$user" -f "$program" 2>/dev/null || true
     pkill -u "$user" wl-copy 2>/dev/null || true
+    pkill -u "$user" -x wtype 2>/dev/null || true
     pkill -u "$user" -x sway 2>/dev/null || true
     wait $sway 2>/dev/null || true
     rm -rf "$runtime"
@@ -45,7 +46,11 @@ for _ in $(seq 100); do
 done
 [ -n "$socket" ] || fail "sway did not start: $(tail -3 "$runtime/sway.log")"
 on_wayland() { as_user WAYLAND_DISPLAY="$socket" SWAYSOCK="$ipc" "$@"; }
-# Each wtype brings its own keymap, and the first key after a new keymap can be lost: a bare Ctrl
+# The headless sway has no keyboard of its own: each wtype brings a virtual one, and when the
+# last of them goes the seat has no keyboard, which takes the focus and closes any open menu.
+# One wtype that presses nothing and waits keeps a keyboard there for the whole test.
+(on_wayland wtype -k Shift_L -s 600000 >/dev/null 2>&1 &)
+# Each wtype brings its own keymap, and the first key after a new keymap can be lost: a bare Shift
 # goes first.
 keys() { on_wayland wtype -d 30 -s 200 -k Shift_L -s 100 "$@"; }
 windows() { on_wayland swaymsg -t get_tree | sed -n 's/^ *"name": "\(.*\)",$/\1/p'; }
@@ -96,6 +101,17 @@ write_and_copy() {
     # On past Yes No, Retry Cancel, Copia, Reset, three captions and the link (and Option3) to the
     # code box.
     keys -k Tab -k Tab -k Tab -k Tab -k Tab -k Tab -k Tab -k Tab -k Tab
+    if [ "$2" = closebox ]; then
+        # The code box's menu, from Shift+F10 and from the Menu key: its first two items, each
+        # chosen once the menu is up, as a person would.
+        keys -M shift -k F10 -m shift
+        keys -k Down -k Down -k Return
+        paste_becomes "If Msgbox(${statement#Msgbox }) = vbYes Then"$'\r\n\r\n'"End If"
+        keys -k Menu
+        keys -k Down -k Return
+        paste_becomes "$statement"
+        on_wayland wl-copy --clear
+    fi
     # All of it selected, back to Copia.
     keys -M ctrl a -m ctrl -M shift -k Tab -k Tab -k Tab -k Tab -k Tab -k Tab -m shift -k Return
     paste_becomes "$statement"
