@@ -54,13 +54,20 @@ read -r installed contact <<<"$(entries)"
 shortcut_there || fail "no Start-menu shortcut at ${shortcuts[*]}"
 cmp -s "$program" "$wxs_dir/tarnwell.exe" || fail "the installed program is not the one built"
 
+# The installed program starts and ends as a user ends it, with CHIUDI. (It used to be killed, and
+# once the window tests after this one found Wine unable to make any window.)
 start_program wine "$program"
-kill $pid
-wait $pid 2>/dev/null || true
+trap 'kill $pid 2>/dev/null || true; rm -rf "$older"' EXIT
+xdotool mousemove --sync --window "$window" 456 196 # CHIUDI
+sleep 0.1
+xdotool click 1
+program_ends CHIUDI
 trap 'rm -rf "$older"' EXIT
 
 msiexec /x "$msi" || fail "the installer did not uninstall"
 [ ! -e "$program" ] || fail "$program is still there"
 ! shortcut_there || fail "the shortcut is still there"
 [ -z "$(entries)" ] || fail "the Apps entry is still there: $(entries)"
+# The installer's service and Wine's desktop end here, not in the middle of the next test.
+timeout 60 wineserver --wait || fail "Wine's processes did not end after the uninstall"
 echo "1 passed, 0 failed"
