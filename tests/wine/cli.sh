@@ -39,4 +39,8 @@ got=$(wine "$exe" --read <"$wrapper.vb" | tr -d '\r') || status=$?
 got=$(cat "$wrapper.vb" | wine "$exe" --read | tr -d '\r') || true
 [ "$got" = "$expected" ] || { echo "FAIL: --read from a pipe: $got" >&2; exit 1; }
 rm -f "$wrapper.vb"
+# The cases run with no display, and when one of them began Wine's session, Wine's desktop has no
+# display for as long as that session lasts: every window of a test after this one would fail to
+# open. The session ends here, so the next test begins one of its own, with the display.
+timeout 60 wineserver --wait || { echo "FAIL: Wine's processes did not end" >&2; exit 1; }
 echo "1 passed, 0 failed"

@@ -54,8 +54,7 @@ read -r installed contact <<<"$(entries)"
 shortcut_there || fail "no Start-menu shortcut at ${shortcuts[*]}"
 cmp -s "$program" "$wxs_dir/tarnwell.exe" || fail "the installed program is not the one built"
 
-# The installed program starts and ends as a user ends it, with CHIUDI. (It used to be killed, and
-# once the window tests after this one found Wine unable to make any window.)
+# The installed program starts and ends as a user ends it, with CHIUDI.
 start_program wine "$program"
 trap 'kill $pid 2>/dev/null || true; rm -rf "$older"' EXIT
 xdotool mousemove --sync --window "$window" 456 196 # CHIUDI
