@@ -42,13 +42,8 @@ bool clipboardManagerRuns(xcb_connection_t *connection)
 // On Wayland the selection is offered by a client; wl-copy (wl-clipboard) is such a client, which
 // serves the text it reads until another program copies. Started with no shell, the text through a
 // pipe; it forks to serve, so the start returns at once.
-void keepOnWayland(QClipboard *clipboard)
+void keepOnWayland(const QString &text)
 {
-    if (!clipboard->ownsClipboard())
-        return;
-    const QString text = clipboard->text(QClipboard::Clipboard);
-    if (text.isEmpty())
-        return;
     const QString wlCopy = QStandardPaths::findExecutable(QStringLiteral("wl-copy"));
     if (wlCopy.isEmpty()) {
         std::fputs("tarnwell: the copied code goes with the window: wl-copy is not installed (package wl-clipboard)\n",
@@ -73,15 +68,17 @@ void keepOnWayland(QClipboard *clipboard)
 void keepClipboardAfterExit()
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
-    if (QGuiApplication::platformName().startsWith(QLatin1StringView("wayland"))) {
-        keepOnWayland(clipboard);
-        return;
-    }
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !clipboard->ownsClipboard() || clipboardManagerRuns(x11->connection()))
+    if (!clipboard->ownsClipboard())
         return;
     const QString text = clipboard->text(QClipboard::Clipboard);
     if (text.isEmpty())
+        return;
+    if (QGuiApplication::platformName().startsWith(QLatin1StringView("wayland"))) {
+        keepOnWayland(text);
+        return;
+    }
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || clipboardManagerRuns(x11->connection()))
         return;
 
     // Never destroyed: destroying a QProcess ends its process, and this one is to outlive us.

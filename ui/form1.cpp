@@ -288,9 +288,9 @@ void Form1::bind()
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { userFocused(now); });
 
     // Anywhere in the window, as the code box's menu offers it.
-    auto *readCall = new QShortcut(kReadCallKeys, this);
-    readCall->setContext(Qt::WindowShortcut);
-    connect(readCall, &QShortcut::activated, this, [this] { run([this] { readCallCommand(m_state, *m_services); }); });
+    auto *readKeys = new QShortcut(kReadCallKeys, this);
+    readKeys->setContext(Qt::WindowShortcut);
+    connect(readKeys, &QShortcut::activated, this, &Form1::readCall);
 }
 
 #if defined(Q_OS_WIN)
@@ -319,6 +319,11 @@ bool pasteWithCrLf(QLineEdit *box, QEvent *event)
 }
 } // namespace
 #endif
+
+void Form1::readCall()
+{
+    run([this] { readCallCommand(m_state, *m_services); });
+}
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
@@ -366,7 +371,7 @@ void Form1::showCodeMenu(const QPoint &at)
     menu.addSeparator();
     QAction *read = menu.addAction(QStringLiteral("Read MsgBox call from clipboard"));
     read->setShortcut(kReadCallKeys);
-    connect(read, &QAction::triggered, this, [this] { run([this] { readCallCommand(m_state, *m_services); }); });
+    connect(read, &QAction::triggered, this, &Form1::readCall);
     menu.exec(code->mapToGlobal(at));
 }
 

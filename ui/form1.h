@@ -49,6 +49,7 @@ private:
     void userFocused(QWidget *now);
     void stepStyleOption(StyleOption from, bool forward);
     void showCodeMenu(const QPoint &at);
+    void readCall(); // from the code box's menu and from its keys anywhere in the window
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     MainWindowState m_state;

@@ -32,10 +32,7 @@ xdotool type --delay 30 Demo
 click 340 265 # Text1
 xdotool type --delay 30 Hello
 click 352 84 # CmdYesNo
-preview=$(wait_for_box Demo)
-xdotool windowfocus --sync "$preview"
-xdotool key Tab Return # No
-wait_gone Demo
+answer_box Demo Tab Return # No
 call='Msgbox("Hello",vbCritical + vbYesNo + vbDefaultButton1,"Demo")'
 # The Windows clipboard holds the CR LF line ends; Wine hands the text to X with LF alone.
 choose right 2

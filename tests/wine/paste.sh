@@ -17,10 +17,7 @@ xdotool key ctrl+v
 click 340 225 # Text3
 xdotool type --delay 30 Demo
 click 352 84 # CmdYesNo
-preview=$(wait_for_box Demo)
-xdotool windowfocus --sync "$preview"
-xdotool key Return
-wait_gone Demo
+answer_box Demo Return
 click 260 305 # TxtCodice
 xdotool key ctrl+a
 click 464 52 # CmdCopia

@@ -14,14 +14,8 @@ trap 'kill $pid "${others[@]}" 2>/dev/null || true' EXIT
 click() { xdotool mousemove --sync --window "$window" "$1" "$2"; sleep 0.1; xdotool click 1; }
 click 340 265 # Text1, so that the keys go to the window
 xdotool key ctrl+shift+v
-told=$(wait_for_box "Tarnwell $version")
-xdotool windowfocus --sync "$told"
-xdotool key Return
-wait_gone "Tarnwell $version"
-preview=$(wait_for_box Job)
-xdotool windowfocus --sync "$preview"
-xdotool key Return
-wait_gone Job
+answer_box "Tarnwell $version" Return
+answer_box Job Return
 click 260 305 # TxtCodice
 xdotool key ctrl+a
 click 464 52 # CmdCopia

@@ -16,10 +16,7 @@ xdotool type --delay 30 Demo
 click 340 265 # Text1
 xdotool type --delay 30 Hello
 click 352 84 # CmdYesNo
-preview=$(wait_for_box Demo)
-xdotool windowfocus --sync "$preview"
-xdotool key Return # Yes, Win32's default
-wait_gone Demo
+answer_box Demo Return # Yes, Win32's default
 
 click 260 305 # TxtCodice
 xdotool key ctrl+a

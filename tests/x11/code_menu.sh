@@ -49,9 +49,7 @@ write_statement() { # a Yes No Cancel preview of the pasted message, answered No
     xdotool key ctrl+a
     xdotool type --delay 20 Demo
     click 256 116 # CmdYesNoCanc
-    xdotool windowfocus --sync "$(wait_for_box Demo)"
-    xdotool key alt+n
-    wait_gone Demo
+    answer_box Demo alt+n
 }
 
 start_and_write

@@ -40,6 +40,17 @@ wait_for_box() {
     fail "no box titled '$1'"
 }
 
+# answer_box TITLE KEY...: once the box of that title is up, presses the keys in it and waits until
+# it has closed.
+answer_box() {
+    local title=$1 box
+    shift
+    box=$(wait_for_box "$title") || exit 1
+    xdotool windowfocus --sync "$box"
+    xdotool key "$@"
+    wait_gone "$title"
+}
+
 # wait_gone TITLE: once the box is closed, the main window has the keyboard again, as a window
 # manager would give it back (a bare X server leaves the focus nowhere).
 wait_gone() {

@@ -34,14 +34,8 @@ put 'If MsgBox("Save <b>changes</b>?", vbQuestion + vbYesNo + vbDefaultButton2, 
 click 340 225 # the title box holds something of the user's, which an unknown title leaves alone
 xdotool type --delay 20 Mine
 xdotool key ctrl+shift+v
-told=$(wait_for_box "Tarnwell $version")
-xdotool windowfocus --sync "$told"
-xdotool key Return
-wait_gone "Tarnwell $version"
-preview=$(wait_for_box Mine)
-xdotool windowfocus --sync "$preview"
-xdotool key Return
-wait_gone Mine
+answer_box "Tarnwell $version" Return
+answer_box Mine Return
 message=$(box_text 340 265) title=$(box_text 340 225)
 [ "$message" = 'Save <b>changes</b>?' ] || fail "the message box holds '$message'"
 [ "$title" = Mine ] || fail "the title box holds '$title'"
@@ -53,20 +47,14 @@ clipboard_becomes 'Msgbox "Save <b>changes</b>?",vbQuestion + vbYesNo + vbDefaul
 # No call: one box, and the window as it was.
 put 'Debug.Print "hello"'
 xdotool key ctrl+shift+v
-told=$(wait_for_box "Tarnwell $version")
-xdotool windowfocus --sync "$told"
-xdotool key Return
-wait_gone "Tarnwell $version"
+answer_box "Tarnwell $version" Return
 message=$(box_text 340 265)
 [ "$message" = 'Save <b>changes</b>?' ] || fail "a clipboard with no call changed the message box: '$message'"
 
 # A plain call: straight to the preview.
 put 'MsgBox "Done" & vbCrLf & "3 files", vbInformation + vbOKCancel, "Copy"'
 xdotool key ctrl+shift+v
-preview=$(wait_for_box Copy)
-xdotool windowfocus --sync "$preview"
-xdotool key Return
-wait_gone Copy
+answer_box Copy Return
 click 260 305
 xdotool key ctrl+a
 click 464 52
