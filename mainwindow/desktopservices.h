@@ -1,8 +1,8 @@
 #pragma once
 
 #include "mainwindow/controls.h"
-#include "mainwindow/version.h"
 #include "statement/statement.h"
+#include "statement/version.h"
 
 #include <QString>
 #include <QStringList>

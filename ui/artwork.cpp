@@ -1,6 +1,6 @@
 #include "ui/artwork.h"
 
-#include "mainwindow/version.h"
+#include "statement/version.h"
 
 #include <QFont>
 #include <QHash>

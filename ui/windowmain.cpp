@@ -1,5 +1,6 @@
 #include "ui/windowmain.h"
 
+#include "statement/version.h"
 #include "ui/form1.h"
 #include "ui/style.h"
 

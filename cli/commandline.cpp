@@ -1,8 +1,8 @@
-#include "ui/commandline.h"
+#include "cli/commandline.h"
 
-#include "mainwindow/version.h"
 #include "statement/codeforms.h"
 #include "statement/reader.h"
+#include "statement/version.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
