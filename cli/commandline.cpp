@@ -43,12 +43,14 @@ constexpr Word<MessageBoxResult> kAnswerWords[] = { { "ok", MessageBoxResult::Ok
     { "cancel", MessageBoxResult::Cancel }, { "abort", MessageBoxResult::Abort }, { "retry", MessageBoxResult::Retry },
     { "ignore", MessageBoxResult::Ignore }, { "yes", MessageBoxResult::Yes }, { "no", MessageBoxResult::No } };
 
-template <class T, std::size_t N> QString wordList(const Word<T> (&words)[N])
+template <class T, std::size_t N>
+QString wordList(const Word<T> (&words)[N], QStringView separator = u", ", bool (*which)(const T &) = nullptr)
 {
     QStringList names;
     for (const Word<T> &w : words)
-        names << QLatin1StringView(w.name);
-    return names.join(QStringLiteral(", "));
+        if (!which || which(w.value))
+            names << QLatin1StringView(w.name);
+    return names.join(separator);
 }
 
 template <class T, std::size_t N> std::optional<T> lookUp(const Word<T> (&words)[N], const QString &name)
@@ -85,33 +87,97 @@ int refuse(const QString &why)
     return 2;
 }
 
-const QString kHelp = QStringLiteral(
-    "Usage: tarnwell                 opens the window\n"
-    "       tarnwell --write --style STYLE [--buttons SET] [--message TEXT] [--title TEXT]\n"
-    "                        [--form statement|if|select] [--answer ANSWER] [--ascii]\n"
-    "       tarnwell --read < CODE\n"
-    "\n"
-    "--write prints the Visual Basic code the window writes for the same choices.\n"
-    "  --style STYLE    none | critical | question | exclamation | information    (needs --buttons)\n"
-    "                   caption-icon | caption-no-icon | help    (the style fixes the buttons)\n"
-    "  --buttons SET    ok | ok-cancel | abort-retry-ignore | yes-no-cancel | yes-no | retry-cancel\n"
-    "  --message TEXT   the prompt (the OK buttons need one, as in the window)\n"
-    "  --title TEXT     the title\n"
-    "  --form FORM      statement (the default), if (If ... Then on one answer), select (Select Case)\n"
-    "  --answer ANSWER  ok | cancel | abort | retry | ignore | yes | no: the answer --form if tests;\n"
-    "                   the first button of the set when left out\n"
-    "  --ascii          every character outside printable ASCII as ChrW(n), for the VBA editor\n"
-    "\n"
-    "--read reads the first MsgBox call of the code on standard input (UTF-8) and prints on one line\n"
-    "a JSON object: prompt, buttons and title (null where unknown or left out), the constants the\n"
-    "Buttons value is made of, Tarnwell's statement for the same box and what it leaves out, and an\n"
-    "error that says which parts only the running program knows.\n"
-    "\n"
-    "  -h, --help       this text\n"
-    "  -v, --version    the version\n"
-    "\n"
-    "Exit status: 0 done; 1 (--read) a part unknown or no call; 2 an argument was wrong (one line on\n"
-    "standard error).\n");
+// The options, each one object: the parser, the refusals and --help all name an option through
+// it, so that no option's name is written twice.
+struct Options {
+    const QCommandLineOption write { QStringLiteral("write") };
+    const QCommandLineOption read { QStringLiteral("read") };
+    const QCommandLineOption style { QStringLiteral("style"), QString(), QStringLiteral("STYLE") };
+    const QCommandLineOption buttons { QStringLiteral("buttons"), QString(), QStringLiteral("SET") };
+    const QCommandLineOption message { QStringLiteral("message"), QString(), QStringLiteral("TEXT") };
+    const QCommandLineOption title { QStringLiteral("title"), QString(), QStringLiteral("TEXT") };
+    const QCommandLineOption form { QStringLiteral("form"), QString(), QStringLiteral("FORM") };
+    const QCommandLineOption answer { QStringLiteral("answer"), QString(), QStringLiteral("ANSWER") };
+    const QCommandLineOption ascii { QStringLiteral("ascii") };
+    const QCommandLineOption help { { QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?") } };
+    const QCommandLineOption version { { QStringLiteral("v"), QStringLiteral("version") } };
+
+    QList<QCommandLineOption> all() const
+    {
+        return { write, read, style, buttons, message, title, form, answer, ascii, help, version };
+    }
+};
+
+// An option as written on the command line: its long name after two dashes.
+QString dashed(const QCommandLineOption &option)
+{
+    for (const QString &name : option.names())
+        if (name.size() > 1)
+            return QStringLiteral("--") + name;
+    Q_UNREACHABLE();
+}
+
+// dashed, and the word that stands for the option's value.
+QString withValue(const QCommandLineOption &option) { return dashed(option) + u' ' + option.valueName(); }
+
+QString helpText(const Options &o)
+{
+    // A row of the option lists: the option's names and value, then from column 20 what it does;
+    // a row of its own for each line of that.
+    const QString indent(19, u' ');
+    const auto row = [&indent](const QCommandLineOption &option, const QStringList &lines) {
+        QStringList names;
+        for (const QString &name : option.names())
+            if (name.size() > 1 || name.front().isLetter())
+                names << (name.size() > 1 ? QStringLiteral("--") : QStringLiteral("-")) + name;
+        QString head = QStringLiteral("  ") + names.join(QStringLiteral(", "));
+        if (!option.valueName().isEmpty())
+            head += u' ' + option.valueName();
+        return head.leftJustified(indent.size() - 1) + u' ' + lines.join(u'\n' + indent) + u'\n';
+    };
+    const auto styles = [](bool (*which)(const Style &)) { return wordList(kStyleWords, u" | ", which); };
+    const QString statement = nameOf(kFormWords, CodeForm::Statement), ifThen = nameOf(kFormWords, CodeForm::IfThen),
+                  select = nameOf(kFormWords, CodeForm::SelectCase);
+
+    return QStringLiteral("Usage: tarnwell                 opens the window\n"
+                          "       tarnwell %1 %2 [%3] [%4] [%5]\n"
+                          "                        [%6 %7] [%8] [%9]\n")
+               .arg(dashed(o.write), withValue(o.style), withValue(o.buttons), withValue(o.message), withValue(o.title),
+                   dashed(o.form), wordList(kFormWords, u"|"), withValue(o.answer), dashed(o.ascii))
+        + QStringLiteral("       tarnwell %1 < CODE\n\n").arg(dashed(o.read))
+        + QStringLiteral("%1 prints the Visual Basic code the window writes for the same choices.\n")
+              .arg(dashed(o.write))
+        + row(o.style,
+            { QStringLiteral("%1    (needs %2)")
+                    .arg(
+                        styles([](const Style &s) { return std::holds_alternative<IconStyle>(s); }), dashed(o.buttons)),
+                QStringLiteral("%1    (the style fixes the buttons)").arg(styles([](const Style &s) {
+                    return std::holds_alternative<SpecialStyle>(s);
+                })) })
+        + row(o.buttons, { wordList(kButtonWords, u" | ") })
+        + row(o.message, { QStringLiteral("the prompt (the OK buttons need one, as in the window)") })
+        + row(o.title, { QStringLiteral("the title") })
+        + row(o.form,
+            { QStringLiteral("%1 (the default), %2 (If ... Then on one answer), %3 (Select Case)")
+                    .arg(statement, ifThen, select) })
+        + row(o.answer,
+            { QStringLiteral("%1: the answer %2 %3 tests;").arg(wordList(kAnswerWords, u" | "), dashed(o.form), ifThen),
+                QStringLiteral("the first button of the set when left out") })
+        + row(o.ascii, { QStringLiteral("every character outside printable ASCII as ChrW(n), for the VBA editor") })
+        + QStringLiteral(
+            "\n"
+            "%1 reads the first MsgBox call of the code on standard input (UTF-8) and prints on one line\n"
+            "a JSON object: prompt, buttons and title (null where unknown or left out), the constants the\n"
+            "Buttons value is made of, Tarnwell's statement for the same box and what it leaves out, and an\n"
+            "error that says which parts only the running program knows.\n"
+            "\n")
+              .arg(dashed(o.read))
+        + row(o.help, { QStringLiteral("this text") }) + row(o.version, { QStringLiteral("the version") })
+        + QStringLiteral("\n"
+                         "Exit status: 0 done; 1 (%1) a part unknown or no call; 2 an argument was wrong (one line on\n"
+                         "standard error).\n")
+              .arg(dashed(o.read));
+}
 
 // The text of UTF-8 bytes, or nothing where they are not UTF-8 (a sequence cut short included):
 // texts must reach the code as typed, so they are refused rather than mended.
@@ -150,70 +216,76 @@ struct WriteRequest {
     CodeRequest code;
 };
 
-std::variant<WriteRequest, Refusal> writeRequest(const QCommandLineParser &parser)
+std::variant<WriteRequest, Refusal> writeRequest(const QCommandLineParser &parser, const Options &o)
 {
     const auto refusal = [](const QString &line) { return Refusal { line }; };
-    if (!parser.isSet(QStringLiteral("style")))
-        return refusal(QStringLiteral("--write needs --style (%1)").arg(wordList(kStyleWords)));
-    const QString styleName = parser.value(QStringLiteral("style"));
+    if (!parser.isSet(o.style))
+        return refusal(QStringLiteral("%1 needs %2 (%3)").arg(dashed(o.write), dashed(o.style), wordList(kStyleWords)));
+    const QString styleName = parser.value(o.style);
     const std::optional<Style> style = lookUp(kStyleWords, styleName);
     if (!style)
-        return refusal(QStringLiteral("--style: '%1' is not a style (%2)").arg(styleName, wordList(kStyleWords)));
+        return refusal(
+            QStringLiteral("%1: '%2' is not a style (%3)").arg(dashed(o.style), styleName, wordList(kStyleWords)));
 
     WriteRequest request;
-    const bool buttonsGiven = parser.isSet(QStringLiteral("buttons"));
+    const bool buttonsGiven = parser.isSet(o.buttons);
     if (const auto *special = std::get_if<SpecialStyle>(&*style)) {
         if (buttonsGiven)
-            return refusal(QStringLiteral("--buttons: the style %1 comes with its own buttons; leave --buttons out")
-                               .arg(styleName));
+            return refusal(QStringLiteral("%1: the style %2 comes with its own buttons; leave %1 out")
+                               .arg(dashed(o.buttons), styleName));
         request.code.recipe = recipeFor(*special);
     } else {
         if (!buttonsGiven)
-            return refusal(QStringLiteral("--style %1 needs --buttons (%2)").arg(styleName, wordList(kButtonWords)));
-        const QString setName = parser.value(QStringLiteral("buttons"));
+            return refusal(QStringLiteral("%1 %2 needs %3 (%4)")
+                               .arg(dashed(o.style), styleName, dashed(o.buttons), wordList(kButtonWords)));
+        const QString setName = parser.value(o.buttons);
         const std::optional<ButtonSet> buttons = lookUp(kButtonWords, setName);
         if (!buttons)
-            return refusal(
-                QStringLiteral("--buttons: '%1' is not a button set (%2)").arg(setName, wordList(kButtonWords)));
+            return refusal(QStringLiteral("%1: '%2' is not a button set (%3)")
+                               .arg(dashed(o.buttons), setName, wordList(kButtonWords)));
         request.code.recipe = recipeFor(*buttons, std::get<IconStyle>(*style));
     }
     const ButtonSet buttons = buttonSetOf(request.code.recipe.previewStyle);
 
-    request.code.message = parser.value(QStringLiteral("message"));
-    request.code.title = parser.value(QStringLiteral("title"));
+    request.code.message = parser.value(o.message);
+    request.code.title = parser.value(o.title);
     if (buttons == ButtonSet::Ok && request.code.message.isEmpty() && std::holds_alternative<IconStyle>(*style))
-        return refusal(QStringLiteral("--message: the OK buttons need a message, as in the window"));
+        return refusal(QStringLiteral("%1: the OK buttons need a message, as in the window").arg(dashed(o.message)));
 
-    if (parser.isSet(QStringLiteral("form"))) {
-        const QString formName = parser.value(QStringLiteral("form"));
+    if (parser.isSet(o.form)) {
+        const QString formName = parser.value(o.form);
         const std::optional<CodeForm> form = lookUp(kFormWords, formName);
         if (!form)
-            return refusal(QStringLiteral("--form: '%1' is not a form (%2)").arg(formName, wordList(kFormWords)));
+            return refusal(
+                QStringLiteral("%1: '%2' is not a form (%3)").arg(dashed(o.form), formName, wordList(kFormWords)));
         if (!formFits(*form, buttons))
-            return refusal(QStringLiteral("--form %1: a box with OK alone has no answer to test").arg(formName));
+            return refusal(
+                QStringLiteral("%1 %2: a box with OK alone has no answer to test").arg(dashed(o.form), formName));
         request.form = *form;
     }
 
     const QList<MessageBoxResult> answers = answersOf(buttons);
     request.code.answer = answers.first();
-    if (parser.isSet(QStringLiteral("answer"))) {
+    if (parser.isSet(o.answer)) {
         if (request.form != CodeForm::IfThen)
-            return refusal(QStringLiteral("--answer goes with --form if"));
-        const QString answerName = parser.value(QStringLiteral("answer"));
+            return refusal(QStringLiteral("%1 goes with %2 %3")
+                               .arg(dashed(o.answer), dashed(o.form), nameOf(kFormWords, CodeForm::IfThen)));
+        const QString answerName = parser.value(o.answer);
         const std::optional<MessageBoxResult> answer = lookUp(kAnswerWords, answerName);
         if (!answer)
-            return refusal(
-                QStringLiteral("--answer: '%1' is not an answer (%2)").arg(answerName, wordList(kAnswerWords)));
+            return refusal(QStringLiteral("%1: '%2' is not an answer (%3)")
+                               .arg(dashed(o.answer), answerName, wordList(kAnswerWords)));
         if (!answers.contains(*answer)) {
             QStringList theirs;
             for (MessageBoxResult a : answers)
                 theirs << nameOf(kAnswerWords, a);
-            return refusal(QStringLiteral("--answer: the buttons %1 give no '%2' (they give %3)")
-                               .arg(nameOf(kButtonWords, buttons), answerName, theirs.join(QStringLiteral(", "))));
+            return refusal(QStringLiteral("%1: the buttons %2 give no '%3' (they give %4)")
+                               .arg(dashed(o.answer), nameOf(kButtonWords, buttons), answerName,
+                                   theirs.join(QStringLiteral(", "))));
         }
         request.code.answer = *answer;
     }
-    if (parser.isSet(QStringLiteral("ascii")))
+    if (parser.isSet(o.ascii))
         request.code.spelling = Spelling::AsciiChrW;
     return request;
 }
@@ -325,12 +397,16 @@ bool wantsCommandLine(int argc, char *argv[])
 {
     if (argc < 2)
         return false;
-    const char *first = argv[1];
-    if (std::strcmp(first, "--keep-clipboard") == 0)
-        return false;
-    // The toolkit's own options (-platform, -style, -reverse ...) take one dash and go to the window.
-    return std::strncmp(first, "--", 2) == 0 || first[0] != '-' || std::strcmp(first, "-h") == 0
-        || std::strcmp(first, "-v") == 0 || std::strcmp(first, "-?") == 0;
+    const QString first = QString::fromLocal8Bit(argv[1]);
+    if (first.startsWith(QStringLiteral("--")) || !first.startsWith(u'-'))
+        return true;
+    // The toolkit's own options (-platform, -style, -reverse ...) take one dash and go to the
+    // window; of ours, only the one-letter names do.
+    for (const QCommandLineOption &option : Options().all())
+        for (const QString &name : option.names())
+            if (name.size() == 1 && first == u'-' + name)
+                return true;
+    return false;
 }
 
 int runCommandLine(int argc, char *argv[])
@@ -343,50 +419,43 @@ int runCommandLine(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("tarnwell"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TARNWELL_VERSION));
 
+    const Options o;
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption help(
-        { QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?") }, QStringLiteral("this text"));
-    const QCommandLineOption version({ QStringLiteral("v"), QStringLiteral("version") }, QStringLiteral("the version"));
-    parser.addOption(help);
-    parser.addOption(version);
-    parser.addOption({ QStringLiteral("write"), QStringLiteral("print the code") });
-    parser.addOption({ QStringLiteral("read"), QStringLiteral("read a call") });
-    parser.addOption({ QStringLiteral("ascii"), QStringLiteral("ChrW for non-ASCII") });
-    for (const char *valued : { "style", "buttons", "message", "title", "form", "answer" })
-        parser.addOption({ QLatin1StringView(valued), QString(), QStringLiteral("value") });
+    parser.addOptions(o.all());
 
     if (!parser.parse(QCoreApplication::arguments()))
         return refuse(parser.errorText());
-    if (parser.isSet(help)) {
-        print(stdout, kHelp);
+    if (parser.isSet(o.help)) {
+        print(stdout, helpText(o));
         return 0;
     }
-    if (parser.isSet(version)) {
+    if (parser.isSet(o.version)) {
         print(stdout, QStringLiteral("tarnwell " TARNWELL_VERSION "\n"));
         return 0;
     }
     if (!parser.positionalArguments().isEmpty())
-        return refuse(
-            QStringLiteral("unexpected argument '%1' (see tarnwell --help)").arg(parser.positionalArguments().first()));
+        return refuse(QStringLiteral("unexpected argument '%1' (see tarnwell %2)")
+                          .arg(parser.positionalArguments().first(), dashed(o.help)));
     for (const QString &name : parser.optionNames())
         if (parser.optionNames().count(name) > 1)
             return refuse(QStringLiteral("--%1 is given more than once").arg(name));
     if (badText)
         return refuse(badText->line);
-    const bool write = parser.isSet(QStringLiteral("write")), read = parser.isSet(QStringLiteral("read"));
+    const bool write = parser.isSet(o.write), read = parser.isSet(o.read);
     if (write && read)
-        return refuse(QStringLiteral("--read and --write do not go together"));
+        return refuse(QStringLiteral("%1 and %2 do not go together").arg(dashed(o.read), dashed(o.write)));
     if (read) {
         for (const QString &name : parser.optionNames())
-            if (name != u"read")
-                return refuse(QStringLiteral("--%1 goes with --write, not --read").arg(name));
+            if (!o.read.names().contains(name))
+                return refuse(QStringLiteral("--%1 goes with %2, not %3").arg(name, dashed(o.write), dashed(o.read)));
         return readCommand();
     }
     if (!write)
-        return refuse(QStringLiteral("say what to do: --write or --read (see tarnwell --help)"));
+        return refuse(QStringLiteral("say what to do: %1 or %2 (see tarnwell %3)")
+                          .arg(dashed(o.write), dashed(o.read), dashed(o.help)));
 
-    const auto request = writeRequest(parser);
+    const auto request = writeRequest(parser, o);
     if (const auto *refusal = std::get_if<Refusal>(&request))
         return refuse(refusal->line);
     const WriteRequest &asked = std::get<WriteRequest>(request);

@@ -1,6 +1,8 @@
 #include "cli/commandline.h"
+#include "ui/clipboardkeeper.h"
 
 #include <cstdio>
+#include <cstring>
 
 #if defined(TARNWELL_WINDOW_MODULE)
 #include <dlfcn.h>
@@ -42,7 +44,9 @@ int runWindowModule(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
-    if (tarnwell::wantsCommandLine(argc, argv))
+    // The clipboard keeper is the window module's: the program starts itself as one.
+    const bool keeper = argc > 1 && std::strcmp(argv[1], tarnwell::kKeepClipboardArgument) == 0;
+    if (!keeper && tarnwell::wantsCommandLine(argc, argv))
         return tarnwell::runCommandLine(argc, argv);
 #if defined(TARNWELL_WINDOW_MODULE)
     return runWindowModule(argc, argv);
