@@ -1,7 +1,7 @@
 #include "cli/commandline.h"
 
+#include "reader/readback.h"
 #include "statement/codeforms.h"
-#include "statement/reader.h"
 #include "statement/version.h"
 
 #include <QCommandLineParser>
@@ -305,7 +305,9 @@ QString jsonString(const QString &text)
         case u'\r': out += QStringLiteral("\\r"); break;
         case u'\t': out += QStringLiteral("\\t"); break;
         default:
-            if (c < 0x20 || c == 0x7F || c == 0x2028 || c == 0x2029 || (QChar::isSurrogate(c) && !paired))
+            // Nothing that is not seen goes out raw: the characters the statement writes as ChrW
+            // are escaped too.
+            if (c < 0x20 || c == 0x7F || writtenAsChrW(c) || (QChar::isSurrogate(c) && !paired))
                 out += QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
             else
                 out += QChar(c);
@@ -323,10 +325,20 @@ QString jsonList(const QStringList &items)
 }
 
 // The reading as one line of JSON, and the exit status: 0 read whole, 1 a part unknown or no call.
-std::pair<QString, int> readingJson(const CallReading &r)
+// Places are the line and column of the code as given.
+std::pair<QString, int> readingJson(const CallReading &r, QStringView code)
 {
-    if (!r.call.error.isEmpty())
-        return { QStringLiteral("{\"error\":%1}").arg(jsonString(r.call.error)), 1 };
+    const LineIndex lines(code);
+    const auto place = [&lines](qsizetype offset) {
+        const LineColumn at = lines.at(offset);
+        return QStringLiteral("\"line\":%1,\"column\":%2").arg(at.line).arg(at.column);
+    };
+    if (!r.error.isEmpty()) {
+        QString json = QStringLiteral("{\"error\":%1").arg(jsonString(r.error.message));
+        if (r.error.offset >= 0)
+            json += u',' + place(r.error.offset);
+        return { json + u'}', 1 };
+    }
     QStringList fields;
     const auto field = [&fields](const char *name, const QString &json) {
         fields << jsonString(QLatin1StringView(name)) + u':' + json;
@@ -347,9 +359,10 @@ std::pair<QString, int> readingJson(const CallReading &r)
     } else {
         field("noStatement", jsonString(r.noStatement));
     }
-    if (!r.error.isEmpty())
-        field("error", jsonString(r.error));
-    return { u'{' + fields.join(u',') + u'}', r.error.isEmpty() ? 0 : 1 };
+    if (!r.unknown.isEmpty())
+        field("error", jsonString(r.unknown.join(QStringLiteral("; "))));
+    fields << place(r.call.offset);
+    return { u'{' + fields.join(u',') + u'}', r.unknown.isEmpty() ? 0 : 1 };
 }
 
 int readCommand()
@@ -366,7 +379,7 @@ int readCommand()
         print(stdout, QStringLiteral("{\"error\":\"the input is not valid UTF-8\"}\n"));
         return 1;
     }
-    const auto [json, status] = readingJson(readBack(*code));
+    const auto [json, status] = readingJson(readBack(*code), *code);
     print(stdout, json + u'\n');
     return status;
 }

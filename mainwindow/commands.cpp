@@ -197,9 +197,10 @@ void writeChrWCommand(MainWindowState &state, DesktopServices &services, bool on
 void readCallCommand(MainWindowState &state, DesktopServices &services)
 {
     const CallReading reading = readBack(services.clipboardText());
-    if (!reading.call.error.isEmpty()) {
+    if (!reading.error.isEmpty()) {
         services.showMessageBox(
-            QStringLiteral("Tarnwell finds no MsgBox call to read on the clipboard: ") + reading.call.error + u'.', 0);
+            QStringLiteral("Tarnwell finds no MsgBox call to read on the clipboard: ") + reading.error.message + u'.',
+            0);
         return;
     }
     if (!reading.choice) {

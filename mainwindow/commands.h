@@ -17,7 +17,7 @@
 #include "mainwindow/desktopservices.h"
 #include "mainwindow/mainwindowstate.h"
 #include "statement/codeforms.h"
-#include "statement/reader.h"
+#include "reader/readback.h"
 
 namespace tarnwell {
 

@@ -116,12 +116,27 @@ QString unquotable(char16_t c, Spelling spelling)
     }
     if (c < 0x20 || c == 0x7F)
         return QStringLiteral("Chr(%1)").arg(int(c));
-    if (c == 0x2028 || c == 0x2029 || invisible(c) || (spelling == Spelling::AsciiChrW && c > 0x7E))
+    if (writtenAsChrW(c) || (spelling == Spelling::AsciiChrW && c > 0x7E))
         return QStringLiteral("ChrW(%1)").arg(int(c));
     return {};
 }
 
 } // namespace
+
+bool writtenAsChrW(char16_t c) { return c == 0x2028 || c == 0x2029 || invisible(c); }
+
+QString namedInvisibles(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (writtenAsChrW(c.unicode()))
+            out += QStringLiteral("U+%1").arg(int(c.unicode()), 4, 16, QChar(u'0')).toUpper();
+        else
+            out += c;
+    }
+    return out;
+}
 
 QString textExpression(QStringView text, QStringView quoteMark, Spelling spelling)
 {

@@ -37,7 +37,16 @@ inline constexpr std::uint32_t IconError = 0x10;
 inline constexpr std::uint32_t IconQuestion = 0x20;
 inline constexpr std::uint32_t IconWarning = 0x30;
 inline constexpr std::uint32_t IconInformation = 0x40;
+inline constexpr std::uint32_t DefaultButtonMask = 0x00000F00;
+inline constexpr std::uint32_t DefaultButtonStep = 0x100; // the second button is 0x100, the third 0x200
+inline constexpr std::uint32_t ModalityMask = 0x00003000;
+inline constexpr std::uint32_t SystemModal = 0x1000;
+inline constexpr std::uint32_t FieldsMask = 0x00003FFF; // set, icon, default button, modality; flags above
 inline constexpr std::uint32_t Help = 0x4000;
+inline constexpr std::uint32_t SetForeground = 0x10000;
+inline constexpr std::uint32_t DefaultDesktopOnly = 0x20000;
+inline constexpr std::uint32_t Right = 0x80000;
+inline constexpr std::uint32_t RtlReading = 0x100000;
 } // namespace mb
 
 // The button that closed a message box, numbered as Win32 numbers them (IDOK = 1 ... IDNO = 7),
@@ -62,6 +71,14 @@ enum class Spelling { AsTyped, AsciiChrW };
 // the quotes and joined with " & ": "a" & vbCrLf & "b", vbLf & "x", "c" & Chr(1), ChrW(8238) & "x".
 // An empty text is "".
 QString textExpression(QStringView text, QStringView quote, Spelling spelling = Spelling::AsTyped);
+
+// Whether a character is written outside the quotes as ChrW(n) even when the text is spelt as typed:
+// the line and paragraph separators and the characters that change how a line reads without being
+// seen (C1 controls, direction marks, embeddings, overrides and isolates, zero-width spaces, the BOM).
+bool writtenAsChrW(char16_t c);
+
+// The text with each of those characters named as U+XXXX, for words that quote a piece of code.
+QString namedInvisibles(QStringView text);
 
 // The text with Windows line ends: each LF that no CR comes before becomes CR LF. A lone CR stays.
 QString withCrLf(QStringView text);

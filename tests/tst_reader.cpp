@@ -1,5 +1,5 @@
+#include "reader/readback.h"
 #include "statement/codeforms.h"
-#include "statement/reader.h"
 
 #include <QTest>
 
@@ -20,7 +20,7 @@ QString shown(const QString &text)
 QString summary(const MsgBoxCall &c)
 {
     if (!c.error.isEmpty())
-        return u"error: "_s + c.error;
+        return u"error: "_s + c.error.message;
     QString s = u"P="_s + (c.prompt.value ? shown(*c.prompt.value) : u"?"_s);
     s += u" B="_s + (c.buttons.value ? QString::number(*c.buttons.value) : u"?"_s);
     s += u" T="_s + (!c.titleGiven ? u"none"_s : c.title.value ? shown(*c.title.value) : u"?"_s);
@@ -53,6 +53,8 @@ private slots:
     void unknownParts();
     void notACall_data();
     void notACall();
+    void positions_data();
+    void positions();
     void meaning_data();
     void meaning();
     void statementAndDropped_data();
@@ -287,7 +289,44 @@ void TestReader::notACall()
 {
     QFETCH(QString, code);
     QFETCH(QString, error);
-    QCOMPARE(readMsgBoxCall(code).error, error);
+    QCOMPARE(readMsgBoxCall(code).error.message, error);
+}
+
+void TestReader::positions_data()
+{
+    // Places are lines and columns of the code as written: continuations, CR LF and tabs included.
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+    QTest::addRow("an error on a continued line")
+        << u"x = MsgBox(\"a\", _\n    4 ; \"T\")"_s << u"the character ; at line 2, column 7 is not Visual Basic"_s << 2
+        << 7;
+    QTest::addRow("an error on the third of three lines, CR LF")
+        << u"Dim a\r\nDim b\r\nMsgBox \"abc"_s << u"the string that starts at line 3, column 8 has no closing quote"_s
+        << 3 << 8;
+    QTest::addRow("a tab counts one") << u"\tMsgBox \"a\" \"b\""_s
+                                      << u"expected , or the end of the statement after an argument of MsgBox, found "
+                                         u"\"b\" at column 13"_s
+                                      << 1 << 13;
+    QTest::addRow("one line and a line end after it")
+        << u"MsgBox \"a\" ; 4\n"_s << u"the character ; at column 12 is not Visual Basic"_s << 1 << 12;
+    QTest::addRow("a call read whole: where its MsgBox stands")
+        << u"Dim a\r\n  x = VBA.MsgBox(\"a\")"_s << u""_s << 2 << 11;
+    QTest::addRow("the second statement of a line") << u"n = 1: MsgBox \"a\""_s << u""_s << 1 << 8;
+}
+
+void TestReader::positions()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, said);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    const MsgBoxCall c = readMsgBoxCall(code);
+    QCOMPARE(c.error.message, said);
+    const LineColumn at = LineIndex(code).at(said.isEmpty() ? c.offset : c.error.offset);
+    QCOMPARE(at.line, line);
+    QCOMPARE(at.column, column);
 }
 
 void TestReader::meaning_data()
@@ -391,7 +430,7 @@ void TestReader::everyWrittenFormReadsBack()
                         answersOf(buttonSetOf(recipe.previewStyle)).last() };
                     const QString code = writeCode(form, request, u"\r\n");
                     const MsgBoxCall c = readMsgBoxCall(code);
-                    QVERIFY2(c.error.isEmpty(), qPrintable(code + u" -> "_s + c.error));
+                    QVERIFY2(c.error.isEmpty(), qPrintable(code + u" -> "_s + c.error.message));
                     QCOMPARE(c.prompt.value, std::optional(message));
                     QCOMPARE(c.buttons.value, std::optional<std::int64_t>(recipe.previewStyle));
                     QCOMPARE(c.title.value, std::optional(title));
@@ -411,9 +450,10 @@ void TestReader::longAndStrangeInput()
     QCOMPARE(c.prompt.value, std::optional(big));
     // Deep nesting is refused, not followed down the stack.
     const QString deep = u"MsgBox "_s + QString(50000, u'(') + u"1"_s + QString(50000, u')');
-    QVERIFY(readMsgBoxCall(deep).error.contains(u"nested too deeply"_s));
+    QVERIFY(readMsgBoxCall(deep).error.message.contains(u"nested too deeply"_s));
     // A NUL byte outside a literal is no Basic; inside one it is a character of the text.
-    QCOMPARE(readMsgBoxCall(u"MsgBox \"a\" \0"_s).error, u"the character \0 at column 12 is not Visual Basic"_s);
+    QCOMPARE(
+        readMsgBoxCall(u"MsgBox \"a\" \0"_s).error.message, u"the character \0 at column 12 is not Visual Basic"_s);
     QCOMPARE(readMsgBoxCall(u"MsgBox \"a\0b\""_s).prompt.value, std::optional(u"a\0b"_s));
     // Texts that would grow past any prompt are unknown, not built.
     QVERIFY(readMsgBoxCall(u"MsgBox String(2000000000, \"x\")"_s).prompt.unknown.contains(u"longer than any prompt"_s));

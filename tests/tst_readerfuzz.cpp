@@ -1,7 +1,7 @@
 // The reader against 10,000 calls made at random and by mutating real ones, from a fixed seed:
 // it never crashes or hangs (the sanitizer build runs this too), what it calls an error carries no
 // values, and every statement it writes back reads back to the same box.
-#include "statement/reader.h"
+#include "reader/readback.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -19,30 +19,30 @@ reads() {
 trap 'rm -f /tmp/cli-read-err.$$' EXIT
 
 reads "a numeric style and an unknown title" 1 \
-    '{"prompt":"Save changes?","buttons":36,"title":null,"parts":["vbQuestion","vbYesNo","vbDefaultButton1","vbApplicationModal"],"statement":"Msgbox \"Save changes?\",vbQuestion + vbYesNo + vbDefaultButton1,\"\"","dropped":["Title"],"error":"the title is App.Title, which is only known when the program runs"}' \
+    '{"prompt":"Save changes?","buttons":36,"title":null,"parts":["vbQuestion","vbYesNo","vbDefaultButton1","vbApplicationModal"],"statement":"Msgbox \"Save changes?\",vbQuestion + vbYesNo + vbDefaultButton1,\"\"","dropped":["Title"],"error":"the title is App.Title, which is only known when the program runs","line":1,"column":1}' \
     <<<'MsgBox "Save changes?", 36, App.Title'
 reads "line breaks as characters, CR LF input, a continuation" 0 \
-    '{"prompt":"Done\r\n3 files","buttons":64,"title":null,"parts":["vbInformation","vbOKOnly","vbDefaultButton1","vbApplicationModal"],"statement":"Msgbox \"Done\" & vbCrLf & \"3 files\",vbInformation + vbOKOnly + vbDefaultButton1,\"\""}' \
+    '{"prompt":"Done\r\n3 files","buttons":64,"title":null,"parts":["vbInformation","vbOKOnly","vbDefaultButton1","vbApplicationModal"],"statement":"Msgbox \"Done\" & vbCrLf & \"3 files\",vbInformation + vbOKOnly + vbDefaultButton1,\"\"","line":1,"column":5}' \
     < <(printf 'x = MsgBox("Done" & vbCrLf & _\r\n  "3 files", vbInformation Or vbOKOnly)\r\n')
 reads "dropped default button and modality" 0 \
-    '{"prompt":"Go?","buttons":4356,"title":"T","parts":["vbYesNo","vbDefaultButton2","vbSystemModal"],"statement":"Msgbox \"Go?\",vbYesNo + vbDefaultButton1,\"T\"","dropped":["vbDefaultButton2","vbSystemModal"]}' \
+    '{"prompt":"Go?","buttons":4356,"title":"T","parts":["vbYesNo","vbDefaultButton2","vbSystemModal"],"statement":"Msgbox \"Go?\",vbYesNo + vbDefaultButton1,\"T\"","dropped":["vbDefaultButton2","vbSystemModal"],"line":1,"column":4}' \
     <<<'If MsgBox(Prompt:="Go?", Title:="T", Buttons:=vbYesNo + vbDefaultButton2 + vbSystemModal) = vbYes Then'
 reads "an odd icon: no statement" 0 \
-    '{"prompt":"x","buttons":80,"title":null,"parts":["vbOKOnly","vbDefaultButton1","vbApplicationModal"],"odd":["the icon value 80 is no icon"],"noStatement":"none of Tarnwell'"'"'s statements shows this box: the icon value 80 is no icon"}' \
+    '{"prompt":"x","buttons":80,"title":null,"parts":["vbOKOnly","vbDefaultButton1","vbApplicationModal"],"odd":["the icon value 80 is no icon"],"noStatement":"none of Tarnwell'"'"'s statements shows this box: the icon value 80 is no icon","line":1,"column":1}' \
     <<<'MsgBox "x", vbInformation + vbCritical'
 reads "an unknown Buttons" 1 \
-    '{"prompt":"x","buttons":null,"title":null,"noStatement":"the box is not known before the program runs","error":"Buttons is style, which is only known when the program runs"}' \
+    '{"prompt":"x","buttons":null,"title":null,"noStatement":"the box is not known before the program runs","error":"Buttons is style, which is only known when the program runs","line":1,"column":1}' \
     <<<'MsgBox "x", style'
 reads "control characters and a lone surrogate escaped" 0 \
-    '{"prompt":"\t\u0001\ud800\"\\","buttons":0,"title":null,"parts":["vbOKOnly","vbDefaultButton1","vbApplicationModal"],"statement":"Msgbox \"\t\" & Chr(1) & \"\ud800\"\"\\\", vbOKOnly + vbDefaultButton1,\"\""}' \
+    '{"prompt":"\t\u0001\ud800\"\\","buttons":0,"title":null,"parts":["vbOKOnly","vbDefaultButton1","vbApplicationModal"],"statement":"Msgbox \"\t\" & Chr(1) & \"\ud800\"\"\\\", vbOKOnly + vbDefaultButton1,\"\"","line":1,"column":1}' \
     <<<'MsgBox vbTab & Chr(1) & ChrW(&HD800) & """\"'
 reads "no call" 1 '{"error":"there is no MsgBox call in the code"}' <<<'Debug.Print "MsgBox"'
-reads "unbalanced quotes" 1 '{"error":"the string that starts at column 8 has no closing quote"}' <<<'MsgBox "abc'
+reads "unbalanced quotes" 1 '{"error":"the string that starts at column 8 has no closing quote","line":1,"column":8}' <<<'MsgBox "abc'
 reads "nothing at all" 1 '{"error":"there is no MsgBox call in the code"}' </dev/null
 reads "not UTF-8" 1 '{"error":"the input is not valid UTF-8"}' < <(printf 'MsgBox "caf\xe9"')
-reads "a NUL byte outside the quotes" 1 '{"error":"the character \u0000 at column 12 is not Visual Basic"}' \
+reads "a NUL byte outside the quotes" 1 '{"error":"the character \u0000 at column 12 is not Visual Basic","line":1,"column":12}' \
     < <(printf 'MsgBox "a" \0')
-reads "100,000 characters" 0 "$(printf '{"prompt":"%s","buttons":0,"title":null,"parts":["vbOKOnly","vbDefaultButton1","vbApplicationModal"],"statement":"Msgbox \\"%s\\", vbOKOnly + vbDefaultButton1,\\"\\""}' "$(head -c 100000 /dev/zero | tr '\0' x)" "$(head -c 100000 /dev/zero | tr '\0' x)")" \
+reads "100,000 characters" 0 "$(printf '{"prompt":"%s","buttons":0,"title":null,"parts":["vbOKOnly","vbDefaultButton1","vbApplicationModal"],"statement":"Msgbox \\"%s\\", vbOKOnly + vbDefaultButton1,\\"\\"","line":1,"column":1}' "$(head -c 100000 /dev/zero | tr '\0' x)" "$(head -c 100000 /dev/zero | tr '\0' x)")" \
     < <(printf 'MsgBox "%s"' "$(head -c 100000 /dev/zero | tr '\0' x)")
 
 # --read takes no options of --write's.

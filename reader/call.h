@@ -1,0 +1,68 @@
+#pragma once
+
+// The MsgBox calls of a piece of code, as a compiler finds them: in statement and function form,
+// after Call, Then and Else, qualified by VBA or Interaction, several on a line, over continued
+// lines; their five arguments bound by position or by name and evaluated where they are constant.
+// What only the running program knows (a variable, App.Title, a function of the program's) is
+// never guessed: it is reported as unknown, with the piece of code that makes it so.
+
+#include "reader/position.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace tarnwell {
+
+// One argument read back: its value, or why it cannot be known before the program runs.
+template <class T> struct ReadValue {
+    std::optional<T> value;
+    QString unknown; // "the title is App.Title, which is only known when the program runs"
+    bool known() const { return value.has_value(); }
+};
+
+enum class Slot { Prompt, Buttons, Title, HelpFile, Context };
+
+struct Span {
+    qsizetype start = 0, end = 0;
+};
+
+struct MsgBoxCall {
+    qsizetype offset = -1; // where the name MsgBox stands
+    qsizetype end = -1;    // where the call ends
+    Diagnostic error;      // not a call that can be read, and why; nothing below is set then
+    ReadValue<QString> prompt;
+    ReadValue<std::int64_t> buttons; // 0 when left out, as VBA has it
+    ReadValue<QString> title;
+    ReadValue<QString> helpFile;
+    ReadValue<std::int64_t> context;
+    bool titleGiven = false; // without one the box shows the application's name
+    bool helpFileGiven = false, contextGiven = false;
+    QStringList notes; // odd but working code in the Buttons argument: "vbOK is an answer, ..."
+
+    // Where each argument's expression stands, for what checks and mends the code.
+    std::array<std::optional<Span>, 5> arguments;
+    // vb… names in Buttons that VBA does not define.
+    QList<Span> undefinedConstants;
+    // The answers the call's result is compared with: If MsgBox(…) = vbYes, a Case of
+    // Select Case MsgBox(…); each with where it stands.
+    QList<std::pair<int, qsizetype>> comparedAnswers;
+};
+
+struct CallsOfCode {
+    QList<MsgBoxCall> calls;
+    QList<qsizetype> definitions; // where the code defines a MsgBox of its own (Function, Sub, Declare)
+};
+
+// Every call of the code, in order; at most `most` of them when it is not negative.
+CallsOfCode callsIn(QStringView code, qsizetype most = -1);
+
+// The first call of the code; an error when there is none.
+MsgBoxCall readMsgBoxCall(QStringView code);
+
+} // namespace tarnwell

@@ -1,0 +1,333 @@
+#include "reader/lexer.h"
+
+#include "statement/statement.h"
+
+#include <limits>
+
+namespace tarnwell {
+namespace {
+
+bool lineEnd(QChar c) { return c == u'\r' || c == u'\n'; }
+bool blank(QChar c) { return c.isSpace() && !lineEnd(c); }
+bool nameStart(QChar c) { return c.isLetter() || c == u'_'; }
+bool nameChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+
+// After these an underscore that ends the line continues it even with no blank before it, as
+// VBScript reads "x = a &_": it cannot be the end of a name.
+bool operatorBefore(QChar c) { return QStringView(u"&+-*/\\^=<>,(").contains(c); }
+
+// A hex or octal literal without a type character is an Integer when it fits 16 bits, else a Long;
+// both are two's complement, so &HFFFF is -1 and &H8000& is 32768.
+std::optional<std::int64_t> typedLiteral(std::uint64_t raw, QChar type)
+{
+    if (type == u'%' || (type.isNull() && raw <= 0xFFFF)) {
+        if (raw > 0xFFFF)
+            return std::nullopt;
+        return raw >= 0x8000 ? std::int64_t(raw) - 0x10000 : std::int64_t(raw);
+    }
+    if (raw > 0xFFFFFFFFu)
+        return std::nullopt;
+    return raw >= 0x80000000u ? std::int64_t(raw) - 0x100000000LL : std::int64_t(raw);
+}
+
+} // namespace
+
+bool isName(QStringView text, QLatin1StringView name) { return text.compare(name, Qt::CaseInsensitive) == 0; }
+
+// Where the line end at i (CR LF, LF or CR) ends.
+qsizetype Lexer::lineEndAfter(qsizetype i) const
+{
+    const QStringView code = m_code->text();
+    if (code[i] == u'\r' && i + 1 < code.size() && code[i + 1] == u'\n')
+        return i + 2;
+    return i + 1;
+}
+
+// An underscore at i that continues the line: after a blank, at the start of a line or after an
+// operator, and followed by nothing but blanks up to a line end.
+bool Lexer::continuationAt(qsizetype i) const
+{
+    const QStringView code = m_code->text();
+    if (i > 0 && !blank(code[i - 1]) && !lineEnd(code[i - 1]) && !operatorBefore(code[i - 1]))
+        return false;
+    qsizetype j = i + 1;
+    while (j < code.size() && blank(code[j]))
+        ++j;
+    return j < code.size() && lineEnd(code[j]);
+}
+
+QString Lexer::spanText(qsizetype from, qsizetype to) const
+{
+    const QStringView code = m_code->text();
+    QString out;
+    for (qsizetype i = from; i < to; ++i) {
+        if (code[i] == u'_' && continuationAt(i)) {
+            while (!out.isEmpty() && blank(out.back()))
+                out.chop(1);
+            out += u' ';
+            while (i < to && !lineEnd(code[i]))
+                ++i;
+            if (i < to)
+                i = lineEndAfter(i);
+            while (i < to && blank(code[i]))
+                ++i;
+            --i;
+            continue;
+        }
+        out += code[i];
+    }
+    return namedInvisibles(out);
+}
+
+void Lexer::skipBlanks()
+{
+    const QStringView code = m_code->text();
+    while (m_at < code.size()) {
+        const QChar c = code[m_at];
+        if (blank(c)) {
+            ++m_at;
+        } else if (c == u'_' && continuationAt(m_at)) {
+            while (!lineEnd(code[m_at]))
+                ++m_at;
+            m_at = lineEndAfter(m_at);
+        } else {
+            return;
+        }
+    }
+}
+
+void Lexer::skipLine()
+{
+    const QStringView code = m_code->text();
+    while (m_at < code.size()) {
+        const QChar c = code[m_at];
+        if (lineEnd(c)) {
+            // A comment, like code, goes on over a line that ends in " _".
+            qsizetype k = m_at;
+            while (k > 0 && blank(code[k - 1]))
+                --k;
+            const bool continued = k > 0 && code[k - 1] == u'_' && (k == 1 || blank(code[k - 2]));
+            m_at = lineEndAfter(m_at);
+            if (!continued)
+                return;
+        } else {
+            ++m_at;
+        }
+    }
+}
+
+Token Lexer::fail(qsizetype at, QString message)
+{
+    m_error = { at, std::move(message) };
+    Token t;
+    t.kind = TokenKind::Error;
+    t.start = at;
+    t.end = m_at;
+    return t;
+}
+
+Token Lexer::next()
+{
+    skipBlanks();
+    const QStringView code = m_code->text();
+    Token t;
+    t.start = m_at;
+    if (m_at >= code.size()) {
+        t.kind = TokenKind::End;
+        t.end = m_at;
+        return t;
+    }
+    const QChar c = code[m_at];
+    if (lineEnd(c)) {
+        m_at = lineEndAfter(m_at);
+        t.kind = TokenKind::LineEnd;
+        t.end = m_at;
+        return t;
+    }
+    if (c == u'\'') {
+        // A comment to the end of the line; the line end itself is the token.
+        skipLine();
+        t.kind = TokenKind::LineEnd;
+        t.end = m_at;
+        return t;
+    }
+    if (c == u'"')
+        return scanString(m_at);
+    if (c == u'&' && m_at + 1 < code.size() && QStringView(u"HhOo").contains(code[m_at + 1]))
+        return scanBasedNumber(m_at);
+    if (c.isDigit() || (c == u'.' && m_at + 1 < code.size() && code[m_at + 1].isDigit()))
+        return scanDecimal(m_at);
+    if (nameStart(c))
+        return scanName(m_at);
+    for (QStringView pair : { QStringView(u":="), QStringView(u"<="), QStringView(u">="), QStringView(u"<>") }) {
+        if (code.sliced(m_at).startsWith(pair)) {
+            m_at += 2;
+            t.kind = TokenKind::Symbol;
+            t.end = m_at;
+            return t;
+        }
+    }
+    if (QStringView(u"(),.:&+-*/\\^=<>!#").contains(c)) {
+        ++m_at;
+        t.kind = TokenKind::Symbol;
+        t.end = m_at;
+        return t;
+    }
+    const qsizetype at = m_at++;
+    return fail(at,
+        QStringLiteral("the character %1 at %2 is not Visual Basic")
+            .arg(namedInvisibles(code.sliced(at, 1)), m_code->where(at)));
+}
+
+Token Lexer::scanString(qsizetype start)
+{
+    const QStringView code = m_code->text();
+    qsizetype j = start + 1;
+    for (;;) {
+        if (j >= code.size() || lineEnd(code[j])) {
+            m_at = j;
+            return fail(
+                start, QStringLiteral("the string that starts at %1 has no closing quote").arg(m_code->where(start)));
+        }
+        if (code[j] == u'"') {
+            if (j + 1 < code.size() && code[j + 1] == u'"') {
+                j += 2;
+                continue;
+            }
+            break;
+        }
+        ++j;
+    }
+    m_at = j + 1;
+    Token t;
+    t.kind = TokenKind::Text;
+    t.start = start;
+    t.end = m_at;
+    return t;
+}
+
+QString Lexer::literal(const Token &t) const
+{
+    const QStringView inside = m_code->text().sliced(t.start + 1, t.end - t.start - 2);
+    QString value;
+    value.reserve(inside.size());
+    for (qsizetype i = 0; i < inside.size(); ++i) {
+        value += inside[i];
+        if (inside[i] == u'"')
+            ++i; // the second of a doubled quote
+    }
+    return value;
+}
+
+Token Lexer::scanBasedNumber(qsizetype start)
+{
+    const QStringView code = m_code->text();
+    const bool hex = code[start + 1] == u'H' || code[start + 1] == u'h';
+    qsizetype j = start + 2;
+    std::uint64_t raw = 0;
+    bool tooBig = false;
+    while (j < code.size()) {
+        const char16_t d = code[j].unicode();
+        const int digit = d >= u'0' && d <= u'9' ? d - u'0'
+            : d >= u'a' && d <= u'f'             ? d - u'a' + 10
+            : d >= u'A' && d <= u'F'             ? d - u'A' + 10
+                                                 : -1;
+        if (digit < 0 || digit >= (hex ? 16 : 8))
+            break;
+        if (raw > (std::numeric_limits<std::uint64_t>::max() >> 4))
+            tooBig = true;
+        else
+            raw = raw * (hex ? 16 : 8) + std::uint64_t(digit);
+        ++j;
+    }
+    if (j == start + 2) {
+        m_at = j;
+        return fail(start,
+            QStringLiteral("the number at %1 has no digits after %2").arg(m_code->where(start), code.sliced(start, 2)));
+    }
+    QChar type;
+    if (j < code.size() && (code[j] == u'&' || code[j] == u'%'))
+        type = code[j++];
+    m_at = j;
+    const std::optional<std::int64_t> value = tooBig ? std::nullopt : typedLiteral(raw, type);
+    if (!value)
+        return fail(start,
+            QStringLiteral("the number %1 at %2 is too large for VBA")
+                .arg(code.sliced(start, j - start), m_code->where(start)));
+    Token t;
+    t.kind = TokenKind::Number;
+    t.start = start;
+    t.end = j;
+    t.whole = value;
+    t.real = double(*value);
+    return t;
+}
+
+Token Lexer::scanDecimal(qsizetype start)
+{
+    const QStringView code = m_code->text();
+    const qsizetype n = code.size();
+    qsizetype j = start;
+    while (j < n && code[j].isDigit())
+        ++j;
+    bool fraction = false;
+    if (j < n && code[j] == u'.') {
+        fraction = true;
+        ++j;
+        while (j < n && code[j].isDigit())
+            ++j;
+    }
+    if (j < n && (code[j] == u'E' || code[j] == u'e')) {
+        qsizetype k = j + 1;
+        if (k < n && (code[k] == u'+' || code[k] == u'-'))
+            ++k;
+        if (k < n && code[k].isDigit()) {
+            fraction = true;
+            j = k;
+            while (j < n && code[j].isDigit())
+                ++j;
+        }
+    }
+    const QStringView digits = code.sliced(start, j - start);
+    if (j < n && QStringView(u"%&!#@").contains(code[j])) {
+        fraction = fraction || QStringView(u"!#@").contains(code[j]);
+        ++j;
+    }
+    m_at = j;
+    Token t;
+    t.kind = TokenKind::Number;
+    t.start = start;
+    t.end = j;
+    bool ok = false;
+    t.real = digits.toDouble(&ok);
+    if (!ok)
+        t.real = std::numeric_limits<double>::infinity();
+    // Whole numbers VBA keeps as Integer or Long (and, past a Long, as a Double that is still whole).
+    if (!fraction && ok && t.real <= 9.0e15)
+        t.whole = std::int64_t(t.real);
+    return t;
+}
+
+Token Lexer::scanName(qsizetype start)
+{
+    const QStringView code = m_code->text();
+    const qsizetype n = code.size();
+    qsizetype j = start + 1;
+    while (j < n && nameChar(code[j]))
+        ++j;
+    // A type character belongs to the name: Chr$, x%, n& (but "a & b" is a join, and rs!Name is a
+    // field of rs).
+    if (j < n && QStringView(u"$%!#@").contains(code[j]) && !(code[j] == u'!' && j + 1 < n && nameStart(code[j + 1])))
+        ++j;
+    else if (j < n && code[j] == u'&'
+        && (j + 1 >= n || code[j + 1].isSpace() || code[j + 1] == u')' || code[j + 1] == u','))
+        ++j;
+    m_at = j;
+    Token t;
+    t.kind = TokenKind::Name;
+    t.start = start;
+    t.end = j;
+    return t;
+}
+
+} // namespace tarnwell

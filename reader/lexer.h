@@ -1,0 +1,69 @@
+#pragma once
+
+// The tokens of Visual Basic code, one at a time, each with its offsets into the code as written.
+// Blanks, comments and line continuations (" _" and, as VBScript has it, "&_") are passed over;
+// the end of a logical line is a token of its own. Nothing is copied: a token is a span, and a
+// string literal's text is taken out only when it is asked for.
+
+#include "reader/position.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <optional>
+
+namespace tarnwell {
+
+enum class TokenKind : std::uint8_t { Name, Text, Number, Symbol, LineEnd, End, Error };
+
+struct Token {
+    TokenKind kind = TokenKind::End;
+    qsizetype start = 0, end = 0;      // offsets into the code
+    std::optional<std::int64_t> whole; // a number without fraction or floating type, as VBA types it
+    double real = 0;                   // a number with a fraction, an exponent or a floating type (! # @)
+};
+
+class Lexer {
+public:
+    explicit Lexer(const Code &code, qsizetype from = 0)
+        : m_code(&code)
+        , m_at(from)
+    {
+    }
+
+    Token next();
+    qsizetype position() const { return m_at; }
+    // Past the end of the logical line the lexer stands in, after a refusal or a comment.
+    void skipLine();
+    // Why the last Error token was one.
+    const Diagnostic &error() const { return m_error; }
+
+    QStringView text(const Token &t) const { return m_code->text().sliced(t.start, t.end - t.start); }
+    // A string literal's content, its doubled quotes single.
+    QString literal(const Token &t) const;
+    const Code &code() const { return *m_code; }
+
+    // Whether the underscore at i continues the line.
+    bool continuationAt(qsizetype i) const;
+    // The code of [from, to) as one line: each continuation, with the line end and the blanks
+    // around it, one blank; characters that are not seen named as U+XXXX.
+    QString spanText(qsizetype from, qsizetype to) const;
+
+private:
+    void skipBlanks();
+    qsizetype lineEndAfter(qsizetype i) const;
+    Token scanString(qsizetype start);
+    Token scanBasedNumber(qsizetype start);
+    Token scanDecimal(qsizetype start);
+    Token scanName(qsizetype start);
+    Token fail(qsizetype at, QString message);
+
+    const Code *m_code;
+    qsizetype m_at;
+    Diagnostic m_error;
+};
+
+bool isName(QStringView text, QLatin1StringView name);
+
+} // namespace tarnwell

@@ -1,0 +1,46 @@
+#include "reader/position.h"
+
+#include <algorithm>
+
+namespace tarnwell {
+
+LineIndex::LineIndex(QStringView text)
+{
+    m_size = text.size();
+    m_starts.append(0);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        if (c == u'\r' || c == u'\n')
+            m_starts.append(i + 1);
+    }
+}
+
+LineColumn LineIndex::at(qsizetype offset) const
+{
+    const auto after = std::upper_bound(m_starts.cbegin(), m_starts.cend(), offset);
+    const qsizetype line = std::max<qsizetype>(after - m_starts.cbegin(), 1);
+    return { int(line), int(offset - m_starts[line - 1] + 1) };
+}
+
+bool LineIndex::severalLines() const { return m_starts.size() > 2 || (m_starts.size() == 2 && m_starts[1] < m_size); }
+
+QString where(const LineIndex &lines, qsizetype offset)
+{
+    const LineColumn at = lines.at(offset);
+    if (!lines.severalLines())
+        return QStringLiteral("column %1").arg(at.column);
+    return QStringLiteral("line %1, column %2").arg(at.line).arg(at.column);
+}
+
+const LineIndex &Code::lines() const
+{
+    if (!m_lines)
+        m_lines.emplace(m_text);
+    return *m_lines;
+}
+
+QString Code::where(qsizetype offset) const { return tarnwell::where(lines(), offset); }
+
+} // namespace tarnwell
