@@ -1,5 +1,6 @@
 #include "reader/evaluator.h"
 
+#include "reader/call.h"
 #include "reader/meaning.h"
 #include "statement/codeforms.h"
 
@@ -418,16 +419,20 @@ Value combine(Op op, Value left, Value right, qsizetype from, qsizetype to)
     if (op == Op::Join || (op == Op::Add && left.is == Value::Is::Text && right.is == Value::Is::Text)) {
         // A number that VBA writes as the system says is unknown on its own, not the whole join.
         QString why;
-        std::optional<QString> a = asText(left, &why);
-        if (!a)
-            return done(unknownValue(left.from, left.to, why));
-        const std::optional<QString> b = asText(right, &why);
+        if (left.is != Value::Is::Text) {
+            std::optional<QString> a = asText(left, &why);
+            if (!a)
+                return done(unknownValue(left.from, left.to, why));
+            left.text = std::move(*a);
+        }
+        const std::optional<QString> b
+            = right.is == Value::Is::Text ? std::optional(std::move(right.text)) : asText(right, &why);
         if (!b)
             return done(unknownValue(right.from, right.to, why));
-        if (a->size() + b->size() > kLongestText)
+        if (left.text.size() + b->size() > kLongestText)
             return unknown(u"which is longer than any prompt"_s);
         // The left text is this value's own: it grows in place, and a chain of joins stays linear.
-        Value v = left.is == Value::Is::Text ? std::move(left) : textValue(std::move(*a));
+        Value v = std::move(left);
         v.is = Value::Is::Text;
         v.text.append(*b);
         carry(v, v, right, false);
@@ -526,14 +531,21 @@ Value Evaluator::binary(int level)
         const QStringView text = m_tokens.lexer().text(t);
         Op op = Op::None;
         if (t.kind == TokenKind::Symbol) {
-            static const std::pair<const char16_t *, Op> symbols[]
-                = { { u"=", Op::Eq }, { u"<>", Op::Ne }, { u"<", Op::Lt }, { u">", Op::Gt }, { u"<=", Op::Le },
-                      { u">=", Op::Ge }, { u"&", Op::Join }, { u"+", Op::Add }, { u"-", Op::Sub },
-                      { u"\\", Op::IntDiv }, { u"*", Op::Mul }, { u"/", Op::Div }, { u"^", Op::Pow } };
-            for (const auto &[s, o] : symbols)
-                if (text == QStringView(s))
-                    op = o;
-        } else if (t.kind == TokenKind::Name) {
+            const char16_t second = text.size() > 1 ? text[1].unicode() : 0;
+            switch (text[0].unicode()) {
+            case u'=': op = Op::Eq; break;
+            case u'<': op = second == u'>' ? Op::Ne : second == u'=' ? Op::Le : Op::Lt; break;
+            case u'>': op = second == u'=' ? Op::Ge : Op::Gt; break;
+            case u'&': op = Op::Join; break;
+            case u'+': op = Op::Add; break;
+            case u'-': op = Op::Sub; break;
+            case u'\\': op = Op::IntDiv; break;
+            case u'*': op = Op::Mul; break;
+            case u'/': op = Op::Div; break;
+            case u'^': op = Op::Pow; break;
+            default: break;
+            }
+        } else if (t.kind == TokenKind::Name && text.size() <= 3) {
             op = isName(text, "Or"_L1)   ? Op::Or
                 : isName(text, "Xor"_L1) ? Op::Xor
                 : isName(text, "And"_L1) ? Op::And
@@ -658,15 +670,20 @@ Value Evaluator::name()
     if (member)
         m_tokens.take();
     // The parts of the name, as spans; the libraries that hold VBA's own names are passed over.
-    QList<std::pair<qsizetype, qsizetype>> parts;
+    // More than two parts is a property of something the program has.
+    std::array<Span, 3> parts;
+    int count = 0;
     const auto addPart = [&](const Token &part) {
         static const QLatin1StringView libraries[]
             = { "vba"_L1, "interaction"_L1, "strings"_L1, "microsoft"_L1, "visualbasic"_L1 };
         const QStringView text = m_tokens.lexer().text(part);
-        const bool library = std::any_of(
-            std::begin(libraries), std::end(libraries), [&](QLatin1StringView l) { return isName(text, l); });
-        if (!(library && parts.isEmpty()))
-            parts.append({ part.start, part.end });
+        const bool library = count == 0
+            && std::any_of(
+                std::begin(libraries), std::end(libraries), [&](QLatin1StringView l) { return isName(text, l); });
+        if (!library && count < int(parts.size()))
+            parts[std::size_t(count)] = { part.start, part.end };
+        if (!library)
+            ++count;
     };
     addPart(m_tokens.take());
     QList<Value> args;
@@ -687,20 +704,23 @@ Value Evaluator::name()
         }
     }
     const qsizetype to = m_tokens.lastEnd();
-    if (beyondCall || parts.isEmpty() || parts.size() > 2)
+    if (beyondCall || count == 0 || count > 2)
         return unknownValue(from, to, atRunTime());
     const QStringView code = m_tokens.lexer().code().text();
-    const QStringView full = code.sliced(parts.first().first, parts.last().second - parts.first().first);
+    const Span first = parts[0], last = parts[std::size_t(count - 1)];
+    // "MsgBoxStyle.YesNo" is looked up as it stands, "MsgBoxStyle . YesNo" without its blanks.
+    const QStringView full = code.sliced(first.start, last.end - first.start);
     if (called) {
-        if (parts.size() > 1)
+        if (count > 1)
             return unknownValue(from, to, atRunTime());
         return function(full, args, from, to);
     }
-    // "MsgBoxStyle . YesNo" is looked up as "msgboxstyle.yesno".
-    QString key = code.sliced(parts.first().first, parts.first().second - parts.first().first).toString();
-    if (parts.size() == 2) {
-        key += u'.';
-        key += code.sliced(parts.last().first, parts.last().second - parts.last().first);
+    QString spaced;
+    QStringView key = full;
+    if (count == 2 && last.start != first.end + 1) {
+        spaced = code.sliced(first.start, first.end - first.start).toString() + u'.'
+            + code.sliced(last.start, last.end - last.start).toString();
+        key = spaced;
     }
     if (const Constant *c = constants().find(key)) {
         if (c->otherVba)
@@ -710,7 +730,7 @@ Value Evaluator::name()
         v.to = to;
         return v;
     }
-    if (parts.size() == 1 && key.startsWith(u"vb"_s, Qt::CaseInsensitive)) {
+    if (count == 1 && key.startsWith(u"vb"_s, Qt::CaseInsensitive)) {
         m_undefinedVb.append({ from, to });
         return unknownValue(from, to,
             u"which VBA does not define: unless the program declares it, the code does not compile under Option "

@@ -8,9 +8,18 @@ namespace tarnwell {
 namespace {
 
 bool lineEnd(QChar c) { return c == u'\r' || c == u'\n'; }
-bool blank(QChar c) { return c.isSpace() && !lineEnd(c); }
-bool nameStart(QChar c) { return c.isLetter() || c == u'_'; }
-bool nameChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+bool blank(QChar c)
+{
+    return c == u' ' || c == u'\t'
+        || (c.unicode() > 0x7F ? c.isSpace() : (c.unicode() >= 9 && c.unicode() <= 13 && !lineEnd(c)));
+}
+bool asciiLetter(char16_t c) { return (c | 0x20) >= u'a' && (c | 0x20) <= u'z'; }
+bool nameStart(QChar c) { return asciiLetter(c.unicode()) || c == u'_' || (c.unicode() > 0x7F && c.isLetter()); }
+bool nameChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return asciiLetter(u) || (u >= u'0' && u <= u'9') || u == u'_' || (u > 0x7F && c.isLetterOrNumber());
+}
 
 // After these an underscore that ends the line continues it even with no blank before it, as
 // VBScript reads "x = a &_": it cannot be the end of a name.
@@ -32,7 +41,10 @@ std::optional<std::int64_t> typedLiteral(std::uint64_t raw, QChar type)
 
 } // namespace
 
-bool isName(QStringView text, QLatin1StringView name) { return text.compare(name, Qt::CaseInsensitive) == 0; }
+bool isName(QStringView text, QLatin1StringView name)
+{
+    return text.size() == name.size() && text.compare(name, Qt::CaseInsensitive) == 0;
+}
 
 // Where the line end at i (CR LF, LF or CR) ends.
 qsizetype Lexer::lineEndAfter(qsizetype i) const
@@ -130,49 +142,65 @@ Token Lexer::next()
 {
     skipBlanks();
     const QStringView code = m_code->text();
+    const qsizetype n = code.size();
     Token t;
     t.start = m_at;
-    if (m_at >= code.size()) {
+    if (m_at >= n) {
         t.kind = TokenKind::End;
         t.end = m_at;
         return t;
     }
     const QChar c = code[m_at];
-    if (lineEnd(c)) {
+    const QChar after = m_at + 1 < n ? code[m_at + 1] : QChar();
+    const auto symbol = [&](qsizetype length) {
+        m_at += length;
+        t.kind = TokenKind::Symbol;
+        t.end = m_at;
+        return t;
+    };
+    switch (c.unicode()) {
+    case u'\r':
+    case u'\n':
         m_at = lineEndAfter(m_at);
         t.kind = TokenKind::LineEnd;
         t.end = m_at;
         return t;
-    }
-    if (c == u'\'') {
+    case u'\'':
         // A comment to the end of the line; the line end itself is the token.
         skipLine();
         t.kind = TokenKind::LineEnd;
         t.end = m_at;
         return t;
+    case u'"': return scanString(m_at);
+    case u'&':
+        if (after == u'H' || after == u'h' || after == u'O' || after == u'o')
+            return scanBasedNumber(m_at);
+        return symbol(1);
+    case u'.':
+        if (after.isDigit())
+            return scanDecimal(m_at);
+        return symbol(1);
+    case u':': return symbol(after == u'=' ? 2 : 1);
+    case u'<': return symbol(after == u'=' || after == u'>' ? 2 : 1);
+    case u'>': return symbol(after == u'=' ? 2 : 1);
+    case u'(':
+    case u')':
+    case u',':
+    case u'+':
+    case u'-':
+    case u'*':
+    case u'/':
+    case u'\\':
+    case u'^':
+    case u'=':
+    case u'!':
+    case u'#': return symbol(1);
+    default: break;
     }
-    if (c == u'"')
-        return scanString(m_at);
-    if (c == u'&' && m_at + 1 < code.size() && QStringView(u"HhOo").contains(code[m_at + 1]))
-        return scanBasedNumber(m_at);
-    if (c.isDigit() || (c == u'.' && m_at + 1 < code.size() && code[m_at + 1].isDigit()))
+    if (c.isDigit())
         return scanDecimal(m_at);
     if (nameStart(c))
         return scanName(m_at);
-    for (QStringView pair : { QStringView(u":="), QStringView(u"<="), QStringView(u">="), QStringView(u"<>") }) {
-        if (code.sliced(m_at).startsWith(pair)) {
-            m_at += 2;
-            t.kind = TokenKind::Symbol;
-            t.end = m_at;
-            return t;
-        }
-    }
-    if (QStringView(u"(),.:&+-*/\\^=<>!#").contains(c)) {
-        ++m_at;
-        t.kind = TokenKind::Symbol;
-        t.end = m_at;
-        return t;
-    }
     const qsizetype at = m_at++;
     return fail(at,
         QStringLiteral("the character %1 at %2 is not Visual Basic")

@@ -92,6 +92,11 @@ void TestReader::whereTheCallStands_data()
     QTest::addRow("the first line that holds a call") << u"Dim x\nx = MsgBox(\"a\", 4, \"T\")\nMsgBox \"b\""_s << a;
     QTest::addRow("MsgBox in a string before the call") << u"s = \"MsgBox\": MsgBox \"a\", 4, \"T\""_s << a;
     QTest::addRow("another object's MsgBox is passed over") << u"Me.MsgBox \"z\": MsgBox \"a\", 4, \"T\""_s << a;
+    QTest::addRow("VBScript's &_ continues the line") << u"MsgBox \"a\" &_\r\n  \"\", 4, \"T\""_s << a;
+    QTest::addRow("VBA.Interaction.MsgBox") << u"VBA.Interaction.MsgBox \"a\", 4, \"T\""_s << a;
+    QTest::addRow("VB.NET's qualified MsgBox and MsgBoxStyle")
+        << u"r = Microsoft.VisualBasic.Interaction.MsgBox(\"a\", MsgBoxStyle.YesNo, \"T\")"_s << a;
+    QTest::addRow("a With block's MsgBox is the object's") << u".MsgBox \"z\": MsgBox \"a\", 4, \"T\""_s << a;
 }
 
 void TestReader::whereTheCallStands()
@@ -155,6 +160,12 @@ void TestReader::texts_data()
     QTest::addRow("parentheses") << uR"(MsgBox ("a" & ("b" & "c")))"_s << uR"("abc")"_s;
     QTest::addRow("VBA-qualified constants") << uR"(MsgBox "a" & VBA.vbCrLf & VBA.Chr(66))"_s << uR"("a\r\nB")"_s;
     QTest::addRow("a number as the prompt") << u"MsgBox 42"_s << uR"("42")"_s;
+    QTest::addRow("&_ after a join, then a constant")
+        << u"MsgBox \"Attention! \" &_\r\n    vbCrLf & \"b\""_s << uR"("Attention! \r\nb")"_s;
+    QTest::addRow("VB.NET's line constants")
+        << u"MsgBox(\"a\" & ControlChars.CrLf & \"b\" & Environment.NewLine & ControlChars.Quote)"_s
+        << uR"("a\r\nb\r\n"")"_s;
+    QTest::addRow("a whole Double as text") << u"MsgBox \"n=\" & 4.0 & (10 / 2)"_s << uR"("n=45")"_s;
     QTest::addRow("non-ASCII text as it is")
         << QString::fromUtf8("MsgBox \"مرحبا 你好 😀\"") << QString::fromUtf8("\"مرحبا 你好 😀\"");
 }
@@ -196,6 +207,15 @@ void TestReader::buttons_data()
         << u"vbOK + vbExclamation"_s << 49LL
         << u"vbOK is an answer of MsgBox, not a style: it counts as 1, which is vbOKCancel"_s;
     QTest::addRow("two icons added") << u"vbInformation + vbCritical"_s << 80LL << u""_s;
+    QTest::addRow("two icons that make a third")
+        << u"vbCritical + vbExclamation"_s << 64LL
+        << u"vbCritical + vbExclamation adds two icons; the box shows Information"_s;
+    QTest::addRow("VB.NET's MsgBoxStyle with Or") << u"MsgBoxStyle.Exclamation Or MsgBoxStyle.YesNo"_s << 52LL << u""_s;
+    QTest::addRow("VB.NET's answer used as a style")
+        << u"MsgBoxResult.Yes"_s << 6LL << u"vbYes is an answer of MsgBox, not a style: it counts as 6"_s;
+    QTest::addRow("a whole Double") << u"4.0"_s << 4LL << u""_s;
+    QTest::addRow("a Double rounds half to even, as CLng") << u"2.5 + (10 / 4) * 0 + 1.5"_s << 4LL << u""_s;
+    QTest::addRow("half to even, down") << u"10 / 4"_s << 2LL << u""_s;
     QTest::addRow("unary minus and products") << u"-(-4) * 1 + 2 ^ 5 \\ 1 Mod 33"_s << 36LL << u""_s;
 }
 
@@ -249,6 +269,28 @@ void TestReader::unknownParts_data()
     QTest::addRow("division by zero")
         << u"MsgBox \"x\", 1 \\ 0"_s
         << u"P=\"x\" B=? T=none | Buttons is 1 \\ 0, which stops the program with a division by zero"_s;
+    QTest::addRow("a member of a With block's object")
+        << u"MsgBox Replace$(Translate(1713), \"[]\", .User), vbExclamation"_s
+        << u"P=? B=48 T=none | the prompt is Replace$(Translate(1713), \"[]\", .User), which is only known when the "
+           u"program runs"_s;
+    QTest::addRow("a fraction in the prompt")
+        << u"MsgBox \"Total: \" & 2.5"_s
+        << u"P=? B=0 T=none | the prompt holds 2.5, which VBA writes with the decimal separator of the system it runs "
+           u"on"_s;
+    QTest::addRow("a Boolean prompt")
+        << u"MsgBox True"_s
+        << u"P=? B=0 T=none | the prompt is True, which VBA writes in the language of the "
+           u"system it runs on (True, Vero, Wahr\u2026)"_s;
+    QTest::addRow("a vb name VBA does not define")
+        << u"MsgBox \"x\", vbOKCancel + VBAlert"_s
+        << u"P=\"x\" B=? T=none | Buttons holds VBAlert, which VBA does not define: unless the program declares it, "
+           u"the code does not compile under Option Explicit, and without that it is an empty variable"_s;
+    QTest::addRow("an underscore that ends a name continues nothing")
+        << u"MsgBox \"x\", style_\n"_s
+        << u"P=\"x\" B=? T=none | Buttons is style_, which is only known when the program runs"_s;
+    QTest::addRow("an invisible character in a quoted piece is named")
+        << u"MsgBox Foo(\"\u202Eb\")"_s
+        << u"P=? B=0 T=none | the prompt is Foo(\"U+202Eb\"), which is only known when the program runs"_s;
 }
 
 void TestReader::unknownParts()
@@ -283,6 +325,8 @@ void TestReader::notACall_data()
     QTest::addRow("a character that is not Basic")
         << u"MsgBox \"a\" ; 4"_s << u"the character ; at column 12 is not Visual Basic"_s;
     QTest::addRow("hex without digits") << u"MsgBox \"a\", &H"_s << u"the number at column 13 has no digits after &H"_s;
+    QTest::addRow("an invisible character outside the quotes is named")
+        << u"MsgBox \"a\" \u200B"_s << u"the character U+200B at column 12 is not Visual Basic"_s;
 }
 
 void TestReader::notACall()
@@ -451,6 +495,16 @@ void TestReader::longAndStrangeInput()
     // Deep nesting is refused, not followed down the stack.
     const QString deep = u"MsgBox "_s + QString(50000, u'(') + u"1"_s + QString(50000, u')');
     QVERIFY(readMsgBoxCall(deep).error.message.contains(u"nested too deeply"_s));
+    // So are long runs of unary operators, and a long sum of answers is read once, not once a term.
+    for (const QString &run : { QString(20000, u'-'), QString(30000, u'N').replace(u"N"_s, u"Not "_s) })
+        QVERIFY(readMsgBoxCall(u"MsgBox "_s + run + u"1"_s).error.message.contains(u"nested too deeply"_s));
+    QString sum = u"MsgBox \"x\", vbOK"_s;
+    for (int i = 0; i < 50000; ++i)
+        sum += u" + vbOK"_s;
+    const MsgBoxCall summed = readMsgBoxCall(sum);
+    QCOMPARE(summed.buttons.value, std::optional<std::int64_t>(50001));
+    QCOMPARE(summed.notes,
+        QStringList { u"vbOK is an answer of MsgBox, not a style: it counts as 1, which is vbOKCancel"_s });
     // A NUL byte outside a literal is no Basic; inside one it is a character of the text.
     QCOMPARE(
         readMsgBoxCall(u"MsgBox \"a\" \0"_s).error.message, u"the character \0 at column 12 is not Visual Basic"_s);

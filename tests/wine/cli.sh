@@ -32,7 +32,7 @@ wine "$exe" --write --style question --buttons yes-no --message x --form if |
     { echo "FAIL: through a pipe" >&2; exit 1; }
 # --read from a file and from a pipe, CR LF line ends and a continuation as Windows editors save them.
 printf 'x = MsgBox("Done" & vbCrLf & _\r\n  "3 files", vbInformation Or vbOKOnly, App.Title)\r\n' >"$wrapper.vb"
-expected='{"prompt":"Done\r\n3 files","buttons":64,"title":null,"parts":["vbInformation","vbOKOnly","vbDefaultButton1","vbApplicationModal"],"statement":"Msgbox \"Done\" & vbCrLf & \"3 files\",vbInformation + vbOKOnly + vbDefaultButton1,\"\"","dropped":["Title"],"error":"the title is App.Title, which is only known when the program runs"}'
+expected='{"prompt":"Done\r\n3 files","buttons":64,"title":null,"parts":["vbInformation","vbOKOnly","vbDefaultButton1","vbApplicationModal"],"statement":"Msgbox \"Done\" & vbCrLf & \"3 files\",vbInformation + vbOKOnly + vbDefaultButton1,\"\"","dropped":["Title"],"error":"the title is App.Title, which is only known when the program runs","line":1,"column":5}'
 status=0
 got=$(wine "$exe" --read <"$wrapper.vb" | tr -d '\r') || status=$?
 [ "$status" -eq 1 ] && [ "$got" = "$expected" ] || { echo "FAIL: --read from a file: $status $got" >&2; exit 1; }
