@@ -1,10 +1,15 @@
-// The reader against 10,000 calls made at random and by mutating real ones, from a fixed seed:
-// it never crashes or hangs (the sanitizer build runs this too), what it calls an error carries no
-// values, and every statement it writes back reads back to the same box.
+// The reader against 10,000 calls made at random, by mutating real ones and as long runs of one
+// token, from a fixed seed: it never crashes or hangs (the sanitizer build runs this too), what it
+// calls an error carries no values, and every statement it writes back reads back to the same box.
+// Each reading runs on a stack as large as the program's own on Windows, so that a recursion that
+// fits only in a Linux main thread's 8 MB fails here.
 #include "reader/readback.h"
 
 #include <QRandomGenerator>
 #include <QTest>
+#include <QThread>
+
+#include <memory>
 
 using namespace tarnwell;
 using namespace Qt::StringLiterals;
@@ -65,6 +70,45 @@ QString randomText(QRandomGenerator &random)
     return s;
 }
 
+// Thousands of one token, the shapes that drive a reader deepest (unary operators, nesting) or make
+// it copy most (joins, sums), in each place of a call where a value goes.
+QString longRun(QRandomGenerator &random)
+{
+    const int n = 1000 + int(random.bounded(30000));
+    QString value;
+    switch (random.bounded(5)) {
+    case 0: value = QString(n, u'-') + u'4'; break;
+    case 1: value = u"Not "_s.repeated(n) + u'4'; break;
+    case 2: // closed or, now and then, left open
+        value = QString(n, u'(') + u'4' + QString(random.bounded(4) == 0 ? n / 2 : n, u')');
+        break;
+    case 3: value = u"\"a\""_s + u" & \"a\""_s.repeated(n); break;
+    default: value = u"vbOK"_s + u" + vbOK"_s.repeated(n); break;
+    }
+    static const QStringList kPlaces = { u"MsgBox %1"_s, u"MsgBox \"x\", %1"_s, u"MsgBox \"x\", vbOKOnly, %1"_s,
+        u"If MsgBox(%1, vbYesNo) = vbYes Then"_s };
+    return kPlaces[qsizetype(random.bounded(quint32(kPlaces.size())))].arg(value);
+}
+
+// Windows reserves 2 MB for the program's main thread, where the window and the command line read.
+constexpr uint kProgramStack = 2 * 1024 * 1024;
+
+CallReading readOnProgramStack(const QString &code)
+{
+    CallReading r;
+    const std::unique_ptr<QThread> thread(QThread::create([&] { r = readBack(code); }));
+    thread->setStackSize(kProgramStack);
+    thread->start();
+    thread->wait();
+    return r;
+}
+
+// The code as a failure message shows it: a long run cut to its start.
+QByteArray shown(const QString &code)
+{
+    return code.size() <= 200 ? code.toUtf8() : (code.left(200) + u"… (%1 characters)"_s.arg(code.size())).toUtf8();
+}
+
 } // namespace
 
 void TestReaderFuzz::randomAndMutatedCalls()
@@ -72,16 +116,18 @@ void TestReaderFuzz::randomAndMutatedCalls()
     QRandomGenerator random(20261221);
     int statements = 0;
     for (int round = 0; round < 10000; ++round) {
-        const QString code = round % 4 == 0 ? randomText(random) : mutate(kSeeds[round % kSeeds.size()], random);
-        const CallReading r = readBack(code);
+        const QString code = round % 200 == 199 ? longRun(random)
+            : round % 4 == 0                    ? randomText(random)
+                                                : mutate(kSeeds[round % kSeeds.size()], random);
+        const CallReading r = readOnProgramStack(code);
         if (!r.call.error.isEmpty()) {
-            QVERIFY2(
-                !r.call.prompt.value && !r.call.buttons.value && !r.call.title.value && !r.statement, qPrintable(code));
+            QVERIFY2(!r.call.prompt.value && !r.call.buttons.value && !r.call.title.value && !r.statement,
+                shown(code).constData());
             continue;
         }
         // Each part is known or has a reason, never both.
-        QVERIFY2(r.call.prompt.value.has_value() != !r.call.prompt.unknown.isEmpty(), qPrintable(code));
-        QVERIFY2(r.call.buttons.value.has_value() != !r.call.buttons.unknown.isEmpty(), qPrintable(code));
+        QVERIFY2(r.call.prompt.value.has_value() != !r.call.prompt.unknown.isEmpty(), shown(code).constData());
+        QVERIFY2(r.call.buttons.value.has_value() != !r.call.buttons.unknown.isEmpty(), shown(code).constData());
         if (!r.statement)
             continue;
         ++statements;
