@@ -16,8 +16,8 @@
 #include "mainwindow/contact.h"
 #include "mainwindow/desktopservices.h"
 #include "mainwindow/mainwindowstate.h"
-#include "statement/codeforms.h"
 #include "reader/readback.h"
+#include "statement/codeforms.h"
 
 namespace tarnwell {
 
