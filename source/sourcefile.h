@@ -1,0 +1,78 @@
+#pragma once
+
+// Source files as VB editors keep them: in a Windows code page or in Unicode, with the designer
+// blocks and script hosts' markup around the code. Everything here is a pure function of its
+// arguments (the file walk excepted, which reads folders), safe to call from many threads at once.
+//
+// bytes ──decodeSource──▶ SourceText ──codeOf──▶ code at the same offsets
+//                            │
+//                            └──replaceSpans(edits in the text)──▶ the file's bytes, edited in place
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <optional>
+
+namespace tarnwell {
+
+// Code pages by their Windows numbers: 65001 UTF-8, 1200 UTF-16 LE, 1201 UTF-16 BE, 1250-1258, 874,
+// 932, 936, 949, 950.
+QString codePageName(int codePage);
+// The code pages a user may name for files that are not Unicode: 1250-1258, 874, 932, 936, 949, 950.
+bool isSupportedCodePage(int codePage);
+
+struct SourceText {
+    QByteArray bytes; // the file as read
+    QString text;     // decoded, without the BOM; line ends as in the file
+    int codePage = 65001;
+    QString how; // "bom", "utf-8", "given", "detected", "system"
+    bool bom = false;
+    QString error; // why the bytes cannot be read in the chosen code page (then text is empty)
+};
+
+// A BOM decides (UTF-8, UTF-16 LE/BE); valid UTF-8 is UTF-8 (pure ASCII too); otherwise the given
+// code page; otherwise the one detected (Linux: from the text's own bytes among the code pages above;
+// Windows: the system's ANSI code page, which the VB editors read files in).
+SourceText decodeSource(QByteArray bytes, std::optional<int> givenCodePage);
+
+// Whether every character of the text has a code in the code page that reads back as that same
+// character: no best-fit substitutes ("ā" for "a"), no '?'.
+bool canEncode(QStringView text, int codePage);
+
+// The file's bytes with spans of its text replaced (offsets into SourceText::text, sorted, not
+// overlapping), each replacement written in the file's own code page (UTF-16 in the file's byte
+// order, the BOM kept); every byte outside the spans stays as it was. nullopt, with the reason in
+// *why, when a replacement cannot be written in the code page or a span's edge cannot be found in
+// the bytes.
+struct TextEdit {
+    qsizetype start, end;
+    QString replacement;
+};
+std::optional<QByteArray> replaceSpans(const SourceText &source, const QList<TextEdit> &edits, QString *why = nullptr);
+
+// What of a file is code. Code: modules, classes, scripts and any file of another name; Designer:
+// forms, controls, documents, property pages and designers, and classes (the VERSION line, the
+// BEGIN … END blocks before the code, and Attribute lines are not code); Script: the script hosts'
+// .wsf and .hta (only the VBScript <script> elements are code).
+enum class SourceKind { Code, Designer, Script };
+SourceKind sourceKindFor(QStringView fileName);
+// The text with everything that is not code blanked with spaces: same length, line ends kept, so
+// that offsets, lines and columns found in the result hold in the text.
+QString codeOf(QStringView text, SourceKind kind);
+
+// The files to read for the paths given: a file is taken whatever its name; a folder is walked
+// recursively for VB files by extension (any case); "-" stands for standard input and is kept as
+// it is. Folders that cannot be read, loops of symbolic links, links to nothing and entries that are
+// no regular file come back with the error set and are not followed. Each folder's entries in name
+// order, the paths in the order given; a file reached twice is listed once.
+struct FoundFile {
+    QString path;
+    QString error;
+};
+QList<FoundFile> filesToRead(const QStringList &paths);
+bool isVbFileName(QStringView fileName);
+
+} // namespace tarnwell
