@@ -217,6 +217,9 @@ void readCallCommand(MainWindowState &state, DesktopServices &services)
     if (!state.enabled(option))
         clearCommand(state);
     styleOptionClicked(state, option);
+    // Where the user's own clicks would leave it: on the button that previews the box. Moved before
+    // any box opens, so that the focus coming back when one closes lands there, not on an option.
+    moveFocus(state, services, icon ? buttonFor(choice.buttons) : Control::CmdTesta);
     if (reading.call.prompt.value)
         state.Text1 = *reading.call.prompt.value;
     if (reading.call.title.value || !reading.call.titleGiven)
@@ -288,10 +291,11 @@ void styleOptionClicked(MainWindowState &state, StyleOption option)
         specialStyleCommand(state, *special);
 }
 
-void styleOptionFocused(MainWindowState &state, StyleOption option)
+void styleOptionFocused(MainWindowState &state, StyleOption option, FocusArrival why)
 {
     state.focus = controlFor(option);
-    styleOptionClicked(state, option);
+    if (why == FocusArrival::ByUser)
+        styleOptionClicked(state, option);
 }
 
 void option3Focused(MainWindowState &state, DesktopServices &services)

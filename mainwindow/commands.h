@@ -40,11 +40,17 @@ void contactCommand(DesktopServices &services);
 void noMailProgramCommand(DesktopServices &services);
 void exitCommand(DesktopServices &services);
 
+// Why the keyboard focus arrived on a control: the user moved it there (Tab, an arrow key, the
+// pointer), or it came back by itself, as it does when a box or a menu closes or the window is
+// activated again. Only the first is a choice of the user's.
+enum class FocusArrival { ByUser, CameBack };
+
 // What the user does to the style options, as the window reports it: a click selects the option
-// and runs its command; the keyboard focus arriving on an option that is off does the same.
-// Clicking the option already selected runs nothing again.
+// and runs its command; the user moving the focus onto an option that is off does the same. The
+// focus coming back to an option selects nothing and clears nothing. Clicking the option already
+// selected runs nothing again.
 void styleOptionClicked(MainWindowState &state, StyleOption option);
-void styleOptionFocused(MainWindowState &state, StyleOption option);
+void styleOptionFocused(MainWindowState &state, StyleOption option, FocusArrival why);
 // Option3 sits hidden under the CHIUDI button. The first time it gets the focus it is selected
 // and hands the focus to the title box; later it runs nothing (the window moves the focus past it).
 void option3Focused(MainWindowState &state, DesktopServices &services);

@@ -38,6 +38,19 @@ Control controlFor(StyleOption option) { return rowOf(option).control; }
 
 Control captionFor(StyleOption option) { return rowOf(option).caption; }
 
+Control buttonFor(ButtonSet buttons)
+{
+    switch (buttons) {
+    case ButtonSet::Ok: return Control::CmdOk;
+    case ButtonSet::OkCancel: return Control::CmdOkCanc;
+    case ButtonSet::AbortRetryIgnore: return Control::CmdAbortRetryIgnore;
+    case ButtonSet::YesNoCancel: return Control::CmdYesNoCanc;
+    case ButtonSet::YesNo: return Control::CmdYesNo;
+    case ButtonSet::RetryCancel: return Control::CmdRetryCancel;
+    }
+    Q_UNREACHABLE();
+}
+
 Selection clampedSelection(qsizetype start, qsizetype length, qsizetype textSize)
 {
     const qsizetype from = std::clamp<qsizetype>(start, 0, textSize);

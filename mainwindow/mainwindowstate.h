@@ -44,6 +44,7 @@ StyleOption optionFor(IconStyle icon);
 StyleOption optionFor(SpecialStyle special);
 Control controlFor(StyleOption option);
 Control captionFor(StyleOption option); // the label beside the option, which shows its tip
+Control buttonFor(ButtonSet buttons);   // the button that previews the set
 
 // Everything the running program knows, field by field named after the control that shows it.
 // The window only mirrors this record; the commands are the only code that changes it, apart

@@ -333,6 +333,18 @@ void TestCommands::commands_data()
         << QStringList { u"focus(Text1)"_s }
         << Fields { { u"TxtCodice"_s, u""_s }, { u"Text1"_s, u""_s }, { u"Text3"_s, u""_s }, { u"LblInfo"_s, u""_s },
                { u"focus"_s, u"Text1"_s } };
+    QTest::addRow("the user moving the focus onto an option selects it")
+        << statementShown << Step([](MainWindowState &s, DesktopServices &) {
+               styleOptionFocused(s, StyleOption::OptInfo, FocusArrival::ByUser);
+           })
+        << QStringList {}
+        << Fields { { u"focus"_s, u"OptInfo"_s }, { u"selected"_s, u"OptInfo"_s }, { u"LblSel"_s, u"Information"_s },
+               { u"TxtCodice"_s, u""_s }, { u"LblInfo"_s, u""_s }, { u"CmdCopiaEnabled"_s, u"false"_s } };
+    QTest::addRow("the focus coming back to an option selects nothing and clears nothing")
+        << statementShown << Step([](MainWindowState &s, DesktopServices &) {
+               styleOptionFocused(s, StyleOption::OptInfo, FocusArrival::CameBack);
+           })
+        << QStringList {} << Fields { { u"focus"_s, u"OptInfo"_s } };
     QTest::addRow("option3 hands the focus to the title box only the first time")
         << Step([](MainWindowState &s, DesktopServices &d) { option3Focused(s, d); })
         << Step([](MainWindowState &s, DesktopServices &d) { option3Focused(s, d); }) << QStringList {}
@@ -657,47 +669,48 @@ void TestCommands::readCallFromClipboard_data()
     const QString leavesOut = u"Tarnwell's statement leaves out: "_s;
     QTest::addRow("a plain call: selected, written, previewed")
         << steps({}) << u"x = MsgBox(\"Save?\", vbQuestion + vbYesNo, \"Doc\")"_s
-        << QStringList { u"read clipboard"_s, u"box(Save?|36|Doc)"_s }
-        << Fields { { u"Text1"_s, u"Save?"_s }, { u"Text3"_s, u"Doc"_s }, { u"selected"_s, u"OptQuest"_s },
-               { u"LblSel"_s, u"Qestion"_s }, { u"LblBut"_s, u"YES + NO"_s }, { u"LblInfo"_s, kCopyPrompt },
-               { u"CmdCopiaEnabled"_s, u"true"_s }, { u"CmdCopiaBackColor"_s, kReady },
+        << QStringList { u"read clipboard"_s, u"focus(CmdYesNo)"_s, u"box(Save?|36|Doc)"_s }
+        << Fields { { u"focus"_s, u"CmdYesNo"_s }, { u"Text1"_s, u"Save?"_s }, { u"Text3"_s, u"Doc"_s },
+               { u"selected"_s, u"OptQuest"_s }, { u"LblSel"_s, u"Qestion"_s }, { u"LblBut"_s, u"YES + NO"_s },
+               { u"LblInfo"_s, kCopyPrompt }, { u"CmdCopiaEnabled"_s, u"true"_s }, { u"CmdCopiaBackColor"_s, kReady },
                { u"TxtCodice"_s, uR"(Msgbox "Save?",vbQuestion + vbYesNo + vbDefaultButton1,"Doc")"_s } };
     QTest::addRow("dropped parts and an unknown title: told first, the title left as it was")
         << texts(u"old"_s, u"kept"_s) << u"MsgBox \"Go\", vbYesNo + vbDefaultButton2 + vbSystemModal, App.Title"_s
-        << QStringList { u"read clipboard"_s,
+        << QStringList { u"read clipboard"_s, u"focus(CmdYesNo)"_s,
                u"box("_s + leavesOut
                    + u"vbDefaultButton2 \u2014 the second button is the default; vbSystemModal \u2014 the box stays "
                      u"above "
                      u"every other window; Title \u2014 written as an empty title.\nNot known before the program runs: "
                      u"the title is App.Title, which is only known when the program runs; the box keeps what it had.|0|<none>)"_s,
                u"box(Go|4|kept)"_s }
-        << Fields { { u"Text1"_s, u"Go"_s }, { u"selected"_s, u"OptNoIcon"_s }, { u"LblSel"_s, u"No Icon"_s },
-               { u"LblBut"_s, u"YES + NO"_s }, { u"LblInfo"_s, kCopyPrompt }, { u"CmdCopiaEnabled"_s, u"true"_s },
-               { u"CmdCopiaBackColor"_s, kReady },
+        << Fields { { u"focus"_s, u"CmdYesNo"_s }, { u"Text1"_s, u"Go"_s }, { u"selected"_s, u"OptNoIcon"_s },
+               { u"LblSel"_s, u"No Icon"_s }, { u"LblBut"_s, u"YES + NO"_s }, { u"LblInfo"_s, kCopyPrompt },
+               { u"CmdCopiaEnabled"_s, u"true"_s }, { u"CmdCopiaBackColor"_s, kReady },
                { u"TxtCodice"_s, uR"(Msgbox "Go",vbYesNo + vbDefaultButton1,"kept")"_s } };
     QTest::addRow("the Help style through the test button, from special mode")
         << pick(StyleOption::OptCaptImage) << u"MsgBox \"Oops\", &H4015&"_s
-        << QStringList { u"read clipboard"_s, u"box(Oops|16405|)"_s }
-        << Fields { { u"Text1"_s, u"Oops"_s }, { u"selected"_s, u"OptHelp"_s }, { u"LblBut"_s, u"HELP BUTTON"_s },
-               { u"LblInfo"_s, kCopyPrompt }, { u"CmdCopiaEnabled"_s, u"true"_s }, { u"CmdCopiaBackColor"_s, kReady },
+        << QStringList { u"read clipboard"_s, u"focus(CmdTesta)"_s, u"box(Oops|16405|)"_s }
+        << Fields { { u"focus"_s, u"CmdTesta"_s }, { u"Text1"_s, u"Oops"_s }, { u"selected"_s, u"OptHelp"_s },
+               { u"LblBut"_s, u"HELP BUTTON"_s }, { u"LblInfo"_s, kCopyPrompt }, { u"CmdCopiaEnabled"_s, u"true"_s },
+               { u"CmdCopiaBackColor"_s, kReady },
                { u"TxtCodice"_s,
                    uR"(Msgbox "Oops",vbCritical + vbRetryCancel + vbMsgBoxHelpButton + vbDefaultButton1,"")"_s } };
     QTest::addRow("an icon style from special mode: Reset first")
         << pick(StyleOption::OptHelp) << u"MsgBox \"i\", vbInformation + vbOKCancel, \"t\""_s
-        << QStringList { u"read clipboard"_s, u"box(i|65|t)"_s }
-        << Fields { { u"Text1"_s, u"i"_s }, { u"Text3"_s, u"t"_s }, { u"selected"_s, u"OptInfo"_s },
-               { u"LblSel"_s, u"Information"_s }, { u"LblBut"_s, u"OK + CANCEL"_s }, { u"LblInfo"_s, kCopyPrompt },
-               { u"CmdCopiaEnabled"_s, u"true"_s }, { u"CmdCopiaBackColor"_s, kReady },
+        << QStringList { u"read clipboard"_s, u"focus(CmdOkCanc)"_s, u"box(i|65|t)"_s }
+        << Fields { { u"focus"_s, u"CmdOkCanc"_s }, { u"Text1"_s, u"i"_s }, { u"Text3"_s, u"t"_s },
+               { u"selected"_s, u"OptInfo"_s }, { u"LblSel"_s, u"Information"_s }, { u"LblBut"_s, u"OK + CANCEL"_s },
+               { u"LblInfo"_s, kCopyPrompt }, { u"CmdCopiaEnabled"_s, u"true"_s }, { u"CmdCopiaBackColor"_s, kReady },
                { u"CmdTestaVisible"_s, u"false"_s }, { u"Image7Visible"_s, u"true"_s }, { u"disabled"_s, u""_s },
                { u"TxtCodice"_s, uR"(Msgbox "i",vbInformation + vbOKCancel + vbDefaultButton1,"t")"_s } };
     QTest::addRow("an answer used as a style is noted")
         << steps({}) << u"MsgBox \"a\", vbOK + vbExclamation"_s
-        << QStringList { u"read clipboard"_s,
+        << QStringList { u"read clipboard"_s, u"focus(CmdOkCanc)"_s,
                u"box(Odd but it runs: vbOK is an answer of MsgBox, not a style: it counts as 1, which is vbOKCancel.|0|<none>)"_s,
                u"box(a|49|)"_s }
-        << Fields { { u"Text1"_s, u"a"_s }, { u"selected"_s, u"OptExlam"_s }, { u"LblSel"_s, u"Exclamation"_s },
-               { u"LblBut"_s, u"OK + CANCEL"_s }, { u"LblInfo"_s, kCopyPrompt }, { u"CmdCopiaEnabled"_s, u"true"_s },
-               { u"CmdCopiaBackColor"_s, kReady },
+        << Fields { { u"focus"_s, u"CmdOkCanc"_s }, { u"Text1"_s, u"a"_s }, { u"selected"_s, u"OptExlam"_s },
+               { u"LblSel"_s, u"Exclamation"_s }, { u"LblBut"_s, u"OK + CANCEL"_s }, { u"LblInfo"_s, kCopyPrompt },
+               { u"CmdCopiaEnabled"_s, u"true"_s }, { u"CmdCopiaBackColor"_s, kReady },
                { u"TxtCodice"_s, uR"(Msgbox "a",vbExclamation + vbOKCancel + vbDefaultButton1,"")"_s } };
     QTest::addRow("no call: one box, nothing changes")
         << statementShown << u"Debug.Print 1"_s
@@ -718,11 +731,12 @@ void TestCommands::readCallFromClipboard_data()
         << Fields {};
     QTest::addRow("markup and a link stay plain text")
         << steps({}) << u"MsgBox \"<a href='file:///etc'>x</a>\", vbCritical + vbOKCancel, \"<b>t</b>\""_s
-        << QStringList { u"read clipboard"_s, u"box(<a href='file:///etc'>x</a>|17|<b>t</b>)"_s }
+        << QStringList { u"read clipboard"_s, u"focus(CmdOkCanc)"_s, u"box(<a href='file:///etc'>x</a>|17|<b>t</b>)"_s }
         << Fields {
-               { u"Text1"_s, u"<a href='file:///etc'>x</a>"_s }, { u"Text3"_s, u"<b>t</b>"_s },
-               { u"selected"_s, u"OptCritc"_s }, { u"LblSel"_s, u"Critical"_s }, { u"LblBut"_s, u"OK + CANCEL"_s },
-               { u"LblInfo"_s, kCopyPrompt }, { u"CmdCopiaEnabled"_s, u"true"_s }, { u"CmdCopiaBackColor"_s, kReady },
+               { u"focus"_s, u"CmdOkCanc"_s }, { u"Text1"_s, u"<a href='file:///etc'>x</a>"_s },
+               { u"Text3"_s, u"<b>t</b>"_s }, { u"selected"_s, u"OptCritc"_s }, { u"LblSel"_s, u"Critical"_s },
+               { u"LblBut"_s, u"OK + CANCEL"_s }, { u"LblInfo"_s, kCopyPrompt }, { u"CmdCopiaEnabled"_s, u"true"_s },
+               { u"CmdCopiaBackColor"_s, kReady },
                { u"TxtCodice"_s,
                    uR"(Msgbox "<a href='file:///etc'>x</a>",vbCritical + vbOKCancel + vbDefaultButton1,"<b>t</b>")"_s }
            };

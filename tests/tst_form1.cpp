@@ -117,6 +117,7 @@ private slots:
     void codeMenuOpensFromKeysAndPointer();
 #if !defined(Q_OS_WIN)
     void previewOverTheWindowShowsItsState();
+    void focusComingBackSelectsNothing();
 #endif
 };
 
@@ -642,6 +643,57 @@ void TestForm1::previewOverTheWindowShowsItsState()
     QCOMPARE(codeBehind, u""_s);
     QCOMPARE(window.control<QLineEdit>(Control::TxtCodice)->text(),
         uR"(Msgbox "Hello",vbCritical + vbYesNo + vbDefaultButton1,"Demo")"_s);
+}
+
+void TestForm1::focusComingBackSelectsNothing()
+{
+    Form1 window; // real boxes, whose closing gives the focus back
+    window.start();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto *info = window.control<OptionButton>(Control::OptInfo);
+    auto *noIcon = window.control<OptionButton>(Control::OptNoIcon);
+    auto *code = window.control<QLineEdit>(Control::TxtCodice);
+    QTest::mouseClick(info, Qt::LeftButton);
+    QVERIFY(info->isChecked() && info->hasFocus());
+
+    // The read selects another option while the focus is on this one; the preview closes.
+    QGuiApplication::clipboard()->setText(u"10 MsgBox \"Label\" & vbTab & \"tab\", vbYesNo, \"Num\" ' asks first"_s);
+    testing::Seen preview;
+    testing::watchNextBox(preview, u"&Yes"_s, &window);
+    QTest::keyClick(&window, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY2(!preview.missed, "no preview came up");
+    QCOMPARE(preview.title, u"Num"_s);
+    const QString statement = u"Msgbox \"Label\ttab\",vbYesNo + vbDefaultButton1,\"Num\""_s;
+    QTRY_COMPARE(code->text(), statement);
+    QVERIFY(noIcon->isChecked() && !info->isChecked());
+    // The window manager gives the window the focus back; it lands where a click on Yes No leaves it.
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QApplication::setActiveWindow(&window);
+    QTRY_COMPARE(QApplication::focusWidget(), window.control(Control::CmdYesNo));
+
+    // Wherever it lands, the focus coming back chooses nothing: the window activated again, a menu
+    // closed, a box closed over an option that is off.
+    for (Qt::FocusReason why : { Qt::ActiveWindowFocusReason, Qt::PopupFocusReason, Qt::OtherFocusReason }) {
+        info->setFocus(why);
+        QVERIFY(info->hasFocus());
+        QVERIFY(noIcon->isChecked() && !info->isChecked());
+        QCOMPARE(code->text(), statement);
+    }
+    testing::Seen tip;
+    testing::watchNextBox(tip, u"OK"_s, &window);
+    QTest::mouseClick(window.control(Control::Label2_2), Qt::LeftButton);
+    QVERIFY2(!tip.missed, "no tip came up");
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QApplication::setActiveWindow(&window);
+    QTRY_COMPARE(QApplication::focusWidget(), info);
+    QVERIFY(noIcon->isChecked() && !info->isChecked());
+    QCOMPARE(code->text(), statement);
+    // The user's own move still chooses, as Tab does.
+    noIcon->setFocus(Qt::TabFocusReason);
+    info->setFocus(Qt::TabFocusReason);
+    QVERIFY(info->isChecked());
+    QCOMPARE(code->text(), u""_s);
 }
 #endif
 

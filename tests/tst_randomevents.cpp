@@ -46,7 +46,9 @@ struct Event {
     {
         switch (kind) {
         case Kind::ClickOption: return QStringLiteral("click %1").arg(controlName(controlFor(StyleOption(which))));
-        case Kind::FocusOption: return QStringLiteral("focus %1").arg(controlName(controlFor(StyleOption(which))));
+        case Kind::FocusOption:
+            return QStringLiteral("focus %1 %2")
+                .arg(a ? u"coming back to"_s : u"moved by the user to"_s, controlName(controlFor(StyleOption(which))));
         case Kind::FocusOption3: return QStringLiteral("focus Option3");
         case Kind::FocusOther: return QStringLiteral("focus control %1").arg(which);
         case Kind::Press: return QStringLiteral("press button %1").arg(which);
@@ -96,6 +98,7 @@ Event randomEvent(QRandomGenerator &rng, const MainWindowState &s)
             e.which = rng.bounded(8);
             if (!s.enabled(StyleOption(e.which)))
                 continue; // a disabled option takes neither clicks nor the focus
+            e.a = kind == Kind::FocusOption ? rng.bounded(2) : 0;
             return e;
         case Kind::Press:
             e.which = rng.bounded(kButtons);
@@ -162,7 +165,9 @@ void apply(const Event &e, MainWindowState &s, DesktopServices &d)
         = { Control::TxtCodice, Control::Text1, Control::Text3, Control::Command1, Control::CmdOk, Control::Picture1 };
     switch (e.kind) {
     case Kind::ClickOption: styleOptionClicked(s, StyleOption(e.which)); break;
-    case Kind::FocusOption: styleOptionFocused(s, StyleOption(e.which)); break;
+    case Kind::FocusOption:
+        styleOptionFocused(s, StyleOption(e.which), e.a ? FocusArrival::CameBack : FocusArrival::ByUser);
+        break;
     case Kind::FocusOption3: option3Focused(s, d); break;
     case Kind::FocusOther: s.focus = others[e.which]; break;
     case Kind::Press:
@@ -200,11 +205,17 @@ std::optional<QString> firstViolation(const std::vector<Event> &events)
     bool statementChanged = false;
     for (std::size_t i = 0; i < events.size(); ++i) {
         const QString before = s.TxtCodice();
+        const StyleChoice choiceBefore = s.styleChoice();
+        const QString styleLabelBefore = s.LblSel;
         apply(events[i], s, d);
         statementChanged = statementChanged || s.TxtCodice() != before;
         const auto broken = [&](const QString &rule) {
             return QStringLiteral("after event %1 (%2): %3").arg(i + 1).arg(events[i].describe(), rule);
         };
+
+        const bool cameBack = events[i].kind == Kind::FocusOption && events[i].a;
+        if (cameBack && (s.styleChoice() != choiceBefore || s.TxtCodice() != before || s.LblSel != styleLabelBefore))
+            return broken(u"the focus coming back to an option changed the choice or the statement"_s);
 
         int selected = 0;
         for (StyleOption o : kStyleOptions)

@@ -67,17 +67,17 @@ void setBack(QWidget *w, const QColor &colour)
 
 const QKeySequence kReadCallKeys(Qt::CTRL | Qt::SHIFT | Qt::Key_V);
 
-Control buttonFor(ButtonSet buttons)
+// The toolkit gives the focus back, with these reasons, to the control that had it when a box
+// or a menu closes or the window is activated again; the moves the user makes come with the others.
+FocusArrival arrivalOf(Qt::FocusReason why)
 {
-    switch (buttons) {
-    case ButtonSet::Ok: return Control::CmdOk;
-    case ButtonSet::OkCancel: return Control::CmdOkCanc;
-    case ButtonSet::AbortRetryIgnore: return Control::CmdAbortRetryIgnore;
-    case ButtonSet::YesNoCancel: return Control::CmdYesNoCanc;
-    case ButtonSet::YesNo: return Control::CmdYesNo;
-    case ButtonSet::RetryCancel: return Control::CmdRetryCancel;
+    switch (why) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::MouseFocusReason:
+    case Qt::ShortcutFocusReason: return FocusArrival::ByUser;
+    default: return FocusArrival::CameBack;
     }
-    Q_UNREACHABLE();
 }
 
 } // namespace
@@ -237,8 +237,9 @@ void Form1::bind()
         auto *option = control<OptionButton>(controlFor(o));
         connect(
             option, &QAbstractButton::clicked, this, [this, o] { run([this, o] { styleOptionClicked(m_state, o); }); });
-        connect(option, &OptionButton::focusArrived, this,
-            [this, o](Qt::FocusReason) { run([this, o] { styleOptionFocused(m_state, o); }); });
+        connect(option, &OptionButton::focusArrived, this, [this, o](Qt::FocusReason why) {
+            run([this, o, why] { styleOptionFocused(m_state, o, arrivalOf(why)); });
+        });
         connect(option, &OptionButton::arrowPressed, this, [this, o](bool forward) { stepStyleOption(o, forward); });
     }
     auto *option3 = control<OptionButton>(Control::Option3);

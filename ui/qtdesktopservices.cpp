@@ -245,6 +245,9 @@ void QtDesktopServices::showNotice(const QString &text)
 
 void QtDesktopServices::setFocus(Control control)
 {
+    // The control as the command has left it so far: the test button, say, only just shown.
+    if (m_beforeBox)
+        m_beforeBox();
     if (QWidget *widget = m_findControl(control))
         widget->setFocus(Qt::OtherFocusReason);
 }

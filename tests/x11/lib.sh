@@ -96,3 +96,39 @@ frame_functions() {
     fi
     echo "${words[*]}"
 }
+
+# start_window_manager: openbox on this display, for the tests where the focus matters: it gives
+# each new box the focus and hands it back to the window when the box closes, as a desktop does.
+start_window_manager() {
+    openbox --sm-disable >/dev/null 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        sleep 0.1
+    done
+    fail "openbox did not start"
+}
+
+# becomes_active WINDOW WHAT: waits until the window manager has made WINDOW the active one.
+becomes_active() {
+    for _ in $(seq 100); do
+        [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && return 0
+        sleep 0.1
+    done
+    fail "$2 did not become the active window"
+}
+
+# answer_box_given_focus TITLE KEY...: as answer_box, but the window manager moves the focus: the
+# keys go to the box once it is active, and the main window is active again once it has closed.
+answer_box_given_focus() {
+    local title=$1 box
+    shift
+    box=$(wait_for_box "$title") || exit 1
+    becomes_active "$box" "the box '$title'"
+    xdotool key "$@"
+    for _ in $(seq 100); do
+        xdotool search --onlyvisible --name "^$title\$" >/dev/null || break
+        sleep 0.1
+    done
+    becomes_active "$window" "the main window, after the box '$title' closed,"
+}
