@@ -1,6 +1,7 @@
 #include "reader/call.h"
 
-#include "reader/evaluator.h"
+#include "reader/arguments.h"
+#include "reader/constants.h"
 #include "reader/meaning.h"
 
 #include <limits>
@@ -9,173 +10,6 @@ using namespace Qt::StringLiterals;
 
 namespace tarnwell {
 namespace {
-
-constexpr const char *kSlotNames[] = { "Prompt", "Buttons", "Title", "HelpFile", "Context" };
-
-struct Argument {
-    bool given = false;
-    Value value;
-    Span source;
-};
-using Arguments = std::array<Argument, 5>;
-
-QString partName(Slot slot)
-{
-    switch (slot) {
-    case Slot::Prompt: return u"the prompt"_s;
-    case Slot::Buttons: return u"Buttons"_s;
-    case Slot::Title: return u"the title"_s;
-    case Slot::HelpFile: return u"HelpFile"_s;
-    case Slot::Context: return u"Context"_s;
-    }
-    Q_UNREACHABLE();
-}
-
-// A piece of code quoted in words: on one line, and not a screenful.
-QString quoted(const Lexer &lexer, qsizetype from, qsizetype to)
-{
-    constexpr qsizetype kLongest = 80;
-    if (to - from > kLongest * 4)
-        to = from + kLongest * 4;
-    QString text = lexer.spanText(from, to);
-    if (text.size() > kLongest)
-        text = text.left(kLongest - 1) + u'\u2026';
-    return text;
-}
-
-QString unknownInWords(const Lexer &lexer, Slot slot, const Argument &arg, const QString &why)
-{
-    const bool whole = arg.value.known() || (arg.value.from == arg.source.start && arg.value.to == arg.source.end);
-    const Span piece = arg.value.known() ? arg.source : Span { arg.value.from, arg.value.to };
-    return QStringLiteral("%1 %2 %3, %4")
-        .arg(partName(slot), whole ? u"is"_s : u"holds"_s, quoted(lexer, piece.start, piece.end), why);
-}
-
-// The arguments of MsgBox, bound to its five slots: up to a ")" when parenthesised, else to the
-// end of the statement.
-std::optional<Arguments> msgBoxArguments(Evaluator &e, bool parenthesised)
-{
-    TokenStream &tokens = e.tokens();
-    const Lexer &lexer = tokens.lexer();
-    Arguments arguments;
-    int positional = 0;
-    bool named = false;
-    const auto closes = [&] { return parenthesised ? e.atSymbol(")"_L1) : e.atEnd(); };
-    const auto refuse = [&](qsizetype at, const QString &why) {
-        e.fail(at, why);
-        return std::nullopt;
-    };
-    if (closes()) {
-        if (parenthesised)
-            tokens.take();
-        return arguments;
-    }
-    for (;;) {
-        std::optional<Slot> slot;
-        if (tokens.peek().kind == TokenKind::Name && e.atSymbol(":="_L1, 1)) {
-            const Token name = tokens.take();
-            tokens.take();
-            for (int i = 0; i < 5; ++i)
-                if (isName(lexer.text(name), QLatin1StringView(kSlotNames[i])))
-                    slot = Slot(i);
-            if (!slot)
-                return refuse(name.start,
-                    QStringLiteral("MsgBox has no argument named %1 (at %2)")
-                        .arg(lexer.spanText(name.start, name.end), e.where(name.start)));
-            named = true;
-        } else if (named) {
-            const qsizetype at = tokens.peek().start;
-            return refuse(at, QStringLiteral("a positional argument follows a named one at %1").arg(e.where(at)));
-        } else {
-            if (positional >= 5) {
-                const qsizetype at = tokens.peek().start;
-                return refuse(
-                    at, QStringLiteral("MsgBox takes five arguments at most; the sixth is at %1").arg(e.where(at)));
-            }
-            slot = Slot(positional++);
-        }
-        Argument &arg = arguments[std::size_t(*slot)];
-        if (arg.given)
-            return refuse(tokens.peek().start,
-                QStringLiteral("%1 is given twice").arg(QLatin1StringView(kSlotNames[int(*slot)])));
-        const bool empty = e.atSymbol(","_L1) || closes();
-        if (!empty || named) {
-            const qsizetype from = tokens.peek().start;
-            arg.value = e.expression();
-            if (e.failed())
-                return std::nullopt;
-            arg.given = true;
-            arg.source = { from, tokens.lastEnd() };
-        }
-        if (e.atSymbol(","_L1)) {
-            tokens.take();
-            continue;
-        }
-        if (closes()) {
-            if (parenthesised)
-                tokens.take();
-            return arguments;
-        }
-        return refuse(tokens.peek().start,
-            QStringLiteral("expected , %1 after an argument of MsgBox, found %2")
-                .arg(parenthesised ? u"or )"_s : u"or the end of the statement"_s, e.found()));
-    }
-}
-
-template <class T, class Convert>
-void readSlot(const Lexer &lexer, Slot slot, const Argument &arg, ReadValue<T> &into, Convert convert)
-{
-    QString why;
-    if (const std::optional<T> v = convert(arg.value, &why))
-        into.value = *v;
-    else
-        into.unknown = unknownInWords(lexer, slot, arg, why);
-}
-
-std::optional<std::int64_t> asButtons(const Value &v, QString *why)
-{
-    const std::optional<std::int64_t> n = asLong(v, why);
-    if (n && (*n < std::numeric_limits<std::int32_t>::min() || *n > std::numeric_limits<std::int32_t>::max())) {
-        *why = u"which is too large for a Long: the program stops with an overflow"_s;
-        return std::nullopt;
-    }
-    return n;
-}
-
-void bindSlots(const Lexer &lexer, const Arguments &args, MsgBoxCall &call)
-{
-    const Argument &prompt = args[0], &buttons = args[1], &title = args[2];
-    if (!prompt.given) {
-        call.error = { call.offset, u"the call has no prompt, and VBA refuses MsgBox without one"_s };
-        return;
-    }
-    for (std::size_t i = 0; i < args.size(); ++i)
-        if (args[i].given)
-            call.arguments[i] = args[i].source;
-    readSlot(lexer, Slot::Prompt, prompt, call.prompt, asText);
-    if (!buttons.given) {
-        call.buttons.value = 0;
-    } else {
-        readSlot(lexer, Slot::Buttons, buttons, call.buttons, asButtons);
-        for (int answer = int(MessageBoxResult::Ok); answer <= int(MessageBoxResult::No); ++answer)
-            if (buttons.value.answers & (1u << answer))
-                call.notes << answerNote(answer);
-        if (call.buttons.value && buttons.value.iconTerms >= 2) {
-            const std::uint32_t icon = std::uint32_t(*call.buttons.value) & mb::IconMask;
-            if (icon && icon <= mb::IconInformation)
-                call.notes << iconSumNote(buttons.value, icon);
-        }
-    }
-    call.titleGiven = title.given;
-    if (title.given)
-        readSlot(lexer, Slot::Title, title, call.title, asText);
-    call.helpFileGiven = args[3].given;
-    if (call.helpFileGiven)
-        readSlot(lexer, Slot::HelpFile, args[3], call.helpFile, asText);
-    call.contextGiven = args[4].given;
-    if (call.contextGiven)
-        readSlot(lexer, Slot::Context, args[4], call.context, asLong);
-}
 
 // The answer constant a name stands for (vbYes, VbMsgBoxResult.vbNo, MsgBoxResult.Cancel), or 0.
 int answerOf(const Code &code, qsizetype from)
@@ -189,7 +23,7 @@ int answerOf(const Code &code, qsizetype from)
         Lexer ahead = lexer;
         const Token dot = ahead.next();
         const Token part = ahead.next();
-        if (dot.kind != TokenKind::Symbol || ahead.text(dot) != u"." || part.kind != TokenKind::Name)
+        if (!isSymbol(dot, u'.') || part.kind != TokenKind::Name)
             break;
         end = part.end;
         lexer = ahead;
@@ -272,7 +106,7 @@ CallsOfCode Scanner::run()
             continue;
         }
         const QStringView word = m_code.text().sliced(t.start, t.end - t.start);
-        if (t.kind == TokenKind::Symbol && word == u":") {
+        if (isSymbol(t, u':')) {
             m_tokensInStatement = 0;
             newStatement();
             lineStart = false;
@@ -291,7 +125,7 @@ CallsOfCode Scanner::run()
             newStatement();
             continue;
         }
-        if (first && t.kind == TokenKind::Symbol && word == u"#") {
+        if (first && isSymbol(t, u'#')) {
             directive();
             lineStart = true;
             m_tokensInStatement = 0;
@@ -371,7 +205,7 @@ void Scanner::skipFalseBlock()
         if (t.kind == TokenKind::LineEnd)
             continue;
         Token last = t;
-        if (t.kind == TokenKind::Symbol && m_lexer.text(t) == u"#") {
+        if (isSymbol(t, u'#')) {
             last = m_lexer.next();
             const QStringView w = last.kind == TokenKind::Name ? m_lexer.text(last) : QStringView();
             if (isName(w, "If"_L1)) {
@@ -402,7 +236,7 @@ void Scanner::caseStatement()
     for (;;) {
         const Token t = m_lexer.next();
         if (t.kind == TokenKind::End || t.kind == TokenKind::LineEnd || t.kind == TokenKind::Error
-            || (t.kind == TokenKind::Symbol && m_lexer.text(t) == u":")) {
+            || isSymbol(t, u':')) {
             m_lexer = Lexer(m_code, t.start);
             return;
         }
@@ -437,6 +271,14 @@ void Scanner::msgBox(const Token &name)
         return;
     }
     const qsizetype before = m_statement.size() - back; // the token before the call, if any
+    if (m_tokensInStatement - (back - 1) == 0) {
+        // MsgBox = …: inside a Function MsgBox of the program's, its result is assigned.
+        Lexer ahead(m_code, name.end);
+        if (isSymbol(ahead.next(), u'=')) {
+            remember(name);
+            return;
+        }
+    }
     const bool called = seenName(back, "Call"_L1);
     const bool statement
         = m_tokensInStatement - (back - 1) == 0 || seenName(back, "Then"_L1) || seenName(back, "Else"_L1);
@@ -459,17 +301,15 @@ void Scanner::msgBox(const Token &name)
                 const Token t = ahead.next();
                 if (t.kind == TokenKind::End || t.kind == TokenKind::LineEnd || t.kind == TokenKind::Error)
                     break;
-                const QStringView s = ahead.text(t);
-                if (t.kind == TokenKind::Symbol && s == u"(") {
+                if (isSymbol(t, u'(')) {
                     ++depth;
-                } else if (t.kind == TokenKind::Symbol && s == u")" && --depth == 0) {
+                } else if (isSymbol(t, u')') && --depth == 0) {
                     const Token after = ahead.next();
                     whole = comma
-                        && (after.kind == TokenKind::End || after.kind == TokenKind::LineEnd
-                            || (after.kind == TokenKind::Symbol && ahead.text(after) == u":")
+                        && (after.kind == TokenKind::End || after.kind == TokenKind::LineEnd || isSymbol(after, u':')
                             || (after.kind == TokenKind::Name && isName(ahead.text(after), "Else"_L1)));
                     break;
-                } else if (depth == 1 && t.kind == TokenKind::Symbol && s == u",") {
+                } else if (depth == 1 && isSymbol(t, u',')) {
                     comma = true;
                 }
             }

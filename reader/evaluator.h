@@ -7,6 +7,7 @@
 // long chain of joins costs its length once.
 
 #include "reader/lexer.h"
+#include "reader/values.h"
 
 #include <QList>
 #include <QString>
@@ -16,24 +17,6 @@
 
 namespace tarnwell {
 
-struct Value {
-    enum class Is : std::uint8_t { Text, Number, Real, Boolean, Unknown };
-    Is is = Is::Unknown;
-    QString text;
-    std::int64_t number = 0; // Number; a Boolean is -1 or 0
-    double real = 0;
-    // Unknown: the piece of code that makes it so, and why ("which is only known when the program runs").
-    qsizetype from = 0, to = 0;
-    QString why;
-    // What went into the value that real code gets wrong: answer constants used as values (bit n
-    // for answer n), and icon constants added (less those taken away), with the first two of them.
-    std::uint8_t answers = 0;
-    std::int8_t iconTerms = 0;
-    std::array<std::uint8_t, 2> icons {};
-
-    bool known() const { return is != Is::Unknown; }
-};
-
 // Tokens with a few of lookahead.
 class TokenStream {
 public:
@@ -41,7 +24,12 @@ public:
         : m_lexer(code, from)
     {
     }
-    const Token &peek(int ahead = 0);
+    const Token &peek(int ahead = 0)
+    {
+        if (ahead < m_count)
+            return m_ahead[std::size_t((m_first + ahead) & 3)];
+        return fill(ahead);
+    }
     Token take();
     qsizetype lastEnd() const { return m_lastEnd; } // where the last token taken ends
     const Lexer &lexer() const { return m_lexer; }
@@ -49,8 +37,10 @@ public:
     const Diagnostic *lexError() const { return m_sawError ? &m_lexer.error() : nullptr; }
 
 private:
+    const Token &fill(int ahead);
+
     Lexer m_lexer;
-    std::array<Token, 4> m_ahead;
+    std::array<Token, 4> m_ahead; // a power of two: the ring's index is masked
     int m_first = 0, m_count = 0;
     qsizetype m_lastEnd = 0;
     bool m_sawError = false;
@@ -96,26 +86,7 @@ private:
     QList<std::pair<qsizetype, qsizetype>> m_undefinedVb;
 };
 
-// The longest text the reader builds, and the deepest nesting it follows.
-inline constexpr qsizetype kLongestText = 1 << 20;
+// The deepest nesting the reader follows.
 inline constexpr int kDeepest = 200;
-
-inline const QString &atRunTime()
-{
-    static const QString words = QStringLiteral("which is only known when the program runs");
-    return words;
-}
-
-// What VBA makes of a value where it wants a text or a Long; nullopt with *why set where it cannot
-// be known (a Double's decimal separator, a Boolean's word) or stops the program.
-std::optional<QString> asText(const Value &v, QString *why);
-std::optional<std::int64_t> asLong(const Value &v, QString *why);
-
-// The answer an answer constant names (vbYes, VbMsgBoxResult.vbNo, MsgBoxResult.Cancel), or 0.
-int answerNamed(QStringView name);
-
-// The note for an answer constant used where a style is wanted.
-QString answerNote(int answer);
-QString iconSumNote(const Value &v, std::uint32_t icon);
 
 } // namespace tarnwell

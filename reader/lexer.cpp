@@ -41,11 +41,6 @@ std::optional<std::int64_t> typedLiteral(std::uint64_t raw, QChar type)
 
 } // namespace
 
-bool isName(QStringView text, QLatin1StringView name)
-{
-    return text.size() == name.size() && text.compare(name, Qt::CaseInsensitive) == 0;
-}
-
 // Where the line end at i (CR LF, LF or CR) ends.
 qsizetype Lexer::lineEndAfter(qsizetype i) const
 {
@@ -153,6 +148,8 @@ Token Lexer::next()
     const QChar c = code[m_at];
     const QChar after = m_at + 1 < n ? code[m_at + 1] : QChar();
     const auto symbol = [&](qsizetype length) {
+        t.symbol[0] = c.unicode();
+        t.symbol[1] = length == 2 ? after.unicode() : 0;
         m_at += length;
         t.kind = TokenKind::Symbol;
         t.end = m_at;
@@ -327,7 +324,16 @@ Token Lexer::scanDecimal(qsizetype start)
     t.start = start;
     t.end = j;
     bool ok = false;
-    t.real = digits.toDouble(&ok);
+    if (!fraction && digits.size() <= 15) {
+        // The common case, without the general conversion.
+        std::int64_t n = 0;
+        for (QChar d : digits)
+            n = n * 10 + (d.unicode() - u'0');
+        t.real = double(n);
+        ok = true;
+    } else {
+        t.real = digits.toDouble(&ok);
+    }
     if (!ok)
         t.real = std::numeric_limits<double>::infinity();
     // Whole numbers VBA keeps as Integer or Long (and, past a Long, as a Double that is still whole).

@@ -19,6 +19,7 @@ enum class TokenKind : std::uint8_t { Name, Text, Number, Symbol, LineEnd, End, 
 
 struct Token {
     TokenKind kind = TokenKind::End;
+    char16_t symbol[2] = {};           // a symbol's characters, the second 0 for a symbol of one
     qsizetype start = 0, end = 0;      // offsets into the code
     std::optional<std::int64_t> whole; // a number without fraction or floating type, as VBA types it
     double real = 0;                   // a number with a fraction, an exponent or a floating type (! # @)
@@ -64,6 +65,22 @@ private:
     Diagnostic m_error;
 };
 
-bool isName(QStringView text, QLatin1StringView name);
+// A name compared as VBA compares names: without regard to the case of ASCII letters.
+inline bool isName(QStringView text, QLatin1StringView name)
+{
+    if (text.size() != name.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t a = text[i].unicode(), b = char16_t(name[i].unicode());
+        if (a != b && !((a | 0x20) == (b | 0x20) && (b | 0x20) >= u'a' && (b | 0x20) <= u'z'))
+            return false;
+    }
+    return true;
+}
+// Whether the token is the symbol of one or two characters.
+inline bool isSymbol(const Token &t, char16_t first, char16_t second = 0)
+{
+    return t.kind == TokenKind::Symbol && t.symbol[0] == first && t.symbol[1] == second;
+}
 
 } // namespace tarnwell

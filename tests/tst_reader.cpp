@@ -96,6 +96,7 @@ void TestReader::whereTheCallStands_data()
     QTest::addRow("VBA.Interaction.MsgBox") << u"VBA.Interaction.MsgBox \"a\", 4, \"T\""_s << a;
     QTest::addRow("VB.NET's qualified MsgBox and MsgBoxStyle")
         << u"r = Microsoft.VisualBasic.Interaction.MsgBox(\"a\", MsgBoxStyle.YesNo, \"T\")"_s << a;
+    QTest::addRow("the result of a Function MsgBox of the program's") << u"MsgBox = VBA.MsgBox(\"a\", 4, \"T\")"_s << a;
     QTest::addRow("a With block's MsgBox is the object's") << u".MsgBox \"z\": MsgBox \"a\", 4, \"T\""_s << a;
 }
 
