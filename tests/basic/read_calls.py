@@ -43,6 +43,14 @@ CALLS = [
     'MsgBox "text buttons", "36"',
     'If True Then MsgBox "single-line If", vbYesNo',
     'MsgBox "\u0645\u0631\u062d\u0628\u0627 \u4f60\u597d \U0001F600", vbQuestion, "\u00e9"',
+    # Shapes of real code: whole Doubles, two icons added into a third, the flags of right-to-left
+    # scripts. (LibreOffice hands VBA.Interaction.MsgBox to its own box, not the module's, and reads
+    # no "&_": the reader's tests hold those.)
+    'MsgBox "whole double", 4.0',
+    'MsgBox "n=" & 4.0 & (10 / 2), 16',
+    'MsgBox "Senha Incorreta !", vbCritical + vbExclamation, "Erro"',
+    'If MsgBox("Gravar?", vbYesNo + vbQuestion + vbCritical, "ATEN\u00c7\u00c3O") = vbYes Then\nEnd If',
+    'MsgBox "\u0642\u064a\u0645\u0629", vbExclamation + vbMsgBoxRight + vbMsgBoxRtlReading, "T"',
 ]
 
 
