@@ -196,7 +196,18 @@ void writeChrWCommand(MainWindowState &state, DesktopServices &services, bool on
 
 void readCallCommand(MainWindowState &state, DesktopServices &services)
 {
-    const CallReading reading = readBack(services.clipboardText());
+    const QString clipboard = services.clipboardText();
+    // Read on the window's own thread, so never so much that the window would stall: a call and its
+    // surroundings fit many times over, and a whole project goes to Open VB code or --check.
+    if (clipboard.size() > kLongestClipboardRead) {
+        services.showMessageBox(QStringLiteral("The clipboard holds %L1 characters: Tarnwell reads a MsgBox call from "
+                                               "at most %L2. To read whole files, use tarnwell --check.")
+                                    .arg(clipboard.size())
+                                    .arg(kLongestClipboardRead),
+            0);
+        return;
+    }
+    const CallReading reading = readBack(clipboard);
     if (!reading.error.isEmpty()) {
         services.showMessageBox(
             QStringLiteral("Tarnwell finds no MsgBox call to read on the clipboard: ") + reading.error.message + u'.',

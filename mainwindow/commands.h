@@ -68,11 +68,14 @@ QString codeOf(const MainWindowState &state, CodeForm form);
 void copyCodeCommand(const MainWindowState &state, DesktopServices &services, CodeForm form);
 void selectAllCodeCommand(MainWindowState &state);
 void writeChrWCommand(MainWindowState &state, DesktopServices &services, bool on);
+// The most of the clipboard a read takes: a read runs on the window's thread, and this much reads
+// in a few tens of milliseconds.
+inline constexpr qsizetype kLongestClipboardRead = 1 << 20;
 // Reads a MsgBox call from the clipboard and sets the window to show the same box: its style
 // option selected and the known texts written, as the user would; a box that lists what Tarnwell's
 // statement leaves out or cannot know, where anything; then the button set pressed, so that the
 // preview shows the box and the statement is written. With no call, or a box no recipe shows, one
-// box says why and nothing changes.
+// box says why and nothing changes; so does a clipboard longer than kLongestClipboardRead.
 void readCallCommand(MainWindowState &state, DesktopServices &services);
 
 // At start: the settings kept from the last run.

@@ -717,6 +717,12 @@ void TestCommands::readCallFromClipboard_data()
         << QStringList { u"read clipboard"_s,
                u"box(Tarnwell finds no MsgBox call to read on the clipboard: there is no MsgBox call in the code.|0|<none>)"_s }
         << Fields {};
+    QTest::addRow("more than a read takes: one box, nothing read")
+        << statementShown << u"MsgBox \""_s + QString(kLongestClipboardRead, u'x') + u"\""_s
+        << QStringList { u"read clipboard"_s,
+               u"box(The clipboard holds 1,048,585 characters: Tarnwell reads a MsgBox call from at most 1,048,576. "
+               u"To read whole files, use tarnwell --check.|0|<none>)"_s }
+        << Fields {};
     QTest::addRow("no recipe for the box: one box, nothing changes")
         << statementShown << u"MsgBox \"x\", vbYesNo + vbMsgBoxHelpButton"_s
         << QStringList { u"read clipboard"_s,
