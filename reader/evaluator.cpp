@@ -14,6 +14,17 @@ namespace {
 constexpr int kNotOperand = 3;   // Not a = b is Not (a = b)
 constexpr int kMinusOperand = 9; // -2 ^ 2 is -(2 ^ 2)
 
+// The operand of Not or of a sign: a text that is a number counts as one; another text stops the
+// program.
+Value numericOperand(Value v, qsizetype from, qsizetype to)
+{
+    if (v.is != Value::Is::Text)
+        return v;
+    if (const auto n = textNumber(v.text))
+        return numberValue(*n);
+    return unknownValue(from, to, u"which stops the program with a type mismatch"_s);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -141,13 +152,7 @@ Value Evaluator::unary()
     const qsizetype from = m_tokens.peek().start;
     if (atName("Not"_L1)) {
         m_tokens.take();
-        v = binary(kNotOperand);
-        if (v.is == Value::Is::Text) {
-            if (const auto n = textNumber(v.text))
-                v = numberValue(*n);
-            else
-                v = unknownValue(from, m_tokens.lastEnd(), u"which stops the program with a type mismatch"_s);
-        }
+        v = numericOperand(binary(kNotOperand), from, m_tokens.lastEnd());
         if (v.is == Value::Is::Real) {
             const double r = roundHalfEven(v.real);
             v = std::fabs(r) > 9.0e15
@@ -158,13 +163,7 @@ Value Evaluator::unary()
             v.number = ~v.number;
     } else if (atSymbol("-"_L1) || atSymbol("+"_L1)) {
         const bool minus = m_tokens.lexer().text(m_tokens.take()) == u"-";
-        v = binary(kMinusOperand);
-        if (v.is == Value::Is::Text) {
-            if (const auto n = textNumber(v.text))
-                v = numberValue(*n);
-            else
-                v = unknownValue(from, m_tokens.lastEnd(), u"which stops the program with a type mismatch"_s);
-        }
+        v = numericOperand(binary(kMinusOperand), from, m_tokens.lastEnd());
         if (minus && v.is == Value::Is::Real)
             v.real = -v.real;
         if (minus && (v.is == Value::Is::Number || v.is == Value::Is::Boolean)) {

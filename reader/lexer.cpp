@@ -7,6 +7,15 @@
 namespace tarnwell {
 namespace {
 
+Token spanning(TokenKind kind, qsizetype start, qsizetype end)
+{
+    Token t;
+    t.kind = kind;
+    t.start = start;
+    t.end = end;
+    return t;
+}
+
 bool lineEnd(QChar c) { return c == u'\r' || c == u'\n'; }
 bool blank(QChar c)
 {
@@ -224,11 +233,7 @@ Token Lexer::scanString(qsizetype start)
         ++j;
     }
     m_at = j + 1;
-    Token t;
-    t.kind = TokenKind::Text;
-    t.start = start;
-    t.end = m_at;
-    return t;
+    return spanning(TokenKind::Text, start, m_at);
 }
 
 QString Lexer::literal(const Token &t) const
@@ -279,10 +284,7 @@ Token Lexer::scanBasedNumber(qsizetype start)
         return fail(start,
             QStringLiteral("the number %1 at %2 is too large for VBA")
                 .arg(code.sliced(start, j - start), m_code->where(start)));
-    Token t;
-    t.kind = TokenKind::Number;
-    t.start = start;
-    t.end = j;
+    Token t = spanning(TokenKind::Number, start, j);
     t.whole = value;
     t.real = double(*value);
     return t;
@@ -319,10 +321,7 @@ Token Lexer::scanDecimal(qsizetype start)
         ++j;
     }
     m_at = j;
-    Token t;
-    t.kind = TokenKind::Number;
-    t.start = start;
-    t.end = j;
+    Token t = spanning(TokenKind::Number, start, j);
     bool ok = false;
     if (!fraction && digits.size() <= 15) {
         // The common case, without the general conversion.
@@ -357,11 +356,7 @@ Token Lexer::scanName(qsizetype start)
         && (j + 1 >= n || code[j + 1].isSpace() || code[j + 1] == u')' || code[j + 1] == u','))
         ++j;
     m_at = j;
-    Token t;
-    t.kind = TokenKind::Name;
-    t.start = start;
-    t.end = j;
-    return t;
+    return spanning(TokenKind::Name, start, j);
 }
 
 } // namespace tarnwell

@@ -64,22 +64,19 @@ ButtonsMeaning meaningOf(std::int64_t value)
     } else {
         m.odd << QStringLiteral("the button-set value %1 is above 5, and VBA names no such set").arg(set);
     }
-    const std::uint32_t defaultButton = v & mb::DefaultButtonMask;
-    if (const StyleConstant *c = named(F::DefaultButton, defaultButton)) {
-        m.parts << QLatin1StringView(c->name);
-        if (c->words)
-            m.beyondRecipes << QLatin1StringView(c->name);
-    } else {
-        m.odd << QStringLiteral("the default-button value %1 is no default button").arg(defaultButton);
-    }
-    const std::uint32_t modality = v & mb::ModalityMask;
-    if (const StyleConstant *c = named(F::Modality, modality)) {
-        m.parts << QLatin1StringView(c->name);
-        if (c->words)
-            m.beyondRecipes << QLatin1StringView(c->name);
-    } else {
-        m.odd << QStringLiteral("the modality value %1 has no VBA name").arg(modality);
-    }
+    // The default button and the modality: named, beyond the recipes where not the default.
+    const auto field = [&](StyleField f, std::uint32_t mask, const char *odd) {
+        const std::uint32_t value = v & mask;
+        if (const StyleConstant *c = named(f, value)) {
+            m.parts << QLatin1StringView(c->name);
+            if (c->words)
+                m.beyondRecipes << QLatin1StringView(c->name);
+        } else {
+            m.odd << QString::fromLatin1(odd).arg(value);
+        }
+    };
+    field(F::DefaultButton, mb::DefaultButtonMask, "the default-button value %1 is no default button");
+    field(F::Modality, mb::ModalityMask, "the modality value %1 has no VBA name");
     std::uint32_t rest = v & ~mb::FieldsMask;
     for (const StyleConstant &c : kStyleConstants) {
         if (c.field != F::Flag || !(v & c.value))
