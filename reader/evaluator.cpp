@@ -58,7 +58,8 @@ Token TokenStream::take()
 bool Evaluator::atEnd()
 {
     const Token &t = m_tokens.peek();
-    return t.kind == TokenKind::LineEnd || t.kind == TokenKind::End || atSymbol(":"_L1) || atName("Else"_L1);
+    return t.kind == TokenKind::LineEnd || t.kind == TokenKind::End || atSymbol(":"_L1) || atName("Else"_L1)
+        || atName("End"_L1);
 }
 
 bool Evaluator::atSymbol(QLatin1StringView symbol, int ahead)
@@ -310,7 +311,14 @@ QList<Value> Evaluator::functionArguments()
         return args;
     }
     for (;;) {
-        args.append(expression());
+        // An argument left out (f(a, , b)) is missing: a function of the program's takes it.
+        if (atSymbol(","_L1) || atSymbol(")"_L1)) {
+            Value missing = unknownValue(m_tokens.peek().start, m_tokens.peek().start, atRunTime());
+            missing.missing = true;
+            args.append(missing);
+        } else {
+            args.append(expression());
+        }
         if (failed())
             return args;
         if (atSymbol(","_L1)) {
@@ -328,9 +336,15 @@ QList<Value> Evaluator::functionArguments()
 
 Value Evaluator::function(QStringView name, const QList<Value> &args, qsizetype from, qsizetype to)
 {
-    for (const Value &a : args)
+    const bool ours = isName(name, "Chr"_L1) || isName(name, "Chr$"_L1) || isName(name, "ChrW"_L1)
+        || isName(name, "ChrW$"_L1) || isName(name, "Space"_L1) || isName(name, "Space$"_L1)
+        || isName(name, "String"_L1) || isName(name, "String$"_L1);
+    for (const Value &a : args) {
+        if (a.missing)
+            return unknownValue(from, to, ours ? u"which stops the program: its arguments are wrong"_s : atRunTime());
         if (!a.known())
             return unknownValue(from, to, a.why);
+    }
     const auto number = [&](int i) -> std::optional<std::int64_t> {
         if (i >= args.size())
             return std::nullopt;

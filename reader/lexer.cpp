@@ -30,10 +30,6 @@ bool nameChar(QChar c)
     return asciiLetter(u) || (u >= u'0' && u <= u'9') || u == u'_' || (u > 0x7F && c.isLetterOrNumber());
 }
 
-// After these an underscore that ends the line continues it even with no blank before it, as
-// VBScript reads "x = a &_": it cannot be the end of a name.
-bool operatorBefore(QChar c) { return QStringView(u"&+-*/\\^=<>,(").contains(c); }
-
 // A hex or octal literal without a type character is an Integer when it fits 16 bits, else a Long;
 // both are two's complement, so &HFFFF is -1 and &H8000& is 32768.
 std::optional<std::int64_t> typedLiteral(std::uint64_t raw, QChar type)
@@ -59,12 +55,13 @@ qsizetype Lexer::lineEndAfter(qsizetype i) const
     return i + 1;
 }
 
-// An underscore at i that continues the line: after a blank, at the start of a line or after an
-// operator, and followed by nothing but blanks up to a line end.
+// An underscore at i that continues the line: not the end of a name (a_ is a name), and followed by
+// nothing but blanks up to a line end. VBScript takes it right after an operator or a closing quote
+// as well as after a blank ("x = a &_", "MsgBox ""Sure?""_").
 bool Lexer::continuationAt(qsizetype i) const
 {
     const QStringView code = m_code->text();
-    if (i > 0 && !blank(code[i - 1]) && !lineEnd(code[i - 1]) && !operatorBefore(code[i - 1]))
+    if (i > 0 && nameChar(code[i - 1]))
         return false;
     qsizetype j = i + 1;
     while (j < code.size() && blank(code[j]))
@@ -179,7 +176,8 @@ Token Lexer::next()
         return t;
     case u'"': return scanString(m_at);
     case u'&':
-        if (after == u'H' || after == u'h' || after == u'O' || after == u'o')
+        // &H1F is a number, but "a"&hikisu joins a name that starts with h.
+        if ((after == u'H' || after == u'h' || after == u'O' || after == u'o') && !joinsName(m_at))
             return scanBasedNumber(m_at);
         return symbol(1);
     case u'.':
@@ -211,6 +209,22 @@ Token Lexer::next()
     return fail(at,
         QStringLiteral("the character %1 at %2 is not Visual Basic")
             .arg(namedInvisibles(code.sliced(at, 1)), m_code->where(at)));
+}
+
+// Whether the & at i, before an H or an O, joins a name rather than starting a number: the letters
+// after it make a name that is no number of that base.
+bool Lexer::joinsName(qsizetype i) const
+{
+    const QStringView code = m_code->text();
+    const bool hex = code[i + 1] == u'H' || code[i + 1] == u'h';
+    qsizetype j = i + 2;
+    const auto digit = [hex](QChar c) {
+        const char16_t d = c.unicode();
+        return (d >= u'0' && d <= (hex ? u'9' : u'7')) || (hex && (d | 0x20) >= u'a' && (d | 0x20) <= u'f');
+    };
+    while (j < code.size() && digit(code[j]))
+        ++j;
+    return j < code.size() && nameChar(code[j]) && !(j > i + 2 && (code[j] == u'&' || code[j] == u'%'));
 }
 
 Token Lexer::scanString(qsizetype start)
@@ -341,6 +355,22 @@ Token Lexer::scanDecimal(qsizetype start)
     return t;
 }
 
+// Whether the & at i, right after a name, is the name's type character (n& is a Long) rather than a
+// join ("Name& x" joins, as VBScript, which has no type characters, reads it): it is one only
+// where no value follows it.
+bool Lexer::typeCharacterAt(qsizetype i) const
+{
+    const QStringView code = m_code->text();
+    qsizetype j = i + 1;
+    while (j < code.size() && blank(code[j]))
+        ++j;
+    if (j >= code.size() || lineEnd(code[j]))
+        return true;
+    if (code[j] == u'_' && continuationAt(j))
+        return false;
+    return QStringView(u"),:'+-*/\\^=<>").contains(code[j]);
+}
+
 Token Lexer::scanName(qsizetype start)
 {
     const QStringView code = m_code->text();
@@ -352,8 +382,7 @@ Token Lexer::scanName(qsizetype start)
     // field of rs).
     if (j < n && QStringView(u"$%!#@").contains(code[j]) && !(code[j] == u'!' && j + 1 < n && nameStart(code[j + 1])))
         ++j;
-    else if (j < n && code[j] == u'&'
-        && (j + 1 >= n || code[j + 1].isSpace() || code[j + 1] == u')' || code[j + 1] == u','))
+    else if (j < n && code[j] == u'&' && typeCharacterAt(j))
         ++j;
     m_at = j;
     return spanning(TokenKind::Name, start, j);

@@ -54,6 +54,8 @@ public:
 private:
     void skipBlanks();
     qsizetype lineEndAfter(qsizetype i) const;
+    bool joinsName(qsizetype i) const;
+    bool typeCharacterAt(qsizetype i) const;
     Token scanString(qsizetype start);
     Token scanBasedNumber(qsizetype start);
     Token scanDecimal(qsizetype start);

@@ -26,6 +26,7 @@ struct Value {
     std::uint8_t answers = 0;
     std::int8_t iconTerms = 0;
     std::array<std::uint8_t, 2> icons {};
+    bool missing = false; // an argument left out of a function's call
 
     bool known() const { return is != Is::Unknown; }
 };

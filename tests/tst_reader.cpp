@@ -94,6 +94,10 @@ void TestReader::whereTheCallStands_data()
     QTest::addRow("another object's MsgBox is passed over") << u"Me.MsgBox \"z\": MsgBox \"a\", 4, \"T\""_s << a;
     QTest::addRow("VBScript's &_ continues the line") << u"MsgBox \"a\" &_\r\n  \"\", 4, \"T\""_s << a;
     QTest::addRow("VBA.Interaction.MsgBox") << u"VBA.Interaction.MsgBox \"a\", 4, \"T\""_s << a;
+    QTest::addRow("an underscore right after a closing quote continues the line")
+        << u"x = MsgBox(\"a\"_\r\n, 4, \"T\")"_s << a;
+    QTest::addRow("End If after a one-line If, as VBScript takes it")
+        << u"If x Then MsgBox \"a\", 4, \"T\" End If"_s << a;
     QTest::addRow("VB.NET's qualified MsgBox and MsgBoxStyle")
         << u"r = Microsoft.VisualBasic.Interaction.MsgBox(\"a\", MsgBoxStyle.YesNo, \"T\")"_s << a;
     QTest::addRow("the result of a Function MsgBox of the program's") << u"MsgBox = VBA.MsgBox(\"a\", 4, \"T\")"_s << a;
@@ -167,6 +171,7 @@ void TestReader::texts_data()
         << u"MsgBox(\"a\" & ControlChars.CrLf & \"b\" & Environment.NewLine & ControlChars.Quote)"_s
         << uR"("a\r\nb\r\n"")"_s;
     QTest::addRow("a whole Double as text") << u"MsgBox \"n=\" & 4.0 & (10 / 2)"_s << uR"("n=45")"_s;
+    QTest::addRow("& after a name and before a value joins") << u"MsgBox \"a\" & vbTab& \"b\""_s << uR"("a\tb")"_s;
     QTest::addRow("non-ASCII text as it is")
         << QString::fromUtf8("MsgBox \"مرحبا 你好 😀\"") << QString::fromUtf8("\"مرحبا 你好 😀\"");
 }
@@ -286,6 +291,15 @@ void TestReader::unknownParts_data()
         << u"MsgBox \"x\", vbOKCancel + VBAlert"_s
         << u"P=\"x\" B=? T=none | Buttons holds VBAlert, which VBA does not define: unless the program declares it, "
            u"the code does not compile under Option Explicit, and without that it is an empty variable"_s;
+    QTest::addRow("&h before letters that are no hex number joins a name")
+        << u"MsgBox \"a\"&hikisu"_s
+        << u"P=? B=0 T=none | the prompt holds hikisu, which is only known when the program runs"_s;
+    QTest::addRow("an argument left out of a function of the program's")
+        << u"MsgBox F(1, , 2), vbInformation"_s
+        << u"P=? B=64 T=none | the prompt is F(1, , 2), which is only known when the program runs"_s;
+    QTest::addRow("an argument left out of Chr")
+        << u"MsgBox Chr(, 2)"_s
+        << u"P=? B=0 T=none | the prompt is Chr(, 2), which stops the program: its arguments are wrong"_s;
     QTest::addRow("an underscore that ends a name continues nothing")
         << u"MsgBox \"x\", style_\n"_s
         << u"P=\"x\" B=? T=none | Buttons is style_, which is only known when the program runs"_s;
