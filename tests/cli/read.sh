@@ -36,6 +36,11 @@ reads "an unknown Buttons" 1 \
 reads "control characters and a lone surrogate escaped" 0 \
     '{"prompt":"\t\u0001\ud800\"\\","buttons":0,"title":null,"parts":["vbOKOnly","vbDefaultButton1","vbApplicationModal"],"statement":"Msgbox \"\t\" & Chr(1) & \"\ud800\"\"\\\", vbOKOnly + vbDefaultButton1,\"\"","line":1,"column":1}' \
     <<<'MsgBox vbTab & Chr(1) & ChrW(&HD800) & """\"'
+reads "a character that is not seen, escaped" 0 \
+    '{"prompt":"a\u202eb","buttons":0,"title":null,"parts":["vbOKOnly","vbDefaultButton1","vbApplicationModal"],"statement":"Msgbox \"a\" & ChrW(8238) & \"b\", vbOKOnly + vbDefaultButton1,\"\"","line":1,"column":1}' \
+    < <(printf 'MsgBox "a\xe2\x80\xaeb", vbOKOnly')
+reads "one outside the quotes, named" 1 '{"error":"the character U+200B at column 12 is not Visual Basic","line":1,"column":12}' \
+    < <(printf 'MsgBox "a" \xe2\x80\x8b')
 reads "no call" 1 '{"error":"there is no MsgBox call in the code"}' <<<'Debug.Print "MsgBox"'
 reads "unbalanced quotes" 1 '{"error":"the string that starts at column 8 has no closing quote","line":1,"column":8}' <<<'MsgBox "abc'
 reads "nothing at all" 1 '{"error":"there is no MsgBox call in the code"}' </dev/null
