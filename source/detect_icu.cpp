@@ -5,12 +5,21 @@
 // lines that hold bytes beyond ASCII (a MsgBox line, a comment). Its ISO-8859 answers stand for the
 // Windows code pages that the editors wrote (ISO-8859-1 is read as Windows-1252, as browsers do, so
 // that € and … come out right); answers outside the code pages a VB editor uses are passed over.
-// Two checks of our own follow, where the detector falls short on short text:
-// - it knows no Thai: Thai text in code page 874 is told by its letters' order (a vowel or tone
-//   mark above or below follows a consonant, a leading vowel precedes one);
-// - among single-byte pages, one that turns bytes inside words into signs (Polish "Błąd" read in
-//   Windows-1252 is "B³¹d") or into undefined codes gives way to one that reads them as letters.
-// When nothing fits, Windows-1252, the most common of them, is tried last.
+//
+// The detector needs more text than a MsgBox line or two holds, and knows no Thai. Our own checks:
+// - two-byte pages (932, 936, 949, 950), unless the detector is sure of one: each reading is scored
+//   by what its characters are. Kana are Japanese, Hangul syllables of the common set Korean, the
+//   common Chinese characters in their simplified or traditional forms Chinese; rare characters and
+//   private-use codes count against. The best reading wins when it averages at least a point a
+//   character over two characters or more (two accented letters in a row often read as one).
+// - Thai (874) is told by its letters' order: a vowel or tone mark above or below follows a
+//   consonant, a leading vowel precedes one.
+// - the single-byte pages keep the detector's order, except that a reading with unlikely characters
+//   gives way to one without: signs inside words (Polish "Błąd" read as Windows-1252 is "B³¹d"),
+//   undefined codes, three accented letters in a row for a Latin page (Bulgarian read as
+//   Windows-1252 is "Ôàéëúò").
+// Windows-1252 and the other single-byte pages the detector knows are always among the candidates,
+// so that some reading is always found.
 
 #include "source/codepages.h"
 
@@ -46,6 +55,9 @@ const DetectorName detectorNames[] = {
     { "EUC-KR", 949 },
     { "Big5", 950 },
 };
+
+// The single-byte pages the detector has statistics for, each a candidate even when it is not named.
+const int detectableSingleByte[] = { 1252, 1250, 1251, 1253, 1254, 1255, 1256 };
 
 int codePageOfDetectorName(const char *name)
 {
@@ -128,7 +140,7 @@ private:
 // above or below (U+0E31, U+0E34-0E3A, U+0E47) sits on a consonant (U+0E01-0E2E), a tone mark or
 // the silencer (U+0E48-0E4E) on a consonant or on such a vowel, and a leading vowel (U+0E40-0E44)
 // comes before a consonant. Latin bytes in the same range break these rules within a few letters;
-// Korean and Chinese ones often keep them, which is why the detector's word on those comes first.
+// Korean and Chinese ones often keep them, which is why the two-byte pages are scored first.
 bool looksThai(QByteArrayView sample)
 {
     const auto consonant = [](unsigned char b) { return b >= 0xa1 && b <= 0xce; };
@@ -162,10 +174,133 @@ bool looksThai(QByteArrayView sample)
     return letters >= 3 && vowelsAndMarks > 0;
 }
 
+// Common characters of messages and of the language at large, in simplified and in traditional
+// forms, sorted: a reading of Chinese bytes in the right code page meets many of them.
+const char16_t commonSimplified[] = u"一七万三上下不与世业东两个中为主么义之九也书了事二于五些交产京亲人什今从他代令以"
+                                    u"们件任众会传但位住体何作你使便保信候做儿元先光入全八公六共关其内再写军决几出分删"
+                                    u"利别到制前力办功加务动化北区十半华南即却原去又及反发取受变口只叫可台司吃各合同名"
+                                    u"后向否听告员呢周命和品四回因国在地场城基士声处外多大天太夫失头女她好如子字存学它"
+                                    u"安完定实家密对将小少就展山工己已市师带常干平年并应度建开式张强当录往径很得心必快"
+                                    u"怎思性总息情想意感成我或战户所手才打找技把报择指据接提改放政教数文新方无日时明是"
+                                    u"更最月有服望期本术机权李条来极林果查样检次正此步武死每比毛民气水求江没治法活派流"
+                                    u"海消深清满点然爱父物特王现理甚生用由电界留白百的目直相看真眼着知码确示社神种科称"
+                                    u"程空立笑第等算管类系红经结给统美老者而联能自至色花英行表被西要见觉解言警计认让记"
+                                    u"许论识试话该语误说请象败资走起跟路身车转轻输边达过运近还这进远连退选通道那部都里"
+                                    u"重量金错长门闭问间队院除难青非面革领题风马高黑";
+;
+const char16_t commonTraditional[] = u"一七三上下不世並中主之九也了事二五些交京人什今他代令以件任但位住何作你使來便保信"
+                                     u"個們候做傳儲元先光兒入內全兩八公六共其再出分別利刪到制前力功加動務化北區十半南即"
+                                     u"卻原去又及反取受口只叫可台司吃各合同名向否告呢周命和品員問啟四回因國在地城基報場"
+                                     u"士外多大天太夫失女她好如子字存學它安完定家實寫將對小少就展山工己已市師帶常干平年"
+                                     u"幾度建式張強往很後徑得從心必快怎思性息情想意愛感應成我或戰所手才打找技把指接提擇"
+                                     u"改放政敗教數文料新方於日明是時更書最會月有服望期本李東林果查案條業極樣機檔檢權次"
+                                     u"正此步武死每比毛民氣水求江決沒治法活派流海消深清滿為無然父物特王現理甚生產用由界"
+                                     u"留當發白百的目直相看真眼眾知確碼示社神科程種稱空立笑第等算管系紅結給統經總美義老"
+                                     u"者而聯聲聽能自至與色花英華萬著處行術表被裡西要見親覺解言計訊記許試話該認語誤說請"
+                                     u"論識警變讓象資走起跟路身車軍輕輸轉辦近這通連進運過道達遠選還邊那部都重量金錄錯長"
+                                     u"門閉開間關院除隊離難電青非面革領頭題類風馬體高麼黑點";
+;
+
+bool among(QStringView sorted, QChar c) { return std::binary_search(sorted.begin(), sorted.end(), c); }
+
+bool isHan(char16_t u)
+{
+    return (u >= 0x4e00 && u <= 0x9fff) || (u >= 0x3400 && u <= 0x4dbf) || (u >= 0xf900 && u <= 0xfaff);
+}
+bool isKana(char16_t u) { return u >= 0x3041 && u <= 0x30ff; }
+bool isHangul(char16_t u) { return u >= 0xac00 && u <= 0xd7a3; }
+bool isWidePunctuation(char16_t u)
+{
+    return (u >= 0x3000 && u <= 0x303f) || (u >= 0xff01 && u <= 0xff5e) || (u >= 0x2010 && u <= 0x203b);
+}
+bool isPrivateUse(char16_t u) { return u >= 0xe000 && u <= 0xf8ff; }
+
+bool isLead(int codePage, unsigned char b)
+{
+    if (codePage == 932)
+        return (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc);
+    return b >= 0x81 && b <= 0xfe;
+}
+
+// Points a character of a two-byte reading earns (see the top of the file); lead and trail are its
+// bytes, trail 0 for a single byte.
+int points(int codePage, char16_t u, unsigned char lead, unsigned char trail)
+{
+    if (isPrivateUse(u))
+        return -2;
+    if (isWidePunctuation(u))
+        return 1;
+    switch (codePage) {
+    case 932:
+        if (trail == 0)
+            return u >= 0xff61 && u <= 0xff9f ? 1 : -1; // half-width katakana, as older programs wrote
+        if (isKana(u))
+            return 2;
+        if (isHan(u))
+            return lead >= 0x88 && lead <= 0x98 ? 1 : 0; // the first level of kanji, the common ones
+        return -1;
+    case 936:
+        if (trail == 0 || !isHan(u) || trail < 0xa1)
+            return -1;
+        return (lead >= 0xb0 && lead <= 0xd7 ? 1 : 0) + among(QStringView(commonSimplified), QChar(u));
+    case 949:
+        if (isHangul(u))
+            return lead >= 0xb0 && lead <= 0xc8 && trail >= 0xa1 ? 2 : -1;
+        return isHan(u) ? 0 : -1;
+    case 950:
+        if (trail == 0 || !isHan(u))
+            return -1;
+        return (lead >= 0xa4 && lead <= 0xc6 ? 1 : 0) + among(QStringView(commonTraditional), QChar(u));
+    }
+    return -1;
+}
+
+// How well a two-byte page reads the sample: points per character beyond ASCII, or lowest when it
+// cannot read it.
+double doubleByteScore(QByteArrayView sample, int codePage)
+{
+    constexpr double unreadable = std::numeric_limits<double>::lowest();
+    const CodePage *row = find(codePage);
+    const std::optional<QString> text = row ? decodeLegacy(sample, *row) : std::nullopt;
+    if (!text)
+        return unreadable;
+    qsizetype total = 0;
+    qsizetype characters = 0;
+    qsizetype doubleBytes = 0;
+    qsizetype at = 0; // in the text, one unit for each character the bytes make
+    for (qsizetype i = 0; i < sample.size(); ++at) {
+        if (at >= text->size())
+            return unreadable;
+        const auto b = static_cast<unsigned char>(sample[i]);
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        const bool pair = isLead(codePage, b) && i + 1 < sample.size();
+        const auto trail = pair ? static_cast<unsigned char>(sample[i + 1]) : 0;
+        total += points(codePage, text->at(at).unicode(), b, trail);
+        ++characters;
+        doubleBytes += pair;
+        i += pair ? 2 : 1;
+    }
+    // One character is no evidence: two accented letters in a row read as one more often than not.
+    if (at != text->size() || doubleBytes < 2)
+        return unreadable;
+    return double(total) / double(characters);
+}
+
+bool isLatinPage(int codePage)
+{
+    return codePage == 1250 || codePage == 1252 || codePage == 1254 || codePage == 1257 || codePage == 1258;
+}
+
+// Letters for the purpose of telling words: the ordinal indicators and the micro sign are signs.
+bool isWordLetter(QChar c) { return c.isLetter() && c != u'\u00aa' && c != u'\u00ba' && c != u'\u00b5'; }
+
 bool isSignInsideWord(const QString &text, qsizetype i)
 {
     const QChar c = text[i];
-    if (c.isLetterOrNumber() || c.isMark())
+    if (isWordLetter(c) || c.isMark())
         return false;
     switch (c.unicode()) {
     case u'\u2019': // apostrophes and hyphens join words of their own right
@@ -177,24 +312,31 @@ bool isSignInsideWord(const QString &text, qsizetype i)
     case u'\u2013':
     case u'\u2014': return false;
     }
-    return i > 0 && i + 1 < text.size() && text[i - 1].isLetter() && text[i + 1].isLetter();
+    return i > 0 && i + 1 < text.size() && isWordLetter(text[i - 1]) && isWordLetter(text[i + 1]);
 }
 
-// How many of the bytes beyond ASCII a single-byte code page reads as something no word holds;
-// -1 when it cannot read them at all.
+// How many characters of a single-byte reading no text would hold; -1 when it cannot be read.
 qsizetype unlikelyCharacters(QByteArrayView sample, int codePage)
 {
     const CodePage *row = find(codePage);
     std::optional<QString> text = row ? decodeLegacy(sample, *row) : std::nullopt;
     if (!text || text->size() != sample.size())
         return -1;
+    const bool latin = isLatinPage(codePage);
     qsizetype count = 0;
+    qsizetype run = 0; // accented letters in a row
     for (qsizetype i = 0; i < sample.size(); ++i) {
-        if (!isHigh(sample[i]))
+        if (!isHigh(sample[i])) {
+            run = 0;
             continue;
-        const char16_t u = text->at(i).unicode();
-        const bool undefined = (u >= 0x80 && u <= 0x9f) || (u >= 0xe000 && u <= 0xf8ff);
+        }
+        const QChar c = text->at(i);
+        const char16_t u = c.unicode();
+        const bool undefined = (u >= 0x80 && u <= 0x9f) || isPrivateUse(u);
         count += undefined || isSignInsideWord(*text, i);
+        run = isWordLetter(c) ? run + 1 : 0;
+        if (latin && run >= 3)
+            ++count;
     }
     return count;
 }
@@ -207,34 +349,47 @@ QList<int> detectedCodePages(QByteArrayView bytes)
     thread_local Detector detector;
     const QList<Detector::Match> matches = detector.codePages(sample);
     QList<int> found;
+    // The detector is sure of CJK text when there is enough of it (it counts the most common
+    // characters); then its order stands.
+    if (!matches.isEmpty() && isDoubleByte(matches.first().codePage) && matches.first().confidence >= 50) {
+        for (const Detector::Match &match : matches)
+            found.append(match.codePage);
+        if (!found.contains(1252))
+            found.append(1252);
+        return found;
+    }
+
+    int bestDoubleByte = 0;
+    double bestScore = 1.0; // at least a point a character
+    for (int codePage : { 932, 936, 949, 950 }) {
+        const double score = doubleByteScore(sample, codePage);
+        if (score >= bestScore) {
+            bestScore = score;
+            bestDoubleByte = codePage;
+        }
+    }
+    if (bestDoubleByte)
+        found.append(bestDoubleByte);
+    if (looksThai(sample))
+        found.append(874);
+
+    // The single-byte pages in the detector's order, then the others it knows; those with unlikely
+    // characters move behind the rest, fewest first.
+    QList<int> singleByte;
     for (const Detector::Match &match : matches)
-        found.append(match.codePage);
-    // The detector is sure of CJK text when it is (it scores the most common characters); Thai it
-    // does not know.
-    const bool sureOfDoubleByte
-        = !matches.isEmpty() && isDoubleByte(matches.first().codePage) && matches.first().confidence >= 50;
-    if (!sureOfDoubleByte && looksThai(sample)) {
-        found.removeAll(874);
-        found.prepend(874);
+        if (!isDoubleByte(match.codePage))
+            singleByte.append(match.codePage);
+    for (int codePage : detectableSingleByte)
+        if (!singleByte.contains(codePage))
+            singleByte.append(codePage);
+    QList<std::pair<qsizetype, int>> ranked;
+    for (int codePage : std::as_const(singleByte)) {
+        const qsizetype unlikely = unlikelyCharacters(sample, codePage);
+        ranked.append({ unlikely < 0 ? std::numeric_limits<qsizetype>::max() : unlikely, codePage });
     }
-    if (!found.contains(1252))
-        found.append(1252);
-    // The detector's order stands among the single-byte pages that read every byte as a likely
-    // character; those that do not move behind them, fewest unlikely characters first, in the places
-    // the single-byte pages held.
-    QList<qsizetype> places;
-    QList<std::pair<qsizetype, int>> singleByte;
-    for (qsizetype i = 0; i < found.size(); ++i) {
-        if (isDoubleByte(found[i]) || found[i] == 874)
-            continue;
-        const qsizetype unlikely = unlikelyCharacters(sample, found[i]);
-        places.append(i);
-        singleByte.append({ unlikely < 0 ? std::numeric_limits<qsizetype>::max() : unlikely, found[i] });
-    }
-    std::stable_sort(
-        singleByte.begin(), singleByte.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    for (qsizetype i = 0; i < places.size(); ++i)
-        found[places[i]] = singleByte[i].second;
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &[unlikely, codePage] : std::as_const(ranked))
+        found.append(codePage);
     return found;
 }
 

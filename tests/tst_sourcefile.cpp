@@ -79,19 +79,32 @@ void checkOnlyBlanked(const QString &text, const QString &code)
             QFAIL(qPrintable(u"offset %1 changed to %2"_s.arg(i).arg(code[i])));
 }
 
-const char *const fixtureNames[] = {
-    "italian.1252",
-    "german.1252",
-    "czech-polish.1250",
-    "polish.1250",
-    "russian.1251",
-    "greek.1253",
-    "arabic.1256",
-    "thai.874",
-    "japanese.932",
-    "chinese.936",
-    "korean.949",
-    "chinese.950",
+// Each with the code page detection finds on Linux. Most are out of reach of ICU's detector alone:
+// too short for it (the "-short" ones, Bulgarian), diluted by the code around them (Czech and
+// Polish), or in a code page it does not know (Thai).
+const struct {
+    const char *name;
+    int detected;
+} fixtures[] = {
+    { "italian.1252", 1252 },
+    { "german.1252", 1252 },
+    { "czech-polish.1250", 1250 },
+    { "polish.1250", 1250 },
+    { "polish-short.1250", 1250 }, // "ąć" is two letters, not one Korean or Chinese character
+    { "croatian.1250", 1252 },     // missed: "đ" reads as "ð", a letter too; --codepage 1250 reads it
+    { "russian.1251", 1251 },
+    { "bulgarian.1251", 1251 },
+    { "greek.1253", 1253 },
+    { "arabic.1256", 1256 },
+    { "thai.874", 874 },
+    { "japanese.932", 932 },
+    { "japanese-short.932", 932 },
+    { "chinese.936", 936 },
+    { "chinese-short.936", 936 },
+    { "korean.949", 949 },
+    { "korean-short.949", 949 },
+    { "chinese.950", 950 },
+    { "chinese-short.950", 950 },
 };
 
 } // namespace
@@ -185,9 +198,10 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("codePage");
-        for (const char *name : fixtureNames) {
+        QTest::addColumn<int>("detected");
+        for (const auto &[name, detected] : fixtures) {
             const QString n = QString::fromLatin1(name);
-            QTest::newRow(name) << n << n.section(u'.', 1).toInt();
+            QTest::newRow(name) << n << n.section(u'.', 1).toInt() << detected;
         }
     }
     void detection()
@@ -203,9 +217,13 @@ private slots:
         if (codePage == systemCodePage())
             QCOMPARE(source.text, fixtureText(name));
 #else
+        QFETCH(int, detected);
         QCOMPARE(source.how, u"detected"_s);
-        QCOMPARE(codePageName(source.codePage), codePageName(codePage));
-        QCOMPARE(source.text, fixtureText(name));
+        QCOMPARE(codePageName(source.codePage), codePageName(detected));
+        if (detected == codePage)
+            QCOMPARE(source.text, fixtureText(name));
+        else
+            QVERIFY(source.text != fixtureText(name));
 #endif
     }
 
