@@ -17,10 +17,14 @@ void previewAndWrite(MainWindowState &state, DesktopServices &services, const St
 {
     if (caption)
         state.LblBut = *caption;
-    const MessageBoxResult answer = services.showMessageBox(state.Text1, recipe.previewStyle, state.Text3);
+    // A set with fewer buttons than the place of the default puts the default back on the first.
+    if (state.extras.defaultButton > buttonCount(styleWithExtras(recipe, state.extras)))
+        state.extras.defaultButton = 1;
+    const MessageBoxResult answer
+        = services.showMessageBox(state.Text1, styleWithExtras(recipe, state.extras), state.Text3);
     // Read the texts again: they are the ones of the moment the preview closed.
-    state.setTxtCodice(buildStatement(recipe.fragment, state.Text1, state.Text3, state.Text2));
-    state.lastPreview = MainWindowState::Preview { recipe, state.Text1, state.Text3, answer };
+    state.setTxtCodice(buildStatement(fragmentWithExtras(recipe, state.extras), state.Text1, state.Text3, state.Text2));
+    state.lastPreview = MainWindowState::Preview { recipe, state.Text1, state.Text3, answer, state.extras };
 }
 
 // Steps 1 to 3 of every button-set button; gives the icon style that was previewed, if any.
@@ -115,6 +119,7 @@ void clearCommand(MainWindowState &state)
         state.value(optionFor(special)) = false;
     state.LblSel = QStringLiteral("No Select");
     state.LblBut = QStringLiteral("No Select");
+    state.extras = {};
 }
 
 void newTextCommand(MainWindowState &state, DesktopServices &services)
@@ -148,9 +153,12 @@ CodeMenu codeMenu(const MainWindowState &state)
 {
     CodeMenu menu;
     menu.writeChrW = state.writeChrW;
+    menu.defaultButton = state.extras.defaultButton;
+    menu.systemModal = (state.extras.flags & mb::SystemModal) != 0;
     if (state.TxtCodice().isEmpty() || !state.lastPreview)
         return menu;
     const ButtonSet buttons = buttonSetOf(state.lastPreview->recipe.previewStyle);
+    menu.defaultButtons = buttonCount(styleWithExtras(state.lastPreview->recipe, state.extras));
     menu.copyStatement = true;
     menu.copyIfThen = formFits(CodeForm::IfThen, buttons);
     menu.copySelectCase = formFits(CodeForm::SelectCase, buttons);
@@ -170,7 +178,7 @@ QString codeOf(const MainWindowState &state, CodeForm form)
         return state.TxtCodice();
     const MainWindowState::Preview &preview = *state.lastPreview;
     const CodeRequest request { preview.recipe, preview.message, preview.title, state.Text2,
-        state.writeChrW ? Spelling::AsciiChrW : Spelling::AsTyped, preview.answer };
+        state.writeChrW ? Spelling::AsciiChrW : Spelling::AsTyped, preview.answer, preview.extras };
     // Visual Basic sources and the Windows clipboard end their lines with CR LF.
     return writeCode(form, request, u"\r\n");
 }
@@ -186,6 +194,34 @@ void selectAllCodeCommand(MainWindowState &state)
 {
     state.TxtCodiceSelStart = 0;
     state.TxtCodiceSelLength = state.TxtCodice().size();
+}
+
+namespace {
+// The statement in the code box written again with the extras as they now are, from the preview
+// it came from.
+void rewriteWithExtras(MainWindowState &state)
+{
+    if (state.TxtCodice().isEmpty() || !state.lastPreview)
+        return;
+    MainWindowState::Preview &preview = *state.lastPreview;
+    preview.extras = state.extras;
+    state.setTxtCodice(buildStatement(
+        fragmentWithExtras(preview.recipe, preview.extras), preview.message, preview.title, state.Text2));
+}
+} // namespace
+
+void defaultButtonCommand(MainWindowState &state, int button)
+{
+    if (button < 1 || button > std::max(1, codeMenu(state).defaultButtons))
+        return;
+    state.extras.defaultButton = button;
+    rewriteWithExtras(state);
+}
+
+void systemModalCommand(MainWindowState &state, bool on)
+{
+    state.extras.flags = on ? state.extras.flags | mb::SystemModal : state.extras.flags & ~mb::SystemModal;
+    rewriteWithExtras(state);
 }
 
 void writeChrWCommand(MainWindowState &state, DesktopServices &services, bool on)
@@ -228,6 +264,7 @@ void readCallCommand(MainWindowState &state, DesktopServices &services)
     if (!state.enabled(option))
         clearCommand(state);
     styleOptionClicked(state, option);
+    state.extras = choice.extras; // what the call has beyond the recipe, and nothing of an earlier read
     // Where the user's own clicks would leave it: on the button that previews the box. Moved before
     // any box opens, so that the focus coming back when one closes lands there, not on an option.
     moveFocus(state, services, icon ? buttonFor(choice.buttons) : Control::CmdTesta);
@@ -237,12 +274,16 @@ void readCallCommand(MainWindowState &state, DesktopServices &services)
         state.Text3 = reading.call.title.value.value_or(QString());
 
     QStringList said;
-    if (!reading.dropped.isEmpty()) {
-        QStringList items;
-        for (const QString &item : reading.dropped)
-            items << droppedInWords(item);
-        said << QStringLiteral("Tarnwell's statement leaves out: ") + items.join(QStringLiteral("; ")) + u'.';
-    }
+    const auto inWords = [](const QStringList &items) {
+        QStringList words;
+        for (const QString &item : items)
+            words << droppedInWords(item);
+        return words.join(QStringLiteral("; "));
+    };
+    if (!reading.kept.isEmpty())
+        said << QStringLiteral("Kept in the statement and the preview: ") + inWords(reading.kept) + u'.';
+    if (!reading.dropped.isEmpty())
+        said << QStringLiteral("Tarnwell's statement leaves out: ") + inWords(reading.dropped) + u'.';
     for (const QString *unknown : { &reading.call.prompt.unknown, &reading.call.title.unknown })
         if (!unknown->isEmpty())
             said << QStringLiteral("Not known before the program runs: ") + *unknown

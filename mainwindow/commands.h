@@ -58,9 +58,14 @@ void option3Focused(MainWindowState &state, DesktopServices &services);
 // The code box's own menu: the statement as it stands, the same call in If ... Then (testing the
 // answer given in the preview) and in Select Case (one Case an answer), and the ChrW switch. The
 // copies read the state and change nothing in it. Multi-line code goes out with CR LF line ends.
+// The submenu Default button and the item System modal set what the statement carries beyond its
+// recipe (MainWindowState::extras), and write the statement shown again with it.
 struct CodeMenu {
     bool copyStatement = false, copyIfThen = false, copySelectCase = false;
     bool writeChrW = false; // the check mark
+    int defaultButton = 1;  // the radio item checked, First to Fourth
+    int defaultButtons = 0; // how many of them are enabled: the buttons of the box shown, Help counted
+    bool systemModal = false;
 };
 CodeMenu codeMenu(const MainWindowState &state);
 // What a copy of that form puts on the clipboard; empty where the menu has it disabled.
@@ -71,6 +76,9 @@ void writeChrWCommand(MainWindowState &state, DesktopServices &services, bool on
 // The most of the clipboard a read takes: a read runs on the window's thread, and this much reads
 // in a few tens of milliseconds.
 inline constexpr qsizetype kLongestClipboardRead = 1 << 20;
+// The n-th button the default (1 to 4, no further than the box shown has buttons).
+void defaultButtonCommand(MainWindowState &state, int button);
+void systemModalCommand(MainWindowState &state, bool on);
 // Reads a MsgBox call from the clipboard and sets the window to show the same box: its style
 // option selected and the known texts written, as the user would; a box that lists what Tarnwell's
 // statement leaves out or cannot know, where anything; then the button set pressed, so that the

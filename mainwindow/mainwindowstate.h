@@ -82,8 +82,12 @@ struct MainWindowState {
         StatementRecipe recipe;
         QString message, title;
         MessageBoxResult answer;
+        BoxExtras extras;
     };
     std::optional<Preview> lastPreview;
+    // What every preview and statement carries beyond its recipe: kept from the call last read, or
+    // chosen in the code box's menu. Reset and the next read clear it.
+    BoxExtras extras;
     // The code menu's "Write non-ASCII as ChrW", remembered between runs.
     bool writeChrW = false;
 

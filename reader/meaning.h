@@ -1,7 +1,7 @@
 #pragma once
 
-// What a Buttons value means, field by field, as Win32 reads it, in VBA's own constants; and the
-// one table of those constants, which the evaluator reads them with and the words name them by.
+// What a Buttons value means, field by field, as Win32 reads it, in VBA's own constants (the one
+// table of them, styleConstants, is the statement's: the code written names its extras by it too).
 
 #include "statement/statement.h"
 
@@ -10,20 +10,8 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 
 namespace tarnwell {
-
-enum class StyleField : std::uint8_t { Set, Icon, DefaultButton, Modality, Flag };
-
-struct StyleConstant {
-    const char *name; // as VBA spells it
-    std::uint32_t value;
-    StyleField field;
-    const char *words; // what it does, for what a statement keeps or leaves out; null for the plain ones
-};
-// Every VbMsgBoxStyle constant, each once, field by field in the order of their values.
-std::span<const StyleConstant> styleConstants();
 
 struct ButtonsMeaning {
     QStringList parts; // the icon constant (none for 0), the set, the default button, the modality, the flags
@@ -32,15 +20,18 @@ struct ButtonsMeaning {
     std::optional<ButtonSet> buttons;
     bool help = false;
     QStringList beyondRecipes; // what none of the recipes writes: vbDefaultButton2, vbSystemModal, flags
+    BoxExtras extras;          // the default button and the flags, as a statement keeps them
 };
 ButtonsMeaning meaningOf(std::int64_t buttons);
 
-// Tarnwell's own choice for the box a Buttons value shows, where one of the recipes shows it:
-// the style option to select and the button set to press (IncludeHelp: the test button).
+// Tarnwell's own choice for the box a Buttons value shows, where one of the recipes with its extras
+// shows it: the style option to select and the button set to press (IncludeHelp: the test button),
+// and what the statement keeps beyond the recipe (a Help button on another set among them).
 struct BoxChoice {
     StyleChoice style;
     ButtonSet buttons;
     StatementRecipe recipe;
+    BoxExtras extras;
 };
 std::optional<BoxChoice> choiceFor(const ButtonsMeaning &meaning);
 

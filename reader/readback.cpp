@@ -21,11 +21,8 @@ CallReading readBack(const MsgBoxCall &call)
         r.odd << r.meaning->odd;
         r.choice = choiceFor(*r.meaning);
         if (!r.choice)
-            r.noStatement = r.meaning->help && r.meaning->odd.isEmpty()
-                ? QStringLiteral("none of Tarnwell's statements shows this box: its one Help button comes with "
-                                 "vbCritical and vbRetryCancel")
-                : QStringLiteral("none of Tarnwell's statements shows this box: %1")
-                      .arg(r.meaning->odd.join(QStringLiteral("; ")));
+            r.noStatement = QStringLiteral("none of Tarnwell's statements shows this box: %1")
+                                .arg(r.meaning->odd.join(QStringLiteral("; ")));
     } else {
         r.noStatement = QStringLiteral("the box is not known before the program runs");
     }
@@ -33,8 +30,10 @@ CallReading readBack(const MsgBoxCall &call)
         r.noStatement = QStringLiteral("the prompt is not known before the program runs");
     if (r.choice && r.call.prompt.value) {
         const QString title = r.call.title.value.value_or(QString());
-        r.statement = buildStatement(r.choice->recipe.fragment, *r.call.prompt.value, title, u"\"");
-        r.dropped = r.meaning->beyondRecipes;
+        // What the recipes do not write goes into the statement all the same, as the call has it.
+        r.statement = buildStatement(
+            fragmentWithExtras(r.choice->recipe, r.choice->extras), *r.call.prompt.value, title, u"\"");
+        r.kept = extraConstants(r.choice->recipe, r.choice->extras);
         if (!r.call.title.unknown.isEmpty())
             r.dropped << QStringLiteral("Title");
         if (r.call.helpFileGiven)

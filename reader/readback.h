@@ -15,7 +15,8 @@ struct CallReading {
     std::optional<ButtonsMeaning> meaning; // when Buttons is known
     std::optional<BoxChoice> choice;
     std::optional<QString> statement; // when there is a recipe and the prompt is known
-    QStringList dropped;              // "vbDefaultButton2", "vbSystemModal", "Title"
+    QStringList kept;                 // beyond the recipe, kept in the statement: "vbDefaultButton2", "vbSystemModal"
+    QStringList dropped;              // what the statement leaves out: "Title" (unknown), "HelpFile", "Context"
     QStringList odd;                  // what is odd in the Buttons argument and its value
     Diagnostic error;                 // the code holds no call that can be read, and why
     QStringList unknown;              // the parts that are only known when the program runs, and why

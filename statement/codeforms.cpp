@@ -24,6 +24,11 @@ QList<MessageBoxResult> answersOf(ButtonSet buttons)
     Q_UNREACHABLE();
 }
 
+int buttonCount(std::uint32_t style)
+{
+    return int(answersOf(buttonSetOf(style)).size()) + ((style & mb::Help) ? 1 : 0);
+}
+
 QString answerConstant(MessageBoxResult answer)
 {
     static constexpr const char *names[] = { "vbOK", "vbCancel", "vbAbort", "vbRetry", "vbIgnore", "vbYes", "vbNo" };
@@ -34,8 +39,8 @@ bool formFits(CodeForm form, ButtonSet buttons) { return form == CodeForm::State
 
 QString writeCode(CodeForm form, const CodeRequest &request, QStringView lineEnd)
 {
-    const QString statement
-        = buildStatement(request.recipe.fragment, request.message, request.title, request.quote, request.spelling);
+    const QString statement = buildStatement(fragmentWithExtras(request.recipe, request.extras), request.message,
+        request.title, request.quote, request.spelling);
     if (form == CodeForm::Statement)
         return statement;
     // The same call with its arguments in parentheses, so that its answer can be tested.

@@ -19,6 +19,9 @@ enum class CodeForm { Statement, IfThen, SelectCase };
 ButtonSet buttonSetOf(std::uint32_t style);
 // The answers a box of this set can give, one for each button, left to right as the box shows them.
 QList<MessageBoxResult> answersOf(ButtonSet buttons);
+// How many buttons the box of a style value shows: its set's, and one more for Help. The default
+// button (BoxExtras::defaultButton) is one of them.
+int buttonCount(std::uint32_t style);
 // vbOK ... vbNo.
 QString answerConstant(MessageBoxResult answer);
 // The If and Select Case forms need a choice of answers: none for a box with OK alone.
@@ -30,6 +33,7 @@ struct CodeRequest {
     QString quote = QStringLiteral("\"");
     Spelling spelling = Spelling::AsTyped;
     MessageBoxResult answer = MessageBoxResult::Ok; // the branch of the If form
+    BoxExtras extras = {};                          // written into the recipe's fragment (fragmentWithExtras)
 };
 
 // The code of the form, its lines joined by lineEnd (the statement is one line), no line end after

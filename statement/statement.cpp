@@ -84,11 +84,93 @@ constexpr bool pairsInIndexOrder()
 }
 static_assert(pairsInIndexOrder());
 
+using F = StyleField;
+constexpr std::array<StyleConstant, 21> kStyleConstants = { {
+    { "vbOKOnly", 0, F::Set, nullptr },
+    { "vbOKCancel", 1, F::Set, nullptr },
+    { "vbAbortRetryIgnore", 2, F::Set, nullptr },
+    { "vbYesNoCancel", 3, F::Set, nullptr },
+    { "vbYesNo", 4, F::Set, nullptr },
+    { "vbRetryCancel", 5, F::Set, nullptr },
+    { "vbCritical", mb::IconError, F::Icon, nullptr },
+    { "vbQuestion", mb::IconQuestion, F::Icon, nullptr },
+    { "vbExclamation", mb::IconWarning, F::Icon, nullptr },
+    { "vbInformation", mb::IconInformation, F::Icon, nullptr },
+    { "vbDefaultButton1", 0, F::DefaultButton, nullptr },
+    { "vbDefaultButton2", mb::DefaultButtonStep, F::DefaultButton, "the second button is the default" },
+    { "vbDefaultButton3", 2 * mb::DefaultButtonStep, F::DefaultButton, "the third button is the default" },
+    { "vbDefaultButton4", 3 * mb::DefaultButtonStep, F::DefaultButton, "the fourth button is the default" },
+    { "vbApplicationModal", 0, F::Modality, nullptr },
+    { "vbSystemModal", mb::SystemModal, F::Modality, "the box stays above every other window" },
+    { "vbMsgBoxHelpButton", mb::Help, F::Flag, "the box has a Help button" },
+    { "vbMsgBoxSetForeground", mb::SetForeground, F::Flag, "the box comes to the foreground" },
+    { "vbDefaultDesktopOnly", mb::DefaultDesktopOnly, F::Flag, "the box shows on the default desktop only" },
+    { "vbMsgBoxRight", mb::Right, F::Flag, "the text is aligned to the right" },
+    { "vbMsgBoxRtlReading", mb::RtlReading, F::Flag, "the text reads from right to left" },
+} };
+
 } // namespace
+
+std::span<const StyleConstant> styleConstants() { return kStyleConstants; }
 
 StatementRecipe recipeFor(ButtonSet buttons, IconStyle icon) { return kRecipes[pairIndex(buttons, icon)]; }
 
 StatementRecipe recipeFor(SpecialStyle special) { return kRecipes[kPairs + index(special)]; }
+
+namespace {
+constexpr int kDefaultButtons = 4;
+constexpr std::uint32_t defaultButtonValue(int n) { return std::uint32_t(n - 1) * mb::DefaultButtonStep; }
+constexpr const char *constantName(StyleField field, std::uint32_t value)
+{
+    for (const StyleConstant &c : kStyleConstants)
+        if (c.field == field && c.value == value)
+            return c.name;
+    return nullptr;
+}
+static_assert(constantName(StyleField::DefaultButton, defaultButtonValue(kDefaultButtons)));
+bool otherDefault(const BoxExtras &extras)
+{
+    return extras.defaultButton > 1 && extras.defaultButton <= kDefaultButtons;
+}
+} // namespace
+
+QStringList extraConstants(const StatementRecipe &recipe, const BoxExtras &extras)
+{
+    const std::uint32_t added = extras.flags & kExtraFlags & ~recipe.previewStyle;
+    QStringList constants;
+    for (const StyleConstant &c : kStyleConstants) {
+        const bool wanted = c.field == StyleField::DefaultButton
+            ? otherDefault(extras) && c.value == defaultButtonValue(extras.defaultButton)
+            : (c.field == StyleField::Modality || c.field == StyleField::Flag) && c.value && (added & c.value);
+        if (wanted)
+            constants << QLatin1StringView(c.name);
+    }
+    return constants;
+}
+
+QString fragmentWithExtras(const StatementRecipe &recipe, const BoxExtras &extras)
+{
+    QString fragment = recipe.fragment.toString();
+    QStringList constants = extraConstants(recipe, extras);
+    if (constants.isEmpty())
+        return fragment;
+    // Every recipe names its default button, the first; what follows it (blanks, the comma) stays after.
+    const QLatin1StringView first(constantName(StyleField::DefaultButton, 0));
+    const qsizetype at = fragment.indexOf(first);
+    Q_ASSERT(at >= 0);
+    if (!otherDefault(extras))
+        constants.prepend(first); // the first stays the default
+    fragment.replace(at, first.size(), constants.join(QStringLiteral(" + ")));
+    return fragment;
+}
+
+std::uint32_t styleWithExtras(const StatementRecipe &recipe, const BoxExtras &extras)
+{
+    std::uint32_t style = (recipe.previewStyle & ~mb::DefaultButtonMask) | (extras.flags & kExtraFlags);
+    if (otherDefault(extras))
+        style |= defaultButtonValue(extras.defaultButton);
+    return style;
+}
 
 namespace {
 

@@ -5,9 +5,11 @@
 
 #include <QLatin1StringView>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <cstdint>
+#include <span>
 #include <variant>
 
 namespace tarnwell {
@@ -49,6 +51,17 @@ inline constexpr std::uint32_t Right = 0x80000;
 inline constexpr std::uint32_t RtlReading = 0x100000;
 } // namespace mb
 
+// The VbMsgBoxStyle constants, field by field, each once in the order of their values: the code
+// written names its extras with them, the reader evaluates and names a value's fields with them.
+enum class StyleField : std::uint8_t { Set, Icon, DefaultButton, Modality, Flag };
+struct StyleConstant {
+    const char *name; // as VBA spells it
+    std::uint32_t value;
+    StyleField field;
+    const char *words; // what it does, for what a statement keeps or leaves out; null for the plain ones
+};
+std::span<const StyleConstant> styleConstants();
+
 // The button that closed a message box, numbered as Win32 numbers them (IDOK = 1 ... IDNO = 7),
 // and as Visual Basic's vbOK ... vbNo constants number the answers of MsgBox.
 enum class MessageBoxResult { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
@@ -60,6 +73,27 @@ struct StatementRecipe {
 
 StatementRecipe recipeFor(ButtonSet buttons, IconStyle icon);
 StatementRecipe recipeFor(SpecialStyle special);
+
+// What a box can carry beyond the 33 recipes: another default button, vbSystemModal, and the flags
+// of kFlagNames (the Help button on any set among them). A call read back keeps them; the code
+// box's menu sets the first two.
+struct BoxExtras {
+    int defaultButton = 1;   // 1 to 4, Help counted as a button
+    std::uint32_t flags = 0; // mb::SystemModal and the bits of kFlagNames
+    bool operator==(const BoxExtras &) const = default;
+};
+inline constexpr std::uint32_t kExtraFlags
+    = mb::SystemModal | mb::Help | mb::SetForeground | mb::DefaultDesktopOnly | mb::Right | mb::RtlReading;
+
+// The constants the extras add to the recipe, in the order of their values: the default button
+// unless the first, then the flags the recipe does not write itself.
+QStringList extraConstants(const StatementRecipe &recipe, const BoxExtras &extras);
+// The recipe's fragment carrying the extras: its vbDefaultButton1 replaced by the default button,
+// the other constants appended after it: ",vbQuestion + vbYesNo + vbDefaultButton2 + vbSystemModal,".
+// With no extras, the recipe's own fragment to the character.
+QString fragmentWithExtras(const StatementRecipe &recipe, const BoxExtras &extras);
+// The Win32 style value of that box: the recipe's preview value with the default button and the flags.
+std::uint32_t styleWithExtras(const StatementRecipe &recipe, const BoxExtras &extras);
 
 // How a text's characters are spelt in the code. AsTyped keeps every visible character inside the
 // quotes. AsciiChrW writes every character outside printable ASCII (the tab aside) as ChrW of its

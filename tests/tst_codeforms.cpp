@@ -48,6 +48,9 @@ void TestCodeForms::answersLeftToRight()
     QCOMPARE(formFits(CodeForm::SelectCase, buttons), testable);
     QVERIFY(formFits(CodeForm::Statement, buttons));
     QCOMPARE(buttonSetOf(recipeFor(buttons, IconStyle::Question).previewStyle), buttons);
+    const std::uint32_t style = recipeFor(buttons, IconStyle::Question).previewStyle;
+    QCOMPARE(buttonCount(style), constants.size());
+    QCOMPARE(buttonCount(style | mb::Help), constants.size() + 1); // Help is a button too
 }
 
 void TestCodeForms::ifThenOnEveryAnswer_data()

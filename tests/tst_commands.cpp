@@ -139,6 +139,7 @@ private slots:
     void selectAllSelectsTheWholeStatement();
     void readCallFromClipboard_data();
     void readCallFromClipboard();
+    void extrasKeptChosenAndCleared();
 };
 
 void TestCommands::initialState()
@@ -674,19 +675,19 @@ void TestCommands::readCallFromClipboard_data()
                { u"selected"_s, u"OptQuest"_s }, { u"LblSel"_s, u"Qestion"_s }, { u"LblBut"_s, u"YES + NO"_s },
                { u"LblInfo"_s, kCopyPrompt }, { u"CmdCopiaEnabled"_s, u"true"_s }, { u"CmdCopiaBackColor"_s, kReady },
                { u"TxtCodice"_s, uR"(Msgbox "Save?",vbQuestion + vbYesNo + vbDefaultButton1,"Doc")"_s } };
-    QTest::addRow("dropped parts and an unknown title: told first, the title left as it was")
+    QTest::addRow("kept parts and an unknown title: told first, the title left as it was")
         << texts(u"old"_s, u"kept"_s) << u"MsgBox \"Go\", vbYesNo + vbDefaultButton2 + vbSystemModal, App.Title"_s
         << QStringList { u"read clipboard"_s, u"focus(CmdYesNo)"_s,
-               u"box("_s + leavesOut
-                   + u"vbDefaultButton2 \u2014 the second button is the default; vbSystemModal \u2014 the box stays "
-                     u"above "
-                     u"every other window; Title \u2014 written as an empty title.\nNot known before the program runs: "
+               u"box(Kept in the statement and the preview: vbDefaultButton2 \u2014 the second button is the default; "
+               u"vbSystemModal \u2014 the box stays above every other window.\n"_s
+                   + leavesOut
+                   + u"Title \u2014 written as an empty title.\nNot known before the program runs: "
                      u"the title is App.Title, which is only known when the program runs; the box keeps what it had.|0|<none>)"_s,
-               u"box(Go|4|kept)"_s }
+               u"box(Go|4356|kept)"_s }
         << Fields { { u"focus"_s, u"CmdYesNo"_s }, { u"Text1"_s, u"Go"_s }, { u"selected"_s, u"OptNoIcon"_s },
                { u"LblSel"_s, u"No Icon"_s }, { u"LblBut"_s, u"YES + NO"_s }, { u"LblInfo"_s, kCopyPrompt },
                { u"CmdCopiaEnabled"_s, u"true"_s }, { u"CmdCopiaBackColor"_s, kReady },
-               { u"TxtCodice"_s, uR"(Msgbox "Go",vbYesNo + vbDefaultButton1,"kept")"_s } };
+               { u"TxtCodice"_s, uR"(Msgbox "Go",vbYesNo + vbDefaultButton2 + vbSystemModal,"kept")"_s } };
     QTest::addRow("the Help style through the test button, from special mode")
         << pick(StyleOption::OptCaptImage) << u"MsgBox \"Oops\", &H4015&"_s
         << QStringList { u"read clipboard"_s, u"focus(CmdTesta)"_s, u"box(Oops|16405|)"_s }
@@ -724,10 +725,10 @@ void TestCommands::readCallFromClipboard_data()
                u"To read whole files, use tarnwell --check.|0|<none>)"_s }
         << Fields {};
     QTest::addRow("no recipe for the box: one box, nothing changes")
-        << statementShown << u"MsgBox \"x\", vbYesNo + vbMsgBoxHelpButton"_s
+        << statementShown << u"MsgBox \"x\", vbInformation + vbCritical"_s
         << QStringList { u"read clipboard"_s,
-               u"box(Tarnwell cannot show the box of this call: none of Tarnwell's statements shows this box: its one "
-               u"Help button comes with vbCritical and vbRetryCancel.|0|<none>)"_s }
+               u"box(Tarnwell cannot show the box of this call: none of Tarnwell's statements shows this box: the icon "
+               u"value 80 is no icon.|0|<none>)"_s }
         << Fields {};
     QTest::addRow("Buttons unknown: one box, nothing changes")
         << steps({}) << u"MsgBox \"x\", style"_s
@@ -763,6 +764,63 @@ void TestCommands::readCallFromClipboard()
     readCallCommand(s, d);
     QCOMPARE(d.calls, calls);
     QCOMPARE(changes(before, snapshot(s)), changed);
+}
+
+void TestCommands::extrasKeptChosenAndCleared()
+{
+    MainWindowState s;
+    RecordingServices d;
+    const auto lastBox = [&d] { return d.calls.filter(u"box("_s).last(); };
+    // The call read keeps its default, No: the preview and every form carry it.
+    d.clipboard = u"If MsgBox(\"Delete all?\", vbYesNo + vbDefaultButton2) = vbYes Then"_s;
+    readCallCommand(s, d);
+    QCOMPARE(lastBox(), u"box(Delete all?|260|)"_s);
+    const QString kept = u"Msgbox \"Delete all?\",vbYesNo + vbDefaultButton2,\"\""_s;
+    QCOMPARE(s.TxtCodice(), kept);
+    QCOMPARE(codeOf(s, CodeForm::IfThen).section(u"\r\n"_s, 0, 0),
+        u"If Msgbox(\"Delete all?\",vbYesNo + vbDefaultButton2,\"\") = vbOK Then"_s);
+    CodeMenu menu = codeMenu(s);
+    QCOMPARE(menu.defaultButton, 2);
+    QCOMPARE(menu.defaultButtons, 2);
+    QVERIFY(!menu.systemModal);
+
+    // The menu: no third button on Yes No; the first, then the second again, and system modal.
+    defaultButtonCommand(s, 3);
+    QCOMPARE(s.TxtCodice(), kept);
+    defaultButtonCommand(s, 1);
+    QCOMPARE(s.TxtCodice(), u"Msgbox \"Delete all?\",vbYesNo + vbDefaultButton1,\"\""_s);
+    defaultButtonCommand(s, 2);
+    systemModalCommand(s, true);
+    QCOMPARE(s.TxtCodice(), u"Msgbox \"Delete all?\",vbYesNo + vbDefaultButton2 + vbSystemModal,\"\""_s);
+    QCOMPARE(codeOf(s, CodeForm::Statement), s.TxtCodice());
+    QVERIFY(codeMenu(s).systemModal);
+
+    // A set with as many buttons keeps the default; one with fewer puts it back on the first.
+    buttonSetCommand(s, d, ButtonSet::YesNoCancel);
+    QCOMPARE(lastBox(), u"box(Delete all?|4355|)"_s);
+    QCOMPARE(s.TxtCodice(), u"Msgbox \"Delete all?\", vbYesNoCancel+ vbDefaultButton2 + vbSystemModal ,\"\""_s);
+    okCommand(s, d);
+    QCOMPARE(lastBox(), u"box(Delete all?|4096|)"_s);
+    QCOMPARE(s.TxtCodice(), u"Msgbox \"Delete all?\", vbOKOnly + vbDefaultButton1 + vbSystemModal,\"\""_s);
+    QCOMPARE(codeMenu(s).defaultButton, 1);
+
+    // Reset clears what was kept.
+    clearCommand(s);
+    QCOMPARE(s.extras, BoxExtras {});
+    styleOptionClicked(s, StyleOption::OptNoIcon);
+    buttonSetCommand(s, d, ButtonSet::YesNo);
+    QCOMPARE(lastBox(), u"box(Delete all?|4|)"_s);
+
+    // A Help button on another set is kept and counts among the buttons; a new read clears it.
+    d.clipboard = u"MsgBox \"h\", vbQuestion + vbOKCancel + vbMsgBoxHelpButton + vbDefaultButton3"_s;
+    readCallCommand(s, d);
+    QCOMPARE(lastBox(), u"box(h|16929|)"_s);
+    QCOMPARE(s.TxtCodice(), u"Msgbox \"h\",vbQuestion + vbOKCancel + vbDefaultButton3 + vbMsgBoxHelpButton,\"\""_s);
+    QCOMPARE(codeMenu(s).defaultButtons, 3);
+    d.clipboard = u"MsgBox \"p\", vbQuestion + vbOKCancel"_s;
+    readCallCommand(s, d);
+    QCOMPARE(lastBox(), u"box(p|33|)"_s);
+    QCOMPARE(s.extras, BoxExtras {});
 }
 
 QTEST_GUILESS_MAIN(TestCommands)

@@ -6,6 +6,7 @@
 #include "ui/widgets.h"
 
 #include <QAccessible>
+#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -113,6 +114,7 @@ private slots:
     void focusCueDrawn_data();
     void focusCueDrawn();
     void codeMenuByName();
+    void defaultButtonAndSystemModalFromTheMenu();
     void codeMenuOpensFromKeysAndPointer_data();
     void codeMenuOpensFromKeysAndPointer();
 #if !defined(Q_OS_WIN)
@@ -815,7 +817,9 @@ void TestForm1::codeMenuByName()
         for (int i = 0; i < a->childCount(); ++i)
             if (!a->child(i)->text(QAccessible::Name).isEmpty())
                 names << a->child(i)->text(QAccessible::Name);
-        const QStringList all = items + QStringList { u"Select All"_s, u"Read MsgBox call from clipboard"_s };
+        const QStringList all = items
+            + QStringList { u"Default button"_s, u"System modal"_s, u"Select All"_s,
+                  u"Read MsgBox call from clipboard"_s };
         QCOMPARE(names, all);
         for (int i = 0; i < 3; ++i)
             QVERIFY(!itemNamed(menu, items[i])->isEnabled());
@@ -864,6 +868,51 @@ void TestForm1::codeMenuByName()
     QCOMPARE(f.line(Control::TxtCodice)->text(), u""_s);
 }
 
+void TestForm1::defaultButtonAndSystemModalFromTheMenu()
+{
+    Fixture f;
+    auto *code = f.get(Control::TxtCodice);
+    const auto shiftF10 = [code] { QTest::keyClick(code, Qt::Key_F10, Qt::ShiftModifier); };
+    const auto inMenu = [&](const std::function<void(QMenu *, QMenu *)> &use) {
+        code->setFocus();
+        QVERIFY(withCodeMenu(shiftF10, [&](QMenu *menu) {
+            QAction *submenu = itemNamed(menu, u"Default button"_s);
+            QVERIFY(submenu && submenu->menu());
+            use(menu, submenu->menu());
+        }));
+    };
+    f.click(Control::OptQuest);
+    f.type(Control::Text1, u"Delete all?"_s);
+    f.click(Control::CmdYesNo);
+    inMenu([&](QMenu *, QMenu *defaults) {
+        QStringList names, enabled;
+        for (QAction *a : defaults->actions()) {
+            names << a->text();
+            QVERIFY(a->isCheckable() && a->actionGroup() && a->actionGroup()->isExclusive());
+            if (a->isEnabled())
+                enabled << a->text();
+        }
+        QCOMPARE(names, (QStringList { u"First"_s, u"Second"_s, u"Third"_s, u"Fourth"_s }));
+        QCOMPARE(enabled, (QStringList { u"First"_s, u"Second"_s })); // Yes and No
+        QVERIFY(itemNamed(defaults, u"First"_s)->isChecked());
+        itemNamed(defaults, u"Second"_s)->trigger();
+    });
+    QCOMPARE(
+        f.line(Control::TxtCodice)->text(), uR"(Msgbox "Delete all?",vbQuestion + vbYesNo + vbDefaultButton2,"")"_s);
+    inMenu([&](QMenu *menu, QMenu *defaults) {
+        QVERIFY(itemNamed(defaults, u"Second"_s)->isChecked());
+        QAction *modal = itemNamed(menu, u"System modal"_s);
+        QVERIFY(modal && modal->isCheckable() && !modal->isChecked());
+        modal->trigger();
+    });
+    QCOMPARE(f.line(Control::TxtCodice)->text(),
+        uR"(Msgbox "Delete all?",vbQuestion + vbYesNo + vbDefaultButton2 + vbSystemModal,"")"_s);
+    // The next preview carries them.
+    f.services.calls.clear();
+    f.click(Control::CmdYesNoCanc);
+    QCOMPARE(f.services.calls.first(), u"box(Delete all?|4387|)"_s);
+}
+
 void TestForm1::codeMenuOpensFromKeysAndPointer_data()
 {
     QTest::addColumn<int>("how");
@@ -889,7 +938,7 @@ void TestForm1::codeMenuOpensFromKeysAndPointer()
             QTest::keyClick(code, Qt::Key_F10, Qt::ShiftModifier);
         }
     };
-    QVERIFY(withCodeMenu(open, [](QMenu *menu) { QCOMPARE(menu->actions().size(), 9); }));
+    QVERIFY(withCodeMenu(open, [](QMenu *menu) { QCOMPARE(menu->actions().size(), 11); }));
 }
 
 TARNWELL_TEST_MAIN(TestForm1)

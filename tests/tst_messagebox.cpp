@@ -30,6 +30,8 @@ class TestMessageBox : public QObject {
 private slots:
     void win32Buttons_data();
     void win32Buttons();
+    void extrasShown_data();
+    void extrasShown();
     void titles_data();
     void titles();
     void acceleratorPressesItsButton();
@@ -98,6 +100,48 @@ void TestMessageBox::win32Buttons()
     QVERIFY(!(frame & Qt::WindowMaximizeButtonHint));
     QCOMPARE(bool(frame & Qt::WindowCloseButtonHint), escapes);
     QCOMPARE(frame & Qt::WindowType_Mask, Qt::Dialog);
+}
+
+void TestMessageBox::extrasShown_data()
+{
+    QTest::addColumn<std::uint32_t>("style");
+    QTest::addColumn<QString>("chosen"); // the default button, which has the focus
+    QTest::addColumn<bool>("right");
+    QTest::addColumn<bool>("rightToLeft");
+    QTest::addColumn<bool>("onTop");
+    QTest::addRow("the second button") << 4u + 0x100 << u"&No"_s << false << false << false;
+    QTest::addRow("the third, Help counted") << 1u + 0x4000 + 0x200 << u"Help"_s << false << false << false;
+    QTest::addRow("the fourth of three: the first") << 3u + 0x300 << u"&Yes"_s << false << false << false;
+    QTest::addRow("right-aligned, right to left") << 0u + 0x80000 + 0x100000 << u"OK"_s << true << true << false;
+    QTest::addRow("system modal stays on top") << 0x1000u + 0x101 << u"Cancel"_s << false << false << true;
+}
+
+void TestMessageBox::extrasShown()
+{
+    QFETCH(std::uint32_t, style);
+    QFETCH(QString, chosen);
+    QFETCH(bool, right);
+    QFETCH(bool, rightToLeft);
+    QFETCH(bool, onTop);
+    Owner owner;
+    Seen seen;
+    // Answered with a button that closes whatever it is, never Help.
+    watchNextBox(seen,
+        (style & mb::ButtonMask) == 4       ? u"&No"_s
+            : (style & mb::ButtonMask) == 3 ? u"Cancel"_s
+                                            : u"OK"_s,
+        &owner.widget);
+    owner.services.showMessageBox(u"\u05e9\u05dc\u05d5\u05dd, world"_s, style, QString(u"T"_s));
+    QVERIFY2(!seen.missed, "no box came up");
+    QCOMPARE(seen.defaultButton, chosen);
+    QCOMPARE(seen.focused, chosen);
+
+    const auto box = makeMessageBox(&owner.widget, u"x"_s, style, QString(u"T"_s));
+    const auto *label = box->findChild<QLabel *>(u"qt_msgbox_label"_s);
+    QVERIFY(label);
+    QCOMPARE(bool(label->alignment() & Qt::AlignRight), right);
+    QCOMPARE(label->layoutDirection() == Qt::RightToLeft, rightToLeft);
+    QCOMPARE(bool(box->windowFlags() & Qt::WindowStaysOnTopHint), onTop);
 }
 
 void TestMessageBox::titles_data()

@@ -406,6 +406,10 @@ void TestReader::meaning_data()
     QTest::addRow("no icon, a set above 5") << 86LL << QStringList { u"vbDefaultButton1"_s, u"vbApplicationModal"_s }
                                             << QStringList { u"the icon value 80 is no icon"_s,
                                                    u"the button-set value 6 is above 5, and VBA names no such set"_s };
+    QTest::addRow("the default desktop only")
+        << qint64(0x20000)
+        << QStringList { u"vbOKOnly"_s, u"vbDefaultButton1"_s, u"vbApplicationModal"_s, u"vbDefaultDesktopOnly"_s }
+        << QStringList {};
     QTest::addRow("task modal and an unnamed bit")
         << qint64(0x2000 + 0x40000) << QStringList { u"vbOKOnly"_s, u"vbDefaultButton1"_s }
         << QStringList { u"the modality value 8192 has no VBA name"_s, u"the bit 262144 has no VBA name"_s };
@@ -425,41 +429,52 @@ void TestReader::statementAndDropped_data()
 {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("statement");
+    QTest::addColumn<QStringList>("kept");
     QTest::addColumn<QStringList>("dropped");
     QTest::addColumn<QString>("noStatement");
     QTest::addRow("a numeric style") << u"MsgBox \"Save changes?\", 36, App.Title"_s
                                      << uR"(Msgbox "Save changes?",vbQuestion + vbYesNo + vbDefaultButton1,"")"_s
-                                     << QStringList { u"Title"_s } << u""_s;
-    QTest::addRow("default button and modality dropped")
+                                     << QStringList {} << QStringList { u"Title"_s } << u""_s;
+    QTest::addRow("default button and modality kept")
         << u"MsgBox \"x\", vbYesNo + vbDefaultButton2 + vbSystemModal, \"T\""_s
-        << uR"(Msgbox "x",vbYesNo + vbDefaultButton1,"T")"_s
-        << QStringList { u"vbDefaultButton2"_s, u"vbSystemModal"_s } << u""_s;
+        << uR"(Msgbox "x",vbYesNo + vbDefaultButton2 + vbSystemModal,"T")"_s
+        << QStringList { u"vbDefaultButton2"_s, u"vbSystemModal"_s } << QStringList {} << u""_s;
     QTest::addRow("the Help style")
         << u"MsgBox \"x\", vbCritical + vbRetryCancel + vbMsgBoxHelpButton, \"T\", \"f.hlp\", 5"_s
-        << uR"(Msgbox "x",vbCritical + vbRetryCancel + vbMsgBoxHelpButton + vbDefaultButton1,"T")"_s
+        << uR"(Msgbox "x",vbCritical + vbRetryCancel + vbMsgBoxHelpButton + vbDefaultButton1,"T")"_s << QStringList {}
         << QStringList { u"HelpFile"_s, u"Context"_s } << u""_s;
-    QTest::addRow("Help with another box has no recipe")
-        << u"MsgBox \"x\", vbYesNo + vbMsgBoxHelpButton"_s << u""_s << QStringList {}
-        << u"none of Tarnwell's statements shows this box: its one Help button comes with vbCritical and vbRetryCancel"_s;
+    QTest::addRow("Help with another box is kept")
+        << u"MsgBox \"x\", vbYesNo + vbMsgBoxHelpButton"_s
+        << uR"(Msgbox "x",vbYesNo + vbDefaultButton1 + vbMsgBoxHelpButton,"")"_s
+        << QStringList { u"vbMsgBoxHelpButton"_s } << QStringList {} << u""_s;
+    QTest::addRow("right to left and the default desktop, in the order of their values")
+        << u"MsgBox \"\u0645\", vbMsgBoxRtlReading Or vbMsgBoxRight Or vbDefaultDesktopOnly Or vbInformation, \"t\""_s
+        << u"Msgbox \"\u0645\",vbInformation + vbOKOnly + vbDefaultButton1 + vbDefaultDesktopOnly + vbMsgBoxRight + "
+           u"vbMsgBoxRtlReading,\"t\""_s
+        << QStringList { u"vbDefaultDesktopOnly"_s, u"vbMsgBoxRight"_s, u"vbMsgBoxRtlReading"_s } << QStringList {}
+        << u""_s;
     QTest::addRow("no icon has no recipe")
-        << u"MsgBox \"x\", vbInformation + vbCritical"_s << u""_s << QStringList {}
+        << u"MsgBox \"x\", vbInformation + vbCritical"_s << u""_s << QStringList {} << QStringList {}
         << u"none of Tarnwell's statements shows this box: the icon value 80 is no icon"_s;
     QTest::addRow("an unknown prompt has no statement")
-        << u"MsgBox msg, vbYesNo"_s << u""_s << QStringList {} << u"the prompt is not known before the program runs"_s;
+        << u"MsgBox msg, vbYesNo"_s << u""_s << QStringList {} << QStringList {}
+        << u"the prompt is not known before the program runs"_s;
     QTest::addRow("a text written back as Tarnwell writes it")
         << u"MsgBox \"a\" & vbCrLf & \"\"\"b\"\"\", vbExclamation + vbAbortRetryIgnore"_s
         << uR"(Msgbox "a" & vbCrLf & """b""",vbExclamation + vbAbortRetryIgnore + vbDefaultButton1, "")"_s
-        << QStringList {} << u""_s;
+        << QStringList {} << QStringList {} << u""_s;
 }
 
 void TestReader::statementAndDropped()
 {
     QFETCH(QString, code);
     QFETCH(QString, statement);
+    QFETCH(QStringList, kept);
     QFETCH(QStringList, dropped);
     QFETCH(QString, noStatement);
     const CallReading r = readBack(code);
     QCOMPARE(r.statement.value_or(QString()), statement);
+    QCOMPARE(r.kept, kept);
     QCOMPARE(r.dropped, dropped);
     QCOMPARE(r.noStatement, noStatement);
 }

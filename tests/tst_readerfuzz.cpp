@@ -134,7 +134,9 @@ void TestReaderFuzz::randomAndMutatedCalls()
         const MsgBoxCall again = readMsgBoxCall(*r.statement);
         QVERIFY2(again.error.isEmpty(), qPrintable(*r.statement));
         QCOMPARE(again.prompt.value, r.call.prompt.value);
-        QCOMPARE(again.buttons.value, std::optional<std::int64_t>(r.choice->recipe.previewStyle));
+        // The statement keeps what the call has beyond its recipe: the same Buttons value comes back.
+        QCOMPARE(again.buttons.value,
+            std::optional<std::int64_t>(std::int32_t(styleWithExtras(r.choice->recipe, r.choice->extras))));
     }
     // The mutations keep enough calls whole for the round trip to mean something.
     QVERIFY2(statements > 200, qPrintable(QString::number(statements)));

@@ -26,7 +26,15 @@ std::uint32_t valueOfConstants(QStringView fragment, QStringList *names = nullpt
         { u"vbExclamation"_s, 48 },
         { u"vbInformation"_s, 64 },
         { u"vbDefaultButton1"_s, 0 },
+        { u"vbDefaultButton2"_s, 256 },
+        { u"vbDefaultButton3"_s, 512 },
+        { u"vbDefaultButton4"_s, 768 },
+        { u"vbSystemModal"_s, 4096 },
         { u"vbMsgBoxHelpButton"_s, 16384 },
+        { u"vbMsgBoxSetForeground"_s, 65536 },
+        { u"vbDefaultDesktopOnly"_s, 131072 },
+        { u"vbMsgBoxRight"_s, 524288 },
+        { u"vbMsgBoxRtlReading"_s, 1048576 },
     };
     std::uint32_t sum = 0;
     // A fragment is a comma, constants joined by plus signs (blanks anywhere), and a comma.
@@ -70,6 +78,8 @@ private slots:
     void everyPairNamesItsConstants();
     void specialStyles_data();
     void specialStyles();
+    void extrasInTheFragment_data();
+    void extrasInTheFragment();
     void oddFragmentsKeptToTheCharacter_data();
     void oddFragmentsKeptToTheCharacter();
     void everyStatementToTheCharacter_data();
@@ -131,6 +141,46 @@ void TestStatement::specialStyles()
     QCOMPARE(recipe.previewStyle, previewStyle);
     QCOMPARE(recipe.fragment.toString(), fragment);
     QCOMPARE(valueOfConstants(recipe.fragment), previewStyle);
+}
+
+void TestStatement::extrasInTheFragment_data()
+{
+    QTest::addColumn<StatementRecipe>("recipe");
+    QTest::addColumn<int>("defaultButton");
+    QTest::addColumn<std::uint32_t>("flags");
+    QTest::addColumn<QString>("fragment");
+    using B = ButtonSet;
+    using I = IconStyle;
+    QTest::addRow("none: the recipe's own fragment, odd blanks and all")
+        << recipeFor(B::YesNoCancel, I::NoIcon) << 1 << 0u << u", vbYesNoCancel+ vbDefaultButton1 ,"_s;
+    QTest::addRow("the second button and system modal") << recipeFor(B::YesNo,
+        I::Question) << 2 << mb::SystemModal << u",vbQuestion + vbYesNo + vbDefaultButton2 + vbSystemModal,"_s;
+    QTest::addRow("the default replaced where the odd fragment has it")
+        << recipeFor(B::YesNoCancel, I::NoIcon) << 3 << 0u << u", vbYesNoCancel+ vbDefaultButton3 ,"_s;
+    QTest::addRow("a flag after the first default, the trailing blank kept") << recipeFor(B::AbortRetryIgnore,
+        I::NoIcon) << 1 << mb::RtlReading << u",vbAbortRetryIgnore + vbDefaultButton1 + vbMsgBoxRtlReading, "_s;
+    QTest::addRow("Help on another set, as the default")
+        << recipeFor(B::YesNo, I::NoIcon) << 3 << mb::Help << u",vbYesNo + vbDefaultButton3 + vbMsgBoxHelpButton,"_s;
+    QTest::addRow("Help that the recipe writes is not written twice")
+        << recipeFor(SpecialStyle::IncludeHelp) << 3 << (mb::Help | mb::Right)
+        << u",vbCritical + vbRetryCancel + vbMsgBoxHelpButton + vbDefaultButton3 + vbMsgBoxRight,"_s;
+    QTest::addRow("every flag, in the order of their values")
+        << recipeFor(B::Ok, I::Information) << 1 << kExtraFlags
+        << u",vbInformation + vbOKOnly + vbDefaultButton1 + vbSystemModal + vbMsgBoxHelpButton + "
+           u"vbMsgBoxSetForeground + vbDefaultDesktopOnly + vbMsgBoxRight + vbMsgBoxRtlReading,"_s;
+}
+
+void TestStatement::extrasInTheFragment()
+{
+    QFETCH(StatementRecipe, recipe);
+    QFETCH(int, defaultButton);
+    QFETCH(std::uint32_t, flags);
+    QFETCH(QString, fragment);
+    const BoxExtras extras { defaultButton, flags };
+    QCOMPARE(fragmentWithExtras(recipe, extras), fragment);
+    // The constants written add up to the value the preview shows.
+    QCOMPARE(valueOfConstants(fragment), styleWithExtras(recipe, extras));
+    QCOMPARE(styleWithExtras(recipe, extras) & mb::DefaultButtonMask, std::uint32_t(defaultButton - 1) << 8);
 }
 
 void TestStatement::oddFragmentsKeptToTheCharacter_data()

@@ -5,6 +5,7 @@
 #include "ui/qtdesktopservices.h"
 #include "ui/widgets.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QFrame>
@@ -364,6 +365,23 @@ void Form1::showCodeMenu(const QPoint &at)
     chrW->setChecked(now.writeChrW);
     connect(chrW, &QAction::toggled, this,
         [this](bool on) { run([this, on] { writeChrWCommand(m_state, *m_services, on); }); });
+    QMenu *defaults = menu.addMenu(QStringLiteral("Default button"));
+    auto *oneDefault = new QActionGroup(defaults);
+    const QString ordinals[]
+        = { QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("Third"), QStringLiteral("Fourth") };
+    for (int n = 1; n <= int(std::size(ordinals)); ++n) {
+        QAction *item = defaults->addAction(ordinals[n - 1]);
+        item->setCheckable(true);
+        item->setChecked(n == now.defaultButton);
+        item->setEnabled(n <= now.defaultButtons);
+        oneDefault->addAction(item);
+        connect(item, &QAction::triggered, this, [this, n] { run([this, n] { defaultButtonCommand(m_state, n); }); });
+    }
+    QAction *systemModal = menu.addAction(QStringLiteral("System modal"));
+    systemModal->setCheckable(true);
+    systemModal->setChecked(now.systemModal);
+    connect(systemModal, &QAction::toggled, this,
+        [this](bool on) { run([this, on] { systemModalCommand(m_state, on); }); });
     menu.addSeparator();
     QAction *all = menu.addAction(QStringLiteral("Select All"));
     all->setShortcut(QKeySequence::SelectAll);

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
@@ -86,6 +87,9 @@ protected:
     void showEvent(QShowEvent *event) override
     {
         QMessageBox::showEvent(event);
+        // The default button has the focus, whichever it is, as in a Win32 box.
+        if (QPushButton *chosen = defaultButton())
+            chosen->setFocus(Qt::OtherFocusReason);
         if (const QWidget *owner = parentWidget()) {
             QRect frame = frameGeometry();
             frame.moveCenter(owner->window()->geometry().center());
@@ -110,12 +114,21 @@ std::unique_ptr<QMessageBox> makeMessageBox(
         | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
     if (std::any_of(buttons.begin(), buttons.end(), escapes))
         frame |= Qt::WindowCloseButtonHint;
+    if (style & mb::SystemModal)
+        frame |= Qt::WindowStaysOnTopHint; // above every other window, as a system-modal box is
     std::unique_ptr<QMessageBox> box = std::make_unique<CentredMessageBox>(parent);
     box->setWindowFlags(frame); // the constructor always adds a close button
     // An empty title would make the toolkit put the program's name there; a blank keeps the bar empty.
     box->setWindowTitle(!title ? kApplicationTitle : title->isEmpty() ? QStringLiteral(" ") : *title);
     box->setTextFormat(Qt::PlainText); // the prompt is the user's text, never markup
     box->setText(shownPart(prompt));
+    if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+        // Right to left: the text reads so (and so starts at the right); right: it stands at the right.
+        if (style & mb::RtlReading)
+            label->setLayoutDirection(Qt::RightToLeft);
+        if (style & mb::Right)
+            label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    }
     box->setIcon(iconOf(style & mb::IconMask));
 
     QPushButton *escape = nullptr;
@@ -131,8 +144,10 @@ std::unique_ptr<QMessageBox> makeMessageBox(
         // Win32 sends the owner a help request and keeps the box open; there is no help file to show.
         QObject::disconnect(help, &QAbstractButton::clicked, nullptr, nullptr);
     }
-    QPushButton *first = qobject_cast<QPushButton *>(box->buttons().value(0));
-    box->setDefaultButton(first);
+    // The n-th button (Help counted) where the box has that many; else, as Win32 has it, the first.
+    const QList<QAbstractButton *> all = box->buttons();
+    const int nth = int((style & mb::DefaultButtonMask) / mb::DefaultButtonStep);
+    box->setDefaultButton(qobject_cast<QPushButton *>(all.value(nth < all.size() ? nth : 0)));
     if (escape)
         box->setEscapeButton(escape);
     return box;

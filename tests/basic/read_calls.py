@@ -1,5 +1,7 @@
 """What tarnwell --read says of hand-written calls, against what a real Basic interpreter makes of
-the same code: the prompt, CLng(Buttons) and title that MsgBox gets must be what --read reports.
+the same code: the prompt, CLng(Buttons) and title that MsgBox gets must be what --read reports, and
+the statement --read writes for the call must give MsgBox the same prompt and Buttons value (what
+the recipes do not write, such as vbDefaultButton2 or vbMsgBoxRtlReading, kept).
 (vbNewLine is CR LF as on Windows for --read; LibreOffice on Linux makes it LF.)
     read_calls.py TARNWELL
 """
@@ -51,6 +53,12 @@ CALLS = [
     'MsgBox "Senha Incorreta !", vbCritical + vbExclamation, "Erro"',
     'If MsgBox("Gravar?", vbYesNo + vbQuestion + vbCritical, "ATEN\u00c7\u00c3O") = vbYes Then\nEnd If',
     'MsgBox "\u0642\u064a\u0645\u0629", vbExclamation + vbMsgBoxRight + vbMsgBoxRtlReading, "T"',
+    # What the recipes do not write, kept in the statement.
+    'If MsgBox("Delete all?", vbYesNo + vbDefaultButton2) = vbYes Then\nEnd If',
+    'MsgBox "kept", vbQuestion + vbYesNo + vbDefaultButton2 + vbSystemModal, "t"',
+    'MsgBox "help elsewhere", vbOKCancel + vbMsgBoxHelpButton + vbDefaultButton3',
+    'MsgBox "\u05e9\u05dc\u05d5\u05dd", vbInformation + vbMsgBoxRight + vbMsgBoxRtlReading + vbMsgBoxSetForeground',
+    'MsgBox "desktop", vbCritical + vbRetryCancel + vbMsgBoxHelpButton + vbDefaultDesktopOnly, "h"',
 ]
 
 
@@ -64,12 +72,15 @@ def main():
     failures = []
     try:
         # Every box answers Cancel, so that no loop goes round.
+        readings = [read(code) for code in CALLS]
         runs = [(["Dim r, n, x"] + code.split("\n"), 2) for code in CALLS]
+        # Then each statement --read writes, run as it stands.
+        runs += [([said["statement"]], 2) for said, _ in readings if "statement" in said]
         results = basic.run(runs)
         if results[0] is None:
             results = [basic.run([run])[0] for run in runs]
-        for code, events in zip(CALLS, results):
-            said, status = read(code)
+        written = iter(results[len(CALLS):])
+        for code, events, (said, status) in zip(CALLS, results, readings):
             calls = [e for e in events or [] if isinstance(e, Call)]
             if events is None or not calls:
                 failures.append("%r: Basic did not run it" % code)
@@ -84,6 +95,15 @@ def main():
                 failures.append("%r:\n    --read: %r %r %r\n    Basic:  %r %r %r"
                                 % (code, prompt, said.get("buttons"), said.get("title"), got.prompt, got.buttons,
                                    got.title))
+            if "statement" not in said:
+                continue
+            again = [e for e in next(written) or [] if isinstance(e, Call)]
+            if not again:
+                failures.append("%r: Basic did not run its statement %r" % (code, said["statement"]))
+            elif (again[0].prompt.replace("\r\n", "\n") if "vbNewLine" in code else again[0].prompt,
+                  again[0].buttons) != (got.prompt, got.buttons):
+                failures.append("%r: its statement %r gives MsgBox %r, the call %r"
+                                % (code, said["statement"], again[0], got))
     finally:
         basic.close()
     for f in failures:

@@ -24,8 +24,8 @@ reads "a numeric style and an unknown title" 1 \
 reads "line breaks as characters, CR LF input, a continuation" 0 \
     '{"prompt":"Done\r\n3 files","buttons":64,"title":null,"parts":["vbInformation","vbOKOnly","vbDefaultButton1","vbApplicationModal"],"statement":"Msgbox \"Done\" & vbCrLf & \"3 files\",vbInformation + vbOKOnly + vbDefaultButton1,\"\"","line":1,"column":5}' \
     < <(printf 'x = MsgBox("Done" & vbCrLf & _\r\n  "3 files", vbInformation Or vbOKOnly)\r\n')
-reads "dropped default button and modality" 0 \
-    '{"prompt":"Go?","buttons":4356,"title":"T","parts":["vbYesNo","vbDefaultButton2","vbSystemModal"],"statement":"Msgbox \"Go?\",vbYesNo + vbDefaultButton1,\"T\"","dropped":["vbDefaultButton2","vbSystemModal"],"line":1,"column":4}' \
+reads "default button and modality kept in the statement" 0 \
+    '{"prompt":"Go?","buttons":4356,"title":"T","parts":["vbYesNo","vbDefaultButton2","vbSystemModal"],"statement":"Msgbox \"Go?\",vbYesNo + vbDefaultButton2 + vbSystemModal,\"T\"","line":1,"column":4}' \
     <<<'If MsgBox(Prompt:="Go?", Title:="T", Buttons:=vbYesNo + vbDefaultButton2 + vbSystemModal) = vbYes Then'
 reads "an odd icon: no statement" 0 \
     '{"prompt":"x","buttons":80,"title":null,"parts":["vbOKOnly","vbDefaultButton1","vbApplicationModal"],"odd":["the icon value 80 is no icon"],"noStatement":"none of Tarnwell'"'"'s statements shows this box: the icon value 80 is no icon","line":1,"column":1}' \

@@ -3,7 +3,7 @@
 # chosen from the menu (opened with the right button, the Menu key and Shift+F10) and the
 # clipboard read back with xclip; the ChrW choice outlives the program. The items are reached by
 # the keyboard in the order they are listed: Copy statement, Copy as If … Then, Copy as Select
-# Case, Write non-ASCII as ChrW, Select All. Run under xvfb-run; the argument is the program.
+# Case, Write non-ASCII as ChrW, Default button, System modal, Select All. Run under xvfb-run; the argument is the program.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 program=$1
@@ -12,14 +12,6 @@ others=()
 cleanup() { kill ${pid:-} "${others[@]}" 2>/dev/null || true; rm -rf "$XDG_CONFIG_HOME"; }
 click() { xdotool mousemove --window "$window" "$1" "$2" click "${3:-1}"; }
 
-# The popup menu is the program's second visible window.
-menu_up() {
-    for _ in $(seq 100); do
-        [ "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)" -ge 2 ] && return 0
-        sleep 0.05
-    done
-    fail "no menu came up"
-}
 # choose OPEN N: opens the menu (right | menu | shift+F10) and takes its N-th item.
 choose() {
     case $1 in
@@ -66,7 +58,7 @@ choose right 1
 ascii='Msgbox "Perch" & ChrW(233) & " ""s" & ChrW(236) & """" & vbLf & "ok", vbCritical + vbYesNoCancel + vbDefaultButton1,"Demo"'
 clipboard_becomes "$ascii"
 # Select All, then Copia: the statement in the box is still the one typed, and Copia copies it.
-choose right 5
+choose right 7
 click 464 52 # CmdCopia
 clipboard_becomes "$statement"
 click 456 196 # CHIUDI

@@ -64,6 +64,15 @@ wait_gone() {
     fail "the box '$1' did not close"
 }
 
+# menu_up: waits for a popup menu, the program's second visible window.
+menu_up() {
+    for _ in $(seq 100); do
+        [ "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)" -ge 2 ] && return 0
+        sleep 0.05
+    done
+    fail "no menu came up"
+}
+
 # clipboard_becomes TEXT: waits up to 5 s for the clipboard to hold exactly TEXT.
 clipboard_becomes() {
     local copied=""

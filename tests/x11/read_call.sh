@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Reading a call from the clipboard in the real program: a call is copied with xclip, Ctrl+Shift+V
-# pressed; one with dropped parts first shows Tarnwell's box that lists them, then the preview;
+# pressed; one with kept and dropped parts first shows Tarnwell's box that lists them, then the
+# preview, whose default (with the focus) is the call's: Enter there answers No;
 # the message and title boxes and the written statement are read back through the clipboard. A
 # clipboard with no call shows one box and changes nothing. Run under xvfb-run; the argument is
 # the program.
@@ -8,7 +9,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 program=$1
 others=()
-click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+click() { xdotool mousemove --window "$window" "$1" "$2" click "${3:-1}"; }
 put() {
     printf '%s' "$1" | xclip -quiet -selection clipboard >/dev/null 2>&1 &
     others+=($!)
@@ -39,10 +40,15 @@ answer_box Mine Return
 message=$(box_text 340 265) title=$(box_text 340 225)
 [ "$message" = 'Save <b>changes</b>?' ] || fail "the message box holds '$message'"
 [ "$title" = Mine ] || fail "the title box holds '$title'"
+# Copy as If … Then, from the code box's menu, tests the answer the preview gave.
+click 260 305 3
+menu_up
+xdotool key Down Down Return
+clipboard_becomes 'If Msgbox("Save <b>changes</b>?",vbQuestion + vbYesNo + vbDefaultButton2,"Mine") = vbNo Then'$'\r\n\r\n''End If'
 click 260 305 # TxtCodice
 xdotool key ctrl+a
 click 464 52 # CmdCopia
-clipboard_becomes 'Msgbox "Save <b>changes</b>?",vbQuestion + vbYesNo + vbDefaultButton1,"Mine"'
+clipboard_becomes 'Msgbox "Save <b>changes</b>?",vbQuestion + vbYesNo + vbDefaultButton2,"Mine"'
 
 # No call: one box, and the window as it was.
 put 'Debug.Print "hello"'
