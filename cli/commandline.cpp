@@ -1,14 +1,17 @@
 #include "cli/commandline.h"
 
 #include "reader/readback.h"
+#include "source/sourcefile.h"
 #include "statement/codeforms.h"
 #include "statement/version.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QStringDecoder>
 #include <QStringList>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -18,6 +21,9 @@
 
 #include <fcntl.h>
 #include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace tarnwell {
@@ -74,17 +80,36 @@ struct Refusal {
     QString line;
 };
 
-void print(std::FILE *to, const QString &text)
+// Set where the program was started with its standard output closed.
+bool g_outputClosed = false;
+
+// Writes all of the text, or says false with errno set: a full disk or a closed stream.
+bool print(std::FILE *to, const QString &text)
 {
+    if (to == stdout && g_outputClosed) {
+        errno = EBADF;
+        return false;
+    }
     const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), to);
-    std::fflush(to);
+    const bool written = std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), to) == std::size_t(bytes.size());
+    return std::fflush(to) == 0 && written;
 }
 
 int refuse(const QString &why)
 {
     print(stderr, QStringLiteral("tarnwell: ") + why + u'\n');
     return 2;
+}
+
+QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// The text printed on standard output and the exit status; where the text could not be
+// written, a refusal that says why: a caller must not take an empty output for the answer.
+int printOut(const QString &text, int status)
+{
+    if (print(stdout, text))
+        return status;
+    return refuse(QStringLiteral("cannot write to standard output: %1").arg(systemError(errno)));
 }
 
 // The options, each one object: the parser, the refusals and --help all name an option through
@@ -106,6 +131,17 @@ struct Options {
     {
         return { write, read, style, buttons, message, title, form, answer, ascii, help, version };
     }
+    // Ours that the toolkit also takes with one dash (-style fusion, -title T): as the first
+    // argument, with one dash, they are the toolkit's and open the window.
+    QList<QCommandLineOption> toolkitsToo() const { return { style, title }; }
+
+    std::optional<QCommandLineOption> named(const QString &name) const
+    {
+        for (const QCommandLineOption &option : all())
+            if (option.names().contains(name))
+                return option;
+        return std::nullopt;
+    }
 };
 
 // An option as written on the command line: its long name after two dashes.
@@ -119,6 +155,41 @@ QString dashed(const QCommandLineOption &option)
 
 // dashed, and the word that stands for the option's value.
 QString withValue(const QCommandLineOption &option) { return dashed(option) + u' ' + option.valueName(); }
+
+// One of our long options written with one dash: the word of that option, or nothing. With one
+// dash the parser would take it, and, as the first argument, the window would take it for the
+// toolkit's and ignore it: it is refused instead.
+std::optional<QCommandLineOption> oneDashed(const QString &argument, const Options &o)
+{
+    if (!argument.startsWith(u'-') || argument.startsWith(QStringLiteral("--")))
+        return std::nullopt;
+    const QString word = argument.mid(1).section(u'=', 0, 0);
+    if (word.size() < 2)
+        return std::nullopt;
+    return o.named(word);
+}
+
+// The first argument that is one of our long options with one dash, refused with the right
+// spelling. The values of options (--message -read) are texts and are skipped.
+std::optional<Refusal> oneDashRefusal(const QStringList &arguments, const Options &o)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        if (argument == QStringLiteral("--"))
+            break;
+        if (const std::optional<QCommandLineOption> option = oneDashed(argument, o))
+            return Refusal {
+                QStringLiteral("%1: did you mean %2?").arg(argument.section(u'=', 0, 0), dashed(*option))
+            };
+        if (!argument.startsWith(u'-') || argument.contains(u'='))
+            continue;
+        const std::optional<QCommandLineOption> option
+            = o.named(argument.mid(argument.startsWith(QStringLiteral("--")) ? 2 : 1));
+        if (option && !option->valueName().isEmpty())
+            ++i;
+    }
+    return std::nullopt;
+}
 
 QString helpText(const Options &o)
 {
@@ -144,7 +215,7 @@ QString helpText(const Options &o)
                           "                        [%6 %7] [%8] [%9]\n")
                .arg(dashed(o.write), withValue(o.style), withValue(o.buttons), withValue(o.message), withValue(o.title),
                    dashed(o.form), wordList(kFormWords, u"|"), withValue(o.answer), dashed(o.ascii))
-        + QStringLiteral("       tarnwell %1 < CODE\n\n").arg(dashed(o.read))
+        + QStringLiteral("       tarnwell %1 [FILE]\n\n").arg(dashed(o.read))
         + QStringLiteral("%1 prints the Visual Basic code the window writes for the same choices.\n")
               .arg(dashed(o.write))
         + row(o.style,
@@ -166,16 +237,20 @@ QString helpText(const Options &o)
         + row(o.ascii, { QStringLiteral("every character outside printable ASCII as ChrW(n), for the VBA editor") })
         + QStringLiteral(
             "\n"
-            "%1 reads the first MsgBox call of the code on standard input (UTF-8) and prints on one line\n"
-            "a JSON object: prompt, buttons and title (null where unknown or left out), the constants the\n"
-            "Buttons value is made of, Tarnwell's statement for the same box and what it leaves out, and an\n"
-            "error that says which parts only the running program knows.\n"
+            "%1 reads the first MsgBox call of the code in FILE (in its BOM's encoding, UTF-8 or the Windows\n"
+            "code page it was saved in), or on standard input to its end (UTF-8) when FILE is left out, and\n"
+            "prints on one line a JSON object: prompt, buttons and title (null where unknown or left out),\n"
+            "the constants the Buttons value is made of, Tarnwell's statement for the same box and what it\n"
+            "leaves out, an error that says which parts only the running program knows, and the line and\n"
+            "column of the call.\n"
             "\n")
               .arg(dashed(o.read))
         + row(o.help, { QStringLiteral("this text") }) + row(o.version, { QStringLiteral("the version") })
         + QStringLiteral("\n"
-                         "Exit status: 0 done; 1 (%1) a part unknown or no call; 2 an argument was wrong (one line on\n"
-                         "standard error).\n")
+                         "Exit status: 0 done; 2 an argument was wrong, or the code or the output could not be read\n"
+                         "or written (one line on standard error). %1: 0 the call read whole; 1 a call with parts\n"
+                         "only the running program knows; 3 no MsgBox call, or code it cannot read (the JSON error\n"
+                         "says why).\n")
               .arg(dashed(o.read));
 }
 
@@ -324,8 +399,11 @@ QString jsonList(const QStringList &items)
     return u'[' + quoted.join(u',') + u']';
 }
 
-// The reading as one line of JSON, and the exit status: 0 read whole, 1 a part unknown or no call.
-// Places are the line and column of the code as given.
+// --read's exit statuses besides 0 (read whole) and 2 (a wrong argument, a failed read or write).
+constexpr int kPartsUnknown = 1, kNoCallRead = 3;
+
+// The reading as one line of JSON, and the exit status. Places are the line and column of the
+// code as given.
 std::pair<QString, int> readingJson(const CallReading &r, QStringView code)
 {
     const LineIndex lines(code);
@@ -337,7 +415,7 @@ std::pair<QString, int> readingJson(const CallReading &r, QStringView code)
         QString json = QStringLiteral("{\"error\":%1").arg(jsonString(r.error.message));
         if (r.error.offset >= 0)
             json += u',' + place(r.error.offset);
-        return { json + u'}', 1 };
+        return { json + u'}', kNoCallRead };
     }
     QStringList fields;
     const auto field = [&fields](const char *name, const QString &json) {
@@ -362,26 +440,81 @@ std::pair<QString, int> readingJson(const CallReading &r, QStringView code)
     if (!r.unknown.isEmpty())
         field("error", jsonString(r.unknown.join(QStringLiteral("; "))));
     fields << place(r.call.offset);
-    return { u'{' + fields.join(u',') + u'}', r.unknown.isEmpty() ? 0 : 1 };
+    return { u'{' + fields.join(u',') + u'}', r.unknown.isEmpty() ? 0 : kPartsUnknown };
 }
 
-int readCommand()
+bool inputIsTerminal()
 {
 #if defined(Q_OS_WIN)
-    _setmode(_fileno(stdin), _O_BINARY); // the line ends as they come
+    DWORD mode;
+    return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode); // _isatty holds for NUL too
+#else
+    return ::isatty(0);
 #endif
+}
+
+// The bytes of the file, or of standard input to its end; or why they could not be read.
+std::variant<QByteArray, Refusal> readInput(const std::optional<QString> &path)
+{
+    if (path) {
+        QFile file(*path);
+        QByteArray bytes;
+        if (file.open(QIODevice::ReadOnly))
+            bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return Refusal { QStringLiteral("cannot read %1: %2").arg(*path, file.errorString()) };
+        return bytes;
+    }
+#if defined(Q_OS_WIN)
+    _setmode(_fileno(stdin), _O_BINARY); // the line ends as they come
+    const QString endOfFile = QStringLiteral("Ctrl+Z, then Enter");
+#else
+    const QString endOfFile = QStringLiteral("Ctrl+D");
+#endif
+    if (inputIsTerminal())
+        print(stderr,
+            QStringLiteral("tarnwell: reading the code from standard input until end of file (%1)\n").arg(endOfFile));
     QByteArray input;
     char chunk[65536];
-    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, stdin)) > 0;)
+    // Until the stream says it ended: asking again would wait for a second end of file on a
+    // terminal, and a pipe may hand over less than was asked for before its end.
+    for (;;) {
+        const std::size_t got = std::fread(chunk, 1, sizeof chunk, stdin);
         input.append(chunk, qsizetype(got));
-    const std::optional<QString> code = strictUtf8(input);
-    if (!code) {
-        print(stdout, QStringLiteral("{\"error\":\"the input is not valid UTF-8\"}\n"));
-        return 1;
+        if (got == 0 || std::feof(stdin) || std::ferror(stdin))
+            break;
     }
-    const auto [json, status] = readingJson(readBack(*code), *code);
-    print(stdout, json + u'\n');
-    return status;
+    if (std::ferror(stdin))
+        return Refusal { QStringLiteral("cannot read standard input: %1").arg(systemError(errno)) };
+    return input;
+}
+
+// The code as text, or why the bytes are not text. A file is read as the VB editors wrote it (a
+// BOM, UTF-8, or a Windows code page); standard input is UTF-8, as pipes and terminals carry it.
+std::variant<QString, QString> decodeCode(const QByteArray &bytes, bool fromFile)
+{
+    if (fromFile) {
+        SourceText source = decodeSource(bytes, std::nullopt);
+        if (!source.error.isEmpty())
+            return std::variant<QString, QString>(std::in_place_index<1>, source.error);
+        return std::variant<QString, QString>(std::in_place_index<0>, std::move(source.text));
+    }
+    if (std::optional<QString> text = strictUtf8(bytes))
+        return std::variant<QString, QString>(std::in_place_index<0>, std::move(*text));
+    return std::variant<QString, QString>(std::in_place_index<1>, QStringLiteral("the input is not valid UTF-8"));
+}
+
+int readCommand(const std::optional<QString> &path)
+{
+    const auto input = readInput(path);
+    if (const auto *refusal = std::get_if<Refusal>(&input))
+        return refuse(refusal->line);
+    const auto decoded = decodeCode(std::get<QByteArray>(input), path.has_value());
+    if (decoded.index() == 1)
+        return printOut(QStringLiteral("{\"error\":%1}\n").arg(jsonString(std::get<1>(decoded))), kNoCallRead);
+    const QString &code = std::get<0>(decoded);
+    const auto [json, status] = readingJson(readBack(code), code);
+    return printOut(json + u'\n', status);
 }
 
 #if defined(Q_OS_WIN)
@@ -414,18 +547,30 @@ bool wantsCommandLine(int argc, char *argv[])
     if (first.startsWith(QStringLiteral("--")) || !first.startsWith(u'-'))
         return true;
     // The toolkit's own options (-platform, -style, -reverse ...) take one dash and go to the
-    // window; of ours, only the one-letter names do.
-    for (const QCommandLineOption &option : Options().all())
-        for (const QString &name : option.names())
-            if (name.size() == 1 && first == u'-' + name)
-                return true;
-    return false;
+    // window; so do ours that the toolkit also has. Ours with one dash otherwise come here, the
+    // one-letter names to be taken, the others to be refused.
+    const Options o;
+    if (const std::optional<QCommandLineOption> option = oneDashed(first, o)) {
+        for (const QCommandLineOption &toolkits : o.toolkitsToo())
+            if (toolkits.names() == option->names())
+                return false;
+        return true;
+    }
+    return first.size() == 2 && o.named(first.mid(1));
 }
 
 int runCommandLine(int argc, char *argv[])
 {
 #if defined(Q_OS_WIN)
     attachStreams();
+#endif
+#if !defined(Q_OS_WIN)
+    // Started with standard output closed, the first file the program opens would take its
+    // place and receive what is printed: the place is held by /dev/null, and printing fails.
+    if (::fcntl(1, F_GETFD) == -1 && errno == EBADF) {
+        g_outputClosed = true;
+        ::open("/dev/null", O_WRONLY);
+    }
 #endif
     const std::optional<Refusal> badText = notUtf8(argc, argv);
     QCoreApplication app(argc, argv);
@@ -437,19 +582,22 @@ int runCommandLine(int argc, char *argv[])
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOptions(o.all());
 
+    if (const std::optional<Refusal> refusal = oneDashRefusal(QCoreApplication::arguments(), o))
+        return refuse(refusal->line);
     if (!parser.parse(QCoreApplication::arguments()))
         return refuse(parser.errorText());
-    if (parser.isSet(o.help)) {
-        print(stdout, helpText(o));
-        return 0;
-    }
-    if (parser.isSet(o.version)) {
-        print(stdout, QStringLiteral("tarnwell " TARNWELL_VERSION "\n"));
-        return 0;
-    }
-    if (!parser.positionalArguments().isEmpty())
-        return refuse(QStringLiteral("unexpected argument '%1' (see tarnwell %2)")
-                          .arg(parser.positionalArguments().first(), dashed(o.help)));
+    if (parser.isSet(o.help))
+        return printOut(helpText(o), 0);
+    if (parser.isSet(o.version))
+        return printOut(QStringLiteral("tarnwell " TARNWELL_VERSION "\n"), 0);
+    // --read takes the one file it reads; nothing else takes a word that is not an option.
+    QStringList positional = parser.positionalArguments();
+    std::optional<QString> file;
+    if (parser.isSet(o.read) && !positional.isEmpty())
+        file = positional.takeFirst();
+    if (!positional.isEmpty())
+        return refuse(
+            QStringLiteral("unexpected argument '%1' (see tarnwell %2)").arg(positional.first(), dashed(o.help)));
     for (const QString &name : parser.optionNames())
         if (parser.optionNames().count(name) > 1)
             return refuse(QStringLiteral("--%1 is given more than once").arg(name));
@@ -462,7 +610,7 @@ int runCommandLine(int argc, char *argv[])
         for (const QString &name : parser.optionNames())
             if (!o.read.names().contains(name))
                 return refuse(QStringLiteral("--%1 goes with %2, not %3").arg(name, dashed(o.write), dashed(o.read)));
-        return readCommand();
+        return readCommand(file);
     }
     if (!write)
         return refuse(QStringLiteral("say what to do: %1 or %2 (see tarnwell %3)")
@@ -473,8 +621,7 @@ int runCommandLine(int argc, char *argv[])
         return refuse(refusal->line);
     const WriteRequest &asked = std::get<WriteRequest>(request);
     // One line end each; on Windows the text mode of the stream makes them CR LF.
-    print(stdout, writeCode(asked.form, asked.code, u"\n") + u'\n');
-    return 0;
+    return printOut(writeCode(asked.form, asked.code, u"\n") + u'\n', 0);
 }
 
 } // namespace tarnwell

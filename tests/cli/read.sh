@@ -1,22 +1,25 @@
 #!/usr/bin/env bash
-# tarnwell --read as scripts call it: one JSON object on one line for a call on standard input,
-# exit 0 when every part is known, 1 when a part is unknown or there is no call; input that is
-# not UTF-8 or holds NUL bytes gets a JSON error, never a crash. Needs no display.
+# tarnwell --read as scripts call it: one JSON object on one line for a call on standard input or
+# in a file, exit 0 when every part is known, 1 when a part is unknown, 3 when there is no call or
+# code it cannot read; input that is not UTF-8 or holds NUL bytes gets a JSON error, never a crash.
+# Needs no display.
 set -uo pipefail
 program=$1
 passed=0 failed=0
 fail() { echo "FAIL: $*" >&2; failed=$((failed + 1)); }
 
-# reads WHAT STATUS JSON: the input on stdin gives exactly JSON and the status.
+# reads WHAT STATUS JSON [FILE]: the input on stdin, or FILE, gives exactly JSON and the status.
 reads() {
     local what=$1 status=$2 expected=$3 out got
-    out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --read 2>/tmp/cli-read-err.$$); got=$?
+    shift 3
+    out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --read "$@" 2>/tmp/cli-read-err.$$); got=$?
     if [ "$got" -ne "$status" ]; then fail "$what: exit status $got, not $status ($out)"
     elif [ "$out" != "$expected" ]; then fail "$what: printed $out"$'\n'"    not $expected"
     elif [ -s /tmp/cli-read-err.$$ ]; then fail "$what: said $(cat /tmp/cli-read-err.$$)"
     else passed=$((passed + 1)); fi
 }
-trap 'rm -f /tmp/cli-read-err.$$' EXIT
+scratch=$(mktemp -d)
+trap 'rm -rf /tmp/cli-read-err.$$ "$scratch"' EXIT
 
 reads "a numeric style and an unknown title" 1 \
     '{"prompt":"Save changes?","buttons":36,"title":null,"parts":["vbQuestion","vbYesNo","vbDefaultButton1","vbApplicationModal"],"statement":"Msgbox \"Save changes?\",vbQuestion + vbYesNo + vbDefaultButton1,\"\"","dropped":["Title"],"error":"the title is App.Title, which is only known when the program runs","line":1,"column":1}' \
@@ -39,16 +42,36 @@ reads "control characters and a lone surrogate escaped" 0 \
 reads "a character that is not seen, escaped" 0 \
     '{"prompt":"a\u202eb","buttons":0,"title":null,"parts":["vbOKOnly","vbDefaultButton1","vbApplicationModal"],"statement":"Msgbox \"a\" & ChrW(8238) & \"b\", vbOKOnly + vbDefaultButton1,\"\"","line":1,"column":1}' \
     < <(printf 'MsgBox "a\xe2\x80\xaeb", vbOKOnly')
-reads "one outside the quotes, named" 1 '{"error":"the character U+200B at column 12 is not Visual Basic","line":1,"column":12}' \
+reads "one outside the quotes, named" 3 '{"error":"the character U+200B at column 12 is not Visual Basic","line":1,"column":12}' \
     < <(printf 'MsgBox "a" \xe2\x80\x8b')
-reads "no call" 1 '{"error":"there is no MsgBox call in the code"}' <<<'Debug.Print "MsgBox"'
-reads "unbalanced quotes" 1 '{"error":"the string that starts at column 8 has no closing quote","line":1,"column":8}' <<<'MsgBox "abc'
-reads "nothing at all" 1 '{"error":"there is no MsgBox call in the code"}' </dev/null
-reads "not UTF-8" 1 '{"error":"the input is not valid UTF-8"}' < <(printf 'MsgBox "caf\xe9"')
-reads "a NUL byte outside the quotes" 1 '{"error":"the character \u0000 at column 12 is not Visual Basic","line":1,"column":12}' \
+reads "no call" 3 '{"error":"there is no MsgBox call in the code"}' <<<'Debug.Print "MsgBox"'
+reads "unbalanced quotes" 3 '{"error":"the string that starts at column 8 has no closing quote","line":1,"column":8}' <<<'MsgBox "abc'
+reads "nothing at all" 3 '{"error":"there is no MsgBox call in the code"}' </dev/null
+reads "not UTF-8" 3 '{"error":"the input is not valid UTF-8"}' < <(printf 'MsgBox "caf\xe9"')
+reads "a NUL byte outside the quotes" 3 '{"error":"the character \u0000 at column 12 is not Visual Basic","line":1,"column":12}' \
     < <(printf 'MsgBox "a" \0')
 reads "100,000 characters" 0 "$(printf '{"prompt":"%s","buttons":0,"title":null,"parts":["vbOKOnly","vbDefaultButton1","vbApplicationModal"],"statement":"Msgbox \\"%s\\", vbOKOnly + vbDefaultButton1,\\"\\"","line":1,"column":1}' "$(head -c 100000 /dev/zero | tr '\0' x)" "$(head -c 100000 /dev/zero | tr '\0' x)")" \
     < <(printf 'MsgBox "%s"' "$(head -c 100000 /dev/zero | tr '\0' x)")
+
+# A file: its bytes as they are, CR LF line ends included. Standard input is not read then (it is
+# the terminal's or the script's).
+printf 'x = MsgBox("Done" & vbCrLf & _\r\n  "3 files", vbInformation Or vbOKOnly, App.Title)\r\n' >"$scratch/form1.frm"
+reads "a file, CR LF and a continuation" 1 \
+    '{"prompt":"Done\r\n3 files","buttons":64,"title":null,"parts":["vbInformation","vbOKOnly","vbDefaultButton1","vbApplicationModal"],"statement":"Msgbox \"Done\" & vbCrLf & \"3 files\",vbInformation + vbOKOnly + vbDefaultButton1,\"\"","dropped":["Title"],"error":"the title is App.Title, which is only known when the program runs","line":1,"column":5}' \
+    "$scratch/form1.frm" <<<'MsgBox "not this one"'
+# A file is read in its code page, as the VB editors wrote it; a broken one says why.
+printf 'MsgBox "caf\xe9"' >"$scratch/latin1.bas"
+reads "a file in Windows-1252" 0 \
+    '{"prompt":"café","buttons":0,"title":null,"parts":["vbOKOnly","vbDefaultButton1","vbApplicationModal"],"statement":"Msgbox \"café\", vbOKOnly + vbDefaultButton1,\"\"","line":1,"column":1}' \
+    "$scratch/latin1.bas"
+printf '\xff\xfeM\0s\0g\0B\0o\0x\0 \0"\0\xe9\0"\0' >"$scratch/utf16.bas"
+reads "a file in UTF-16 with its BOM" 0 \
+    '{"prompt":"é","buttons":0,"title":null,"parts":["vbOKOnly","vbDefaultButton1","vbApplicationModal"],"statement":"Msgbox \"é\", vbOKOnly + vbDefaultButton1,\"\"","line":1,"column":1}' \
+    "$scratch/utf16.bas"
+printf '\xef\xbb\xbfMsgBox "caf\xe9"' >"$scratch/broken.bas"
+reads "a file with a UTF-8 BOM, not UTF-8" 3 '{"error":"the file begins as UTF-8 but is not valid UTF-8"}' "$scratch/broken.bas"
+: >"$scratch/empty.bas"
+reads "an empty file" 3 '{"error":"there is no MsgBox call in the code"}' "$scratch/empty.bas"
 
 # --read takes no options of --write's.
 err=$("$program" --read --style none 2>&1 </dev/null); status=$?

@@ -60,6 +60,9 @@ writes "a line break in a text given as an option" 'Msgbox "a" & vbLf & "b", vbO
 writes "options in any order, with =" 'Msgbox "m",vbYesNo + vbDefaultButton1,"t"' \
     --title=t --message=m --buttons=yes-no --style=none --write
 writes "version" "tarnwell $TARNWELL_VERSION" --version
+writes "version, one letter" "tarnwell $TARNWELL_VERSION" -v
+writes "a text that looks like an option" 'Msgbox "-read", vbOKOnly + vbDefaultButton1,"--title"' \
+    --write --style none --buttons ok --message -read --title --title
 
 refused "nothing to do" "say what to do: --write or --read (see tarnwell --help)" --style none
 refused "no style" "--write needs --style (none, critical, question, exclamation, information, caption-icon, caption-no-icon, help)" --write
@@ -78,6 +81,15 @@ refused "unknown option" "Unknown option 'colour'." --write --style none --butto
 refused "option without its value" "Missing value after '--title'." --write --style none --buttons yes-no --title
 refused "option twice" "--message is given more than once" --write --style none --buttons yes-no --message a --message b
 refused "stray argument" "unexpected argument 'hello' (see tarnwell --help)" --write --style none --buttons yes-no hello
+refused "--read of two files" "unexpected argument 'b.bas' (see tarnwell --help)" --read a.bas b.bas
+# One dash where two are meant: never taken for the toolkit's and the window opened instead.
+refused "-read" "-read: did you mean --read?" -read
+refused "-write first" "-write: did you mean --write?" -write --style none --buttons yes-no
+refused "-help" "-help: did you mean --help?" -help
+refused "-version" "-version: did you mean --version?" -version
+refused "-ascii, later" "-ascii: did you mean --ascii?" --write --style none --buttons yes-no -ascii
+refused "-style after --write, the toolkit's word" "-style: did you mean --style?" --write -style none --buttons yes-no
+refused "-buttons=, with =" "-buttons: did you mean --buttons?" --write --style none -buttons=yes-no
 if [ -z "${TARNWELL_ARGS_ARE_UTF16:-}" ]; then
     refused "message not UTF-8" "--message: the text is not valid UTF-8" --write --style none --buttons yes-no --message $'caf\xe9'
     refused "title not UTF-8, with =" "--title: the text is not valid UTF-8" --write --style none --buttons yes-no $'--title=\xff'
@@ -86,7 +98,8 @@ fi
 # --help goes to standard output and names every option.
 help=$("$program" --help 2>&1); status=$?
 if [ $status -ne 0 ]; then fail "--help: exit status $status"
-elif ! grep -q -- '--answer ANSWER' <<<"$help" || ! grep -q -- '--ascii' <<<"$help"; then fail "--help: $help"
+elif ! grep -q -- '--answer ANSWER' <<<"$help" || ! grep -q -- '--ascii' <<<"$help" ||
+    ! grep -q -- '--read \[FILE\]' <<<"$help" || ! grep -q -- '3 no MsgBox call' <<<"$help"; then fail "--help: $help"
 else passed=$((passed + 1)); fi
 
 echo "$passed passed, $failed failed"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # tarnwell.exe --write under Wine: the window program writes to a file or a pipe it is handed,
-# with CR LF line ends (text mode), and refuses as on Linux. The cases are the Linux ones
-# (tests/cli/write.sh), run through a wrapper that checks the line ends and takes the CR off.
+# with CR LF line ends (text mode), refuses as on Linux, and says so when it cannot write. The
+# cases are the Linux ones (tests/cli/write.sh), run through a wrapper that checks the line ends
+# and takes the CR off.
 set -euo pipefail
 exe=$1
 here=$(dirname "$0")
@@ -38,7 +39,23 @@ got=$(wine "$exe" --read <"$wrapper.vb" | tr -d '\r') || status=$?
 [ "$status" -eq 1 ] && [ "$got" = "$expected" ] || { echo "FAIL: --read from a file: $status $got" >&2; exit 1; }
 got=$(cat "$wrapper.vb" | wine "$exe" --read | tr -d '\r') || true
 [ "$got" = "$expected" ] || { echo "FAIL: --read from a pipe: $got" >&2; exit 1; }
+status=0
+got=$(wine "$exe" --read "$wrapper.vb" </dev/null | tr -d '\r') || status=$?
+[ "$status" -eq 1 ] && [ "$got" = "$expected" ] || { echo "FAIL: --read FILE: $status $got" >&2; exit 1; }
+status=0
+got=$(wine "$exe" --read <<<'Debug.Print "MsgBox"' | tr -d '\r') || status=$?
+[ "$status" -eq 3 ] && [ "$got" = '{"error":"there is no MsgBox call in the code"}' ] ||
+    { echo "FAIL: --read of no call: $status $got" >&2; exit 1; }
 rm -f "$wrapper.vb"
+# An output that cannot be written is an error, as on Linux: a full disk, a closed stream.
+status=0
+err=$(wine "$exe" --read <<<'MsgBox "x"' 2>&1 >/dev/full | tr -d '\r') || status=$?
+[ "$status" -eq 2 ] && [ "$err" = "tarnwell: cannot write to standard output: No space left on device" ] ||
+    { echo "FAIL: --read into a full disk: $status $err" >&2; exit 1; }
+status=0
+err=$(wine "$exe" --write --style none --buttons yes-no 2>&1 >&- | tr -d '\r') || status=$?
+[ "$status" -eq 2 ] && [ "$err" = "tarnwell: cannot write to standard output: Bad file descriptor" ] ||
+    { echo "FAIL: --write to a closed standard output: $status $err" >&2; exit 1; }
 # The cases run with no display, and when one of them began Wine's session, Wine's desktop has no
 # display for as long as that session lasts: every window of a test after this one would fail to
 # open. The session ends here, so the next test begins one of its own, with the display.

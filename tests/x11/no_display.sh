@@ -53,4 +53,9 @@ says "a platform that is not installed" "QT_QPA_PLATFORM asks for 'bogus', which
     QT_QPA_PLATFORM=bogus DISPLAY=:4711 -- "$scratch/copy/tarnwell"
 says "the clipboard keeper with no display" "no display (DISPLAY and WAYLAND_DISPLAY are not set)" \
     -- "$program" --keep-clipboard
+# The toolkit's own options go to the window, ours among them that the toolkit has too.
+for toolkit in "-style fusion" "-title T" "-reverse" "-platform xcb"; do
+    # shellcheck disable=SC2086 # the option and its value, two words
+    says "the toolkit's $toolkit" "no display (DISPLAY and WAYLAND_DISPLAY are not set)" -- "$program" $toolkit
+done
 echo "$passed passed, 0 failed"

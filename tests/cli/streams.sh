@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# What the command line does with the streams it is handed: a standard output it cannot write
+# (a full disk, a closed stream) and an input it cannot read are errors, exit 2 with one line on
+# standard error, never a quiet success or "no call"; --read on a terminal says how to end its
+# input. Needs no display.
+set -uo pipefail
+program=$1
+passed=0 failed=0
+fail() { echo "FAIL: $*" >&2; failed=$((failed + 1)); }
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+export LC_ALL=C.UTF-8 # the system's own words for the errors, in English
+unset DISPLAY WAYLAND_DISPLAY
+
+# fails WHAT MESSAGE LINE: the shell LINE (the program is $program, its streams redirected in the
+# line) exits 2 with nothing on standard output and exactly "tarnwell: MESSAGE" on standard error.
+fails() {
+    local what=$1 message=$2 line=$3 status
+    (eval "$line") >"$scratch/out" 2>"$scratch/err"
+    status=$?
+    if [ "$status" -ne 2 ]; then fail "$what: exit status $status, not 2 ($(cat "$scratch/err"))"
+    elif [ -s "$scratch/out" ]; then fail "$what: wrote '$(cat "$scratch/out")' to stdout"
+    elif [ "$(cat "$scratch/err")" != "tarnwell: $message" ]; then
+        fail "$what: said '$(cat "$scratch/err")'"$'\n'"    not 'tarnwell: $message'"
+    else passed=$((passed + 1)); fi
+}
+
+full="cannot write to standard output: No space left on device"
+closed="cannot write to standard output: Bad file descriptor"
+fails "--read into a full disk" "$full" '"$program" --read <<<"MsgBox \"x\"" >/dev/full'
+fails "--read of a call with unknown parts into a full disk" "$full" '"$program" --read <<<"MsgBox x" >/dev/full'
+fails "--write into a full disk" "$full" '"$program" --write --style none --buttons yes-no >/dev/full'
+fails "--help into a full disk" "$full" '"$program" --help >/dev/full'
+fails "--version into a full disk" "$full" '"$program" --version >/dev/full'
+fails "--read, standard output closed" "$closed" '"$program" --read <<<"MsgBox \"x\"" >&-'
+fails "--read of a file, standard output closed" "$closed" \
+    'echo "MsgBox \"x\"" >"$scratch/a.bas"; "$program" --read "$scratch/a.bas" >&-'
+fails "--write, standard output closed" "$closed" '"$program" --write --style none --buttons yes-no >&-'
+fails "--help, standard output closed" "$closed" '"$program" --help >&-'
+fails "standard input a folder" "cannot read standard input: Is a directory" '"$program" --read </'
+fails "a file that is not there" "cannot read $scratch/none.bas: No such file or directory" \
+    '"$program" --read "$scratch/none.bas" </dev/null'
+fails "a folder for a file" "cannot read $scratch: file to open is a directory" '"$program" --read "$scratch" </dev/null'
+
+# On a terminal --read would wait with nothing said: it says on standard error how it ends, reads
+# the code up to Ctrl+D and answers on standard output. With a file it reads no terminal and says
+# nothing. (Through a pipe it says nothing either: tests/cli/read.sh checks standard error there.)
+# terminal WHAT STATUS STDOUT STDERR ARGS...: --read ARGS with a terminal as standard input, on
+# which a call and Ctrl+D are typed.
+terminal() {
+    local what=$1 status=$2 out=$3 err=$4 got
+    shift 4
+    got=$(/usr/bin/python3 - "$program" --read "$@" <<'PY'
+import os, subprocess, sys
+master, slave = os.openpty()
+p = subprocess.Popen(sys.argv[1:], stdin=slave, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+os.close(slave)
+os.write(master, b'MsgBox "typed", 4\n\x04')
+out, err = p.communicate(timeout=30)
+sys.stdout.write("%d\n%s--\n%s" % (p.returncode, out.decode(), err.decode()))
+PY
+    )
+    if [ "$got" != "$(printf '%s\n%s\n--\n%s' "$status" "$out" "$err")" ]; then fail "$what: got"$'\n'"$got"
+    else passed=$((passed + 1)); fi
+}
+terminal "--read on a terminal" 0 \
+    '{"prompt":"typed","buttons":4,"title":null,"parts":["vbYesNo","vbDefaultButton1","vbApplicationModal"],"statement":"Msgbox \"typed\",vbYesNo + vbDefaultButton1,\"\"","line":1,"column":1}' \
+    "tarnwell: reading the code from standard input until end of file (Ctrl+D)"
+echo 'MsgBox "from the file"' >"$scratch/b.bas"
+terminal "--read FILE with a terminal" 0 \
+    '{"prompt":"from the file","buttons":0,"title":null,"parts":["vbOKOnly","vbDefaultButton1","vbApplicationModal"],"statement":"Msgbox \"from the file\", vbOKOnly + vbDefaultButton1,\"\"","line":1,"column":1}' \
+    "" "$scratch/b.bas"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
