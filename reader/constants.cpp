@@ -67,6 +67,8 @@ public:
             add(name, v);
         };
         for (const StyleConstant &c : styleConstants()) {
+            if (c.name[0] == '&')
+                continue; // a value, written where VBA has no name
             const int icon = c.field == StyleField::Icon ? int(c.value / mb::IconError) : 0;
             for (const char *prefix : { "", "vbmsgboxstyle.", "constants." })
                 number(prefix + lower(c.name), c.value, 0, icon);

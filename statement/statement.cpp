@@ -104,7 +104,8 @@ constexpr std::array<StyleConstant, 21> kStyleConstants = { {
     { "vbSystemModal", mb::SystemModal, F::Modality, "the box stays above every other window" },
     { "vbMsgBoxHelpButton", mb::Help, F::Flag, "the box has a Help button" },
     { "vbMsgBoxSetForeground", mb::SetForeground, F::Flag, "the box comes to the foreground" },
-    { "vbDefaultDesktopOnly", mb::DefaultDesktopOnly, F::Flag, "the box shows on the default desktop only" },
+    // VBA names no constant for this one: the code writes its value.
+    { "&H20000", mb::DefaultDesktopOnly, F::Flag, "the box shows on the default desktop only" },
     { "vbMsgBoxRight", mb::Right, F::Flag, "the text is aligned to the right" },
     { "vbMsgBoxRtlReading", mb::RtlReading, F::Flag, "the text reads from right to left" },
 } };

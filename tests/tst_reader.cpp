@@ -408,7 +408,7 @@ void TestReader::meaning_data()
                                                    u"the button-set value 6 is above 5, and VBA names no such set"_s };
     QTest::addRow("the default desktop only")
         << qint64(0x20000)
-        << QStringList { u"vbOKOnly"_s, u"vbDefaultButton1"_s, u"vbApplicationModal"_s, u"vbDefaultDesktopOnly"_s }
+        << QStringList { u"vbOKOnly"_s, u"vbDefaultButton1"_s, u"vbApplicationModal"_s, u"&H20000"_s }
         << QStringList {};
     QTest::addRow("task modal and an unnamed bit")
         << qint64(0x2000 + 0x40000) << QStringList { u"vbOKOnly"_s, u"vbDefaultButton1"_s }
@@ -448,11 +448,10 @@ void TestReader::statementAndDropped_data()
         << uR"(Msgbox "x",vbYesNo + vbDefaultButton1 + vbMsgBoxHelpButton,"")"_s
         << QStringList { u"vbMsgBoxHelpButton"_s } << QStringList {} << u""_s;
     QTest::addRow("right to left and the default desktop, in the order of their values")
-        << u"MsgBox \"\u0645\", vbMsgBoxRtlReading Or vbMsgBoxRight Or vbDefaultDesktopOnly Or vbInformation, \"t\""_s
-        << u"Msgbox \"\u0645\",vbInformation + vbOKOnly + vbDefaultButton1 + vbDefaultDesktopOnly + vbMsgBoxRight + "
+        << u"MsgBox \"\u0645\", vbMsgBoxRtlReading Or vbMsgBoxRight Or &H20000 Or vbInformation, \"t\""_s
+        << u"Msgbox \"\u0645\",vbInformation + vbOKOnly + vbDefaultButton1 + &H20000 + vbMsgBoxRight + "
            u"vbMsgBoxRtlReading,\"t\""_s
-        << QStringList { u"vbDefaultDesktopOnly"_s, u"vbMsgBoxRight"_s, u"vbMsgBoxRtlReading"_s } << QStringList {}
-        << u""_s;
+        << QStringList { u"&H20000"_s, u"vbMsgBoxRight"_s, u"vbMsgBoxRtlReading"_s } << QStringList {} << u""_s;
     QTest::addRow("no icon has no recipe")
         << u"MsgBox \"x\", vbInformation + vbCritical"_s << u""_s << QStringList {} << QStringList {}
         << u"none of Tarnwell's statements shows this box: the icon value 80 is no icon"_s;

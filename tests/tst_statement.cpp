@@ -32,18 +32,25 @@ std::uint32_t valueOfConstants(QStringView fragment, QStringList *names = nullpt
         { u"vbSystemModal"_s, 4096 },
         { u"vbMsgBoxHelpButton"_s, 16384 },
         { u"vbMsgBoxSetForeground"_s, 65536 },
-        { u"vbDefaultDesktopOnly"_s, 131072 },
         { u"vbMsgBoxRight"_s, 524288 },
         { u"vbMsgBoxRtlReading"_s, 1048576 },
     };
     std::uint32_t sum = 0;
     // A fragment is a comma, constants joined by plus signs (blanks anywhere), and a comma.
-    static const QRegularExpression shape(QStringLiteral(R"(^\s*,\s*vb\w+(\s*\+\s*vb\w+)*\s*,\s*$)"));
+    // A flag VBA has no constant for is written as its hexadecimal value.
+    static const QRegularExpression shape(
+        QStringLiteral(R"(^\s*,\s*(vb\w+|&H[0-9A-F]+)(\s*\+\s*(vb\w+|&H[0-9A-F]+))*\s*,\s*$)"));
     if (!shape.match(fragment).hasMatch())
         return 0xFFFFFFFF;
-    static const QRegularExpression word(QStringLiteral(R"(vb\w+)"));
+    static const QRegularExpression word(QStringLiteral(R"(vb\w+|&H[0-9A-F]+)"));
     for (const auto &m : word.globalMatch(fragment)) {
         const QString name = m.captured();
+        if (name.startsWith(u"&H"_s)) {
+            sum += name.sliced(2).toUInt(nullptr, 16);
+            if (names)
+                names->append(name);
+            continue;
+        }
         if (!constants.contains(name))
             return 0xFFFFFFFF;
         sum += constants.value(name);
@@ -167,7 +174,7 @@ void TestStatement::extrasInTheFragment_data()
     QTest::addRow("every flag, in the order of their values")
         << recipeFor(B::Ok, I::Information) << 1 << kExtraFlags
         << u",vbInformation + vbOKOnly + vbDefaultButton1 + vbSystemModal + vbMsgBoxHelpButton + "
-           u"vbMsgBoxSetForeground + vbDefaultDesktopOnly + vbMsgBoxRight + vbMsgBoxRtlReading,"_s;
+           u"vbMsgBoxSetForeground + &H20000 + vbMsgBoxRight + vbMsgBoxRtlReading,"_s;
 }
 
 void TestStatement::extrasInTheFragment()

@@ -17,8 +17,6 @@ FIELD, CALL, MARK = "\x02", "\x01", "\x03"
 
 PRELUDE = """Option VBASupport 1
 Option Explicit
-' The one VbMsgBoxStyle constant LibreOffice lacks, with the value VBA gives it.
-Const vbDefaultDesktopOnly = 131072
 Dim Rec As String
 Dim Reply As Integer
 

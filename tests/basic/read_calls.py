@@ -58,7 +58,7 @@ CALLS = [
     'MsgBox "kept", vbQuestion + vbYesNo + vbDefaultButton2 + vbSystemModal, "t"',
     'MsgBox "help elsewhere", vbOKCancel + vbMsgBoxHelpButton + vbDefaultButton3',
     'MsgBox "\u05e9\u05dc\u05d5\u05dd", vbInformation + vbMsgBoxRight + vbMsgBoxRtlReading + vbMsgBoxSetForeground',
-    'MsgBox "desktop", vbCritical + vbRetryCancel + vbMsgBoxHelpButton + vbDefaultDesktopOnly, "h"',
+    'MsgBox "desktop", vbCritical + vbRetryCancel + vbMsgBoxHelpButton + &H20000, "h"',
 ]
 
 
