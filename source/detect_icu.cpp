@@ -6,20 +6,30 @@
 // Windows code pages that the editors wrote (ISO-8859-1 is read as Windows-1252, as browsers do, so
 // that € and … come out right); answers outside the code pages a VB editor uses are passed over.
 //
-// The detector needs more text than a MsgBox line or two holds, and knows no Thai. Our own checks:
+// The detector needs more text than a MsgBox line or two holds, and knows no Thai. Our own checks,
+// in the order they rank the candidates:
+// - a Cyrillic, Greek, Hebrew or Arabic page that reads every character beyond ASCII as its own
+//   script, and nothing unlikely (below): short Arabic words make Chinese characters too, but
+//   Chinese never reads as clean Arabic;
 // - two-byte pages (932, 936, 949, 950), unless the detector is sure of one: each reading is scored
 //   by what its characters are. Kana are Japanese, Hangul syllables of the common set Korean, the
-//   common Chinese characters in their simplified or traditional forms Chinese; rare characters and
-//   private-use codes count against. The best reading wins when it averages at least a point a
-//   character over two characters or more (two accented letters in a row often read as one).
-// - Thai (874) is told by its letters' order: a vowel or tone mark above or below follows a
-//   consonant, a leading vowel precedes one.
-// - the single-byte pages keep the detector's order, except that a reading with unlikely characters
+//   common Chinese characters in their simplified or traditional forms Chinese (a Chinese reading
+//   needs one of them); rare characters, private-use codes and characters between ASCII letters
+//   (Portuguese "RECEPÇÃO" holds "ÇÃ", a Korean syllable) count against. The best reading wins when
+//   it averages at least a point a character over two characters or more;
+// - Thai (874), told by its letters' order: a vowel or tone mark above or below follows a
+//   consonant, a leading vowel precedes one; and no Thai inside an ASCII word;
+// - the single-byte pages in the detector's order, except that a reading with unlikely characters
 //   gives way to one without: signs inside words (Polish "Błąd" read as Windows-1252 is "B³¹d"),
-//   undefined codes, three accented letters in a row for a Latin page (Bulgarian read as
-//   Windows-1252 is "Ôàéëúò").
+//   undefined codes, capitals inside a word, vowel points on no letter, three accented letters in a
+//   row for a Latin page (Bulgarian read as Windows-1252 is "Ôàéëúò"), a letter of another script
+//   touching an ASCII one ("Lцschen").
 // Windows-1252 and the other single-byte pages the detector knows are always among the candidates,
 // so that some reading is always found.
+//
+// These rules come from short lines of our own in every code page and from public VB projects in
+// Arabic, Chinese and Portuguese; the tests hold a fixture for what each mends, but for the one common
+// character a Chinese reading needs (a Portuguese project's "GR´s" and "NÃO" read as Big5 without).
 
 #include "source/codepages.h"
 
@@ -57,7 +67,8 @@ const DetectorName detectorNames[] = {
 };
 
 // The single-byte pages the detector has statistics for, each a candidate even when it is not named.
-const int detectableSingleByte[] = { 1252, 1250, 1251, 1253, 1254, 1255, 1256 };
+// Arabic comes before Greek and Hebrew, being the more common in VB projects.
+const int detectableSingleByte[] = { 1252, 1250, 1251, 1256, 1253, 1254, 1255 };
 
 int codePageOfDetectorName(const char *name)
 {
@@ -68,11 +79,13 @@ int codePageOfDetectorName(const char *name)
 }
 
 bool isHigh(char c) { return static_cast<unsigned char>(c) >= 0x80; }
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// The lines that hold a byte beyond ASCII, each with its line end; at most about 256 KB of them.
+// The lines that hold a byte beyond ASCII, each with its line end; about 16 KB of them at most,
+// which is plenty for the statistics and keeps a large file as quick as a small one.
 QByteArray linesBeyondAscii(QByteArrayView bytes)
 {
-    constexpr qsizetype enough = 256 * 1024;
+    constexpr qsizetype enough = 16 * 1024;
     QByteArray sample;
     qsizetype start = 0;
     while (start < bytes.size() && sample.size() < enough) {
@@ -156,6 +169,14 @@ bool looksThai(QByteArrayView sample)
         const auto b = static_cast<unsigned char>(sample[i]);
         if (b < 0x80 || sign(b))
             continue;
+        // Thai words do not sit inside ASCII ones: "HISTÓRICO" is Portuguese.
+        if (i > 0 && isAsciiLetter(sample[i - 1])) {
+            qsizetype end = i;
+            while (end < sample.size() && isHigh(sample[end]))
+                ++end;
+            if (end < sample.size() && isAsciiLetter(sample[end]))
+                return false;
+        }
         if (!thai(b))
             return false;
         ++letters;
@@ -267,24 +288,36 @@ double doubleByteScore(QByteArrayView sample, int codePage)
     qsizetype total = 0;
     qsizetype characters = 0;
     qsizetype doubleBytes = 0;
+    qsizetype common = 0;
+    bool afterAsciiLetter = false;
     qsizetype at = 0; // in the text, one unit for each character the bytes make
     for (qsizetype i = 0; i < sample.size(); ++at) {
         if (at >= text->size())
             return unreadable;
         const auto b = static_cast<unsigned char>(sample[i]);
         if (b < 0x80) {
-            ++i;
+            afterAsciiLetter = isAsciiLetter(sample[i++]);
             continue;
         }
         const bool pair = isLead(codePage, b) && i + 1 < sample.size();
         const auto trail = pair ? static_cast<unsigned char>(sample[i + 1]) : 0;
-        total += points(codePage, text->at(at).unicode(), b, trail);
+        const char16_t u = text->at(at).unicode();
+        int p = points(codePage, u, b, trail);
+        common += (codePage == 936 && among(QStringView(commonSimplified), QChar(u)))
+            || (codePage == 950 && among(QStringView(commonTraditional), QChar(u)));
+        i += pair ? 2 : 1;
+        // A character between ASCII letters is an accented letter of a Latin word ("CARDÁPIO", whose
+        // "ÁP" Big5 reads as one character).
+        if (afterAsciiLetter && i < sample.size() && isAsciiLetter(sample[i]))
+            p -= 3;
+        afterAsciiLetter = false;
+        total += p;
         ++characters;
         doubleBytes += pair;
-        i += pair ? 2 : 1;
     }
     // One character is no evidence: two accented letters in a row read as one more often than not.
-    if (at != text->size() || doubleBytes < 2)
+    // Chinese text holds some of the commonest characters.
+    if (at != text->size() || doubleBytes < 2 || (common == 0 && (codePage == 936 || codePage == 950)))
         return unreadable;
     return double(total) / double(characters);
 }
@@ -333,12 +366,57 @@ qsizetype unlikelyCharacters(QByteArrayView sample, int codePage)
         const QChar c = text->at(i);
         const char16_t u = c.unicode();
         const bool undefined = (u >= 0x80 && u <= 0x9f) || isPrivateUse(u);
-        count += undefined || isSignInsideWord(*text, i);
+        // Nor does a word turn to capitals in its middle ("дЗЭРЙ" is Arabic read as Cyrillic), nor
+        // does a vowel point stand on no letter (Arabic read as Hebrew).
+        const bool capitalInside = c.isUpper() && i > 0 && isHigh(sample[i - 1]) && text->at(i - 1).isLower();
+        const bool markAlone = c.isMark() && (i == 0 || !(text->at(i - 1).isLetter() || text->at(i - 1).isMark()));
+        count += undefined || capitalInside || markAlone || isSignInsideWord(*text, i);
         run = isWordLetter(c) ? run + 1 : 0;
         if (latin && run >= 3)
             ++count;
+        // A Cyrillic, Greek, Hebrew or Arabic letter does not touch an ASCII one: "Lцschen" is
+        // German read as Cyrillic.
+        if (!latin && isWordLetter(c)
+            && ((i > 0 && isAsciiLetter(sample[i - 1])) || (i + 1 < sample.size() && isAsciiLetter(sample[i + 1]))))
+            ++count;
     }
     return count;
+}
+
+// The script of a single-byte page that has one of its own, as a block of code points.
+std::optional<std::pair<char16_t, char16_t>> scriptOf(int codePage)
+{
+    switch (codePage) {
+    case 1251: return std::pair(u'\u0400', u'\u04ff');
+    case 1253: return std::pair(u'\u0370', u'\u03ff');
+    case 1255: return std::pair(u'\u0590', u'\u05ff');
+    case 1256: return std::pair(u'\u0600', u'\u06ff');
+    }
+    return std::nullopt;
+}
+
+// Whether a Cyrillic, Greek, Hebrew or Arabic page reads every character beyond ASCII as one of its
+// script (at least three letters) or as common punctuation: a reading no other kind of text gives.
+bool readsAsItsScript(QByteArrayView sample, int codePage)
+{
+    const std::optional<std::pair<char16_t, char16_t>> script = scriptOf(codePage);
+    const CodePage *row = find(codePage);
+    const std::optional<QString> text = script && row ? decodeLegacy(sample, *row) : std::nullopt;
+    if (!text)
+        return false;
+    qsizetype letters = 0;
+    for (QChar c : *text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80)
+            continue;
+        if (u >= script->first && u <= script->second) {
+            letters += c.isLetter();
+            continue;
+        }
+        if (!QStringView(u"\u00a0\u00ab\u00bb\u2013\u2014\u2018\u2019\u201c\u201d\u201e\u2026\u20ac\u2116").contains(c))
+            return false;
+    }
+    return letters >= 3;
 }
 
 } // namespace
@@ -359,20 +437,6 @@ QList<int> detectedCodePages(QByteArrayView bytes)
         return found;
     }
 
-    int bestDoubleByte = 0;
-    double bestScore = 1.0; // at least a point a character
-    for (int codePage : { 932, 936, 949, 950 }) {
-        const double score = doubleByteScore(sample, codePage);
-        if (score >= bestScore) {
-            bestScore = score;
-            bestDoubleByte = codePage;
-        }
-    }
-    if (bestDoubleByte)
-        found.append(bestDoubleByte);
-    if (looksThai(sample))
-        found.append(874);
-
     // The single-byte pages in the detector's order, then the others it knows; those with unlikely
     // characters move behind the rest, fewest first.
     QList<int> singleByte;
@@ -388,8 +452,28 @@ QList<int> detectedCodePages(QByteArrayView bytes)
         ranked.append({ unlikely < 0 ? std::numeric_limits<qsizetype>::max() : unlikely, codePage });
     }
     std::stable_sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+
+    // A page that reads the bytes as words of its own script, and nothing unlikely, comes first:
+    // Arabic or Russian words can make characters of a two-byte page, but not the other way round.
     for (const auto &[unlikely, codePage] : std::as_const(ranked))
-        found.append(codePage);
+        if (unlikely == 0 && readsAsItsScript(sample, codePage))
+            found.append(codePage);
+    int bestDoubleByte = 0;
+    double bestScore = 1.0; // at least a point a character
+    for (int codePage : { 932, 936, 949, 950 }) {
+        const double score = doubleByteScore(sample, codePage);
+        if (score >= bestScore) {
+            bestScore = score;
+            bestDoubleByte = codePage;
+        }
+    }
+    if (bestDoubleByte)
+        found.append(bestDoubleByte);
+    if (looksThai(sample))
+        found.append(874);
+    for (const auto &[unlikely, codePage] : std::as_const(ranked))
+        if (!found.contains(codePage))
+            found.append(codePage);
     return found;
 }
 

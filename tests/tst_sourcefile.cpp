@@ -80,14 +80,17 @@ void checkOnlyBlanked(const QString &text, const QString &code)
 }
 
 // Each with the code page detection finds on Linux. Most are out of reach of ICU's detector alone:
-// too short for it (the "-short" ones, Bulgarian), diluted by the code around them (Czech and
-// Polish), or in a code page it does not know (Thai).
+// too short for it (the "-short" ones, Bulgarian, the Arabic ones), diluted by the code around
+// them (Czech and Polish), or in a code page it does not know (Thai); the Portuguese ones are
+// what real projects hold and the two-byte and Thai checks must leave alone.
 const struct {
     const char *name;
     int detected;
 } fixtures[] = {
     { "italian.1252", 1252 },
     { "german.1252", 1252 },
+    { "portuguese-caps.1252", 1252 },    // "ÇÃ" between capitals is no Korean character
+    { "portuguese-comment.1252", 1252 }, // nor "ÓR" and "ÇÃ" Thai
     { "czech-polish.1250", 1250 },
     { "polish.1250", 1250 },
     { "polish-short.1250", 1250 }, // "ąć" is two letters, not one Korean or Chinese character
@@ -96,6 +99,9 @@ const struct {
     { "bulgarian.1251", 1251 },
     { "greek.1253", 1253 },
     { "arabic.1256", 1256 },
+    { "arabic-short.1256", 1256 },  // whose even words read as Chinese characters
+    { "arabic-word.1256", 1256 },   // read as Cyrillic, "дЗЭРЙ"
+    { "arabic-points.1256", 1256 }, // read as Hebrew, vowel points on no letter
     { "thai.874", 874 },
     { "japanese.932", 932 },
     { "japanese-short.932", 932 },
