@@ -124,12 +124,15 @@ struct Options {
     const QCommandLineOption form { QStringLiteral("form"), QString(), QStringLiteral("FORM") };
     const QCommandLineOption answer { QStringLiteral("answer"), QString(), QStringLiteral("ANSWER") };
     const QCommandLineOption ascii { QStringLiteral("ascii") };
+    const QCommandLineOption defaultButton { QStringLiteral("default"), QString(), QStringLiteral("N") };
+    const QCommandLineOption systemModal { QStringLiteral("system-modal") };
     const QCommandLineOption help { { QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?") } };
     const QCommandLineOption version { { QStringLiteral("v"), QStringLiteral("version") } };
 
     QList<QCommandLineOption> all() const
     {
-        return { write, read, style, buttons, message, title, form, answer, ascii, help, version };
+        return { write, read, style, buttons, message, title, form, answer, ascii, defaultButton, systemModal, help,
+            version };
     }
     // Ours that the toolkit also takes with one dash (-style fusion, -title T): as the first
     // argument, with one dash, they are the toolkit's and open the window.
@@ -215,6 +218,7 @@ QString helpText(const Options &o)
                           "                        [%6 %7] [%8] [%9]\n")
                .arg(dashed(o.write), withValue(o.style), withValue(o.buttons), withValue(o.message), withValue(o.title),
                    dashed(o.form), wordList(kFormWords, u"|"), withValue(o.answer), dashed(o.ascii))
+        + QStringLiteral("                        [%1] [%2]\n").arg(withValue(o.defaultButton), dashed(o.systemModal))
         + QStringLiteral("       tarnwell %1 [FILE]\n\n").arg(dashed(o.read))
         + QStringLiteral("%1 prints the Visual Basic code the window writes for the same choices.\n")
               .arg(dashed(o.write))
@@ -235,6 +239,10 @@ QString helpText(const Options &o)
             { QStringLiteral("%1: the answer %2 %3 tests;").arg(wordList(kAnswerWords, u" | "), dashed(o.form), ifThen),
                 QStringLiteral("the first button of the set when left out") })
         + row(o.ascii, { QStringLiteral("every character outside printable ASCII as ChrW(n), for the VBA editor") })
+        + row(o.defaultButton,
+            { QStringLiteral("the default button, 1 to 4 from the left, Help counted as one (vbDefaultButtonN);"),
+                QStringLiteral("the first when left out") })
+        + row(o.systemModal, { QStringLiteral("a box that stays above every window (vbSystemModal)") })
         + QStringLiteral(
             "\n"
             "%1 reads the first MsgBox call of the code in FILE (in its BOM's encoding, UTF-8 or the Windows\n"
@@ -362,6 +370,22 @@ std::variant<WriteRequest, Refusal> writeRequest(const QCommandLineParser &parse
     }
     if (parser.isSet(o.ascii))
         request.code.spelling = Spelling::AsciiChrW;
+    if (parser.isSet(o.systemModal))
+        request.code.extras.flags |= mb::SystemModal;
+    if (parser.isSet(o.defaultButton)) {
+        const QString number = parser.value(o.defaultButton);
+        const int button = number.size() == 1 ? number.front().unicode() - u'0' : -1;
+        if (button < 1 || button > 4)
+            return refusal(
+                QStringLiteral("%1: '%2' is not a button's number (1 to 4)").arg(dashed(o.defaultButton), number));
+        const std::uint32_t style = styleWithExtras(request.code.recipe, request.code.extras);
+        if (button > buttonCount(style))
+            return refusal(QStringLiteral("%1 %2: the box has %3 buttons%4")
+                               .arg(dashed(o.defaultButton), number)
+                               .arg(buttonCount(style))
+                               .arg((style & mb::Help) ? QStringLiteral(", Help among them") : QString()));
+        request.code.extras.defaultButton = button;
+    }
     return request;
 }
 

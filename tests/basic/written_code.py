@@ -1,7 +1,7 @@
 """Code Tarnwell writes, run by a real Basic interpreter: every recipe in every form, as typed and
 in ChrW, with texts that hold quotes, line breaks, tabs, accents, Arabic, CJK and emoji. MsgBox must
-get exactly the prompt, Buttons value and title that were chosen, and the If and Select Case forms
-must branch on the answer the box gives.
+get exactly the prompt, Buttons value and title that were chosen (another default button and
+vbSystemModal included), and the If and Select Case forms must branch on the answer the box gives.
     written_code.py TARNWELL
 """
 import subprocess
@@ -69,6 +69,19 @@ def cases():
                 yield name + " | select", body, [(a, [expected, i + 1]) for i, a in enumerate(answers)], ascii_
 
 
+def extras_cases():
+    """Each recipe with each default button its box has (Help counted) and with and without
+    vbSystemModal, in the statement form: MsgBox gets the recipe's value with those fields."""
+    for args, value, buttons in choices():
+        count = len(ANSWERS[buttons]) + (1 if value & 16384 else 0)
+        for default in range(1, count + 1):
+            for modal in (False, True):
+                extra = ["--default", str(default)] + (["--system-modal"] if modal else [])
+                lines = write(args + ["--message", "Hello", "--title", "Demo"] + extra)
+                expected = Call("Hello", value + (default - 1) * 256 + (4096 if modal else 0), "Demo")
+                yield " ".join(args + extra) + " | statement", lines, [(ANSWERS[buttons][0], [expected])], False
+
+
 def same(events, expected):
     if events is None or len(events) != len(expected):
         return False
@@ -83,7 +96,7 @@ def same(events, expected):
 
 
 def main():
-    all_cases = list(cases())
+    all_cases = list(cases()) + list(extras_cases())
     failures = {}  # case name: what went wrong
     for name, body, runs, ascii_ in all_cases:
         if ascii_ and any(not (0x20 <= ord(c) <= 0x7E or c == "\t") for line in body for c in line):

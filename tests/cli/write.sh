@@ -59,6 +59,18 @@ writes "a line break in a text given as an option" 'Msgbox "a" & vbLf & "b", vbO
     --write --style none --buttons ok --message $'a\nb'
 writes "options in any order, with =" 'Msgbox "m",vbYesNo + vbDefaultButton1,"t"' \
     --title=t --message=m --buttons=yes-no --style=none --write
+writes "another default button" 'Msgbox "Save?",vbQuestion + vbYesNo + vbDefaultButton2,"Doc"' \
+    --write --style question --buttons yes-no --message 'Save?' --title Doc --default 2
+writes "the first default button is the recipe as it is" 'Msgbox "",vbYesNo + vbDefaultButton1,""' \
+    --write --style none --buttons yes-no --default 1
+writes "system modal" 'Msgbox "m", vbOKOnly + vbDefaultButton1 + vbSystemModal,""' \
+    --write --style none --buttons ok --message m --system-modal
+writes "Help counted: the third button is Help" \
+    'Msgbox "x",vbCritical + vbRetryCancel + vbMsgBoxHelpButton + vbDefaultButton3 + vbSystemModal,""' \
+    --write --style help --message x --default 3 --system-modal
+writes "the extras in the If form" \
+    $'If Msgbox("", vbCritical + vbYesNoCancel + vbDefaultButton3,"") = vbCancel Then\n\nEnd If' \
+    --write --style critical --buttons yes-no-cancel --default 3 --form if --answer cancel
 writes "version" "tarnwell $TARNWELL_VERSION" --version
 writes "version, one letter" "tarnwell $TARNWELL_VERSION" -v
 writes "a text that looks like an option" 'Msgbox "-read", vbOKOnly + vbDefaultButton1,"--title"' \
@@ -90,6 +102,14 @@ refused "-version" "-version: did you mean --version?" -version
 refused "-ascii, later" "-ascii: did you mean --ascii?" --write --style none --buttons yes-no -ascii
 refused "-style after --write, the toolkit's word" "-style: did you mean --style?" --write -style none --buttons yes-no
 refused "-buttons=, with =" "-buttons: did you mean --buttons?" --write --style none -buttons=yes-no
+refused "a default button beyond the set" "--default 3: the box has 2 buttons" --write --style none --buttons yes-no --default 3
+refused "a default button beyond Help" "--default 4: the box has 3 buttons, Help among them" --write --style help --default 4
+refused "no button 0" "--default: '0' is not a button's number (1 to 4)" --write --style none --buttons yes-no --default 0
+refused "a button named, not numbered" "--default: 'second' is not a button's number (1 to 4)" \
+    --write --style none --buttons yes-no --default second
+refused "an Arabic-Indic digit" "--default: '٣' is not a button's number (1 to 4)" --write --style none --buttons yes-no-cancel --default ٣
+refused "--default is --write's" "--default goes with --write, not --read" --read --default 2
+refused "-system-modal" "-system-modal: did you mean --system-modal?" --write --style none --buttons yes-no -system-modal
 if [ -z "${TARNWELL_ARGS_ARE_UTF16:-}" ]; then
     refused "message not UTF-8" "--message: the text is not valid UTF-8" --write --style none --buttons yes-no --message $'caf\xe9'
     refused "title not UTF-8, with =" "--title: the text is not valid UTF-8" --write --style none --buttons yes-no $'--title=\xff'
@@ -99,7 +119,8 @@ fi
 help=$("$program" --help 2>&1); status=$?
 if [ $status -ne 0 ]; then fail "--help: exit status $status"
 elif ! grep -q -- '--answer ANSWER' <<<"$help" || ! grep -q -- '--ascii' <<<"$help" ||
-    ! grep -q -- '--read \[FILE\]' <<<"$help" || ! grep -q -- '3 no MsgBox call' <<<"$help"; then fail "--help: $help"
+    ! grep -q -- '--read \[FILE\]' <<<"$help" || ! grep -q -- '--default N ' <<<"$help" ||
+    ! grep -q -- '--system-modal ' <<<"$help" || ! grep -q -- '3 no MsgBox call' <<<"$help"; then fail "--help: $help"
 else passed=$((passed + 1)); fi
 
 echo "$passed passed, $failed failed"
