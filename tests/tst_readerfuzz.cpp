@@ -93,14 +93,14 @@ QString longRun(QRandomGenerator &random)
 // Windows reserves 2 MB for the program's main thread, where the window and the command line read.
 constexpr uint kProgramStack = 2 * 1024 * 1024;
 
-CallReading readOnProgramStack(const QString &code)
+// Runs the work on a thread with the program's stack: one thread for all of it, as starting one a
+// reading is slow under Wine.
+template <class Work> void onProgramStack(Work work)
 {
-    CallReading r;
-    const std::unique_ptr<QThread> thread(QThread::create([&] { r = readBack(code); }));
+    const std::unique_ptr<QThread> thread(QThread::create(work));
     thread->setStackSize(kProgramStack);
     thread->start();
     thread->wait();
-    return r;
 }
 
 // The code as a failure message shows it: a long run cut to its start.
@@ -114,12 +114,24 @@ QByteArray shown(const QString &code)
 void TestReaderFuzz::randomAndMutatedCalls()
 {
     QRandomGenerator random(20261221);
+    QStringList codes;
+    for (int round = 0; round < 10000; ++round)
+        codes << (round % 200 == 199 ? longRun(random)
+                : round % 4 == 0     ? randomText(random)
+                                     : mutate(kSeeds[round % kSeeds.size()], random));
+    // Every reading on the program's stack, the statements written back read again there too.
+    QList<CallReading> readings;
+    QList<MsgBoxCall> again;
+    onProgramStack([&] {
+        for (const QString &code : codes) {
+            readings << readBack(code);
+            again << (readings.last().statement ? readMsgBoxCall(*readings.last().statement) : MsgBoxCall {});
+        }
+    });
     int statements = 0;
-    for (int round = 0; round < 10000; ++round) {
-        const QString code = round % 200 == 199 ? longRun(random)
-            : round % 4 == 0                    ? randomText(random)
-                                                : mutate(kSeeds[round % kSeeds.size()], random);
-        const CallReading r = readOnProgramStack(code);
+    for (qsizetype round = 0; round < codes.size(); ++round) {
+        const QString &code = codes[round];
+        const CallReading &r = readings[round];
         if (!r.call.error.isEmpty()) {
             QVERIFY2(!r.call.prompt.value && !r.call.buttons.value && !r.call.title.value && !r.statement,
                 shown(code).constData());
@@ -131,11 +143,10 @@ void TestReaderFuzz::randomAndMutatedCalls()
         if (!r.statement)
             continue;
         ++statements;
-        const MsgBoxCall again = readMsgBoxCall(*r.statement);
-        QVERIFY2(again.error.isEmpty(), qPrintable(*r.statement));
-        QCOMPARE(again.prompt.value, r.call.prompt.value);
+        QVERIFY2(again[round].error.isEmpty(), qPrintable(*r.statement));
+        QCOMPARE(again[round].prompt.value, r.call.prompt.value);
         // The statement keeps what the call has beyond its recipe: the same Buttons value comes back.
-        QCOMPARE(again.buttons.value,
+        QCOMPARE(again[round].buttons.value,
             std::optional<std::int64_t>(std::int32_t(styleWithExtras(r.choice->recipe, r.choice->extras))));
     }
     // The mutations keep enough calls whole for the round trip to mean something.
