@@ -1,0 +1,303 @@
+#include "reader/fixes.h"
+
+#include "reader/lexer.h"
+#include "reader/meaning.h"
+#include "statement/statement.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace tarnwell {
+
+namespace {
+
+const auto kMagicNumber = "magic-number"_L1;
+const auto kHiddenCharacter = "hidden-character"_L1;
+const auto kNonAsciiText = "non-ascii-text"_L1;
+
+std::optional<std::uint32_t> constantValue(QStringView name)
+{
+    for (const StyleConstant &c : styleConstants())
+        if (name == QLatin1StringView(c.name))
+            return c.value;
+    return std::nullopt;
+}
+
+// The Buttons value in constants: the icon, the set, a default button and a modality other than
+// the first ones, the flags. The defaults that VBA assumes anyway are left out, as people write it.
+std::optional<QString> buttonsInConstants(std::int64_t value, QString *why)
+{
+    const ButtonsMeaning meaning = meaningOf(value);
+    if (!meaning.odd.isEmpty()) {
+        *why = meaning.odd.join(u"; "_s);
+        return std::nullopt;
+    }
+    QStringList parts;
+    std::int64_t sum = 0;
+    for (const QString &part : meaning.parts) {
+        const std::optional<std::uint32_t> v = constantValue(part);
+        if (!v) {
+            *why = u"%1 is no VBA constant"_s.arg(part);
+            return std::nullopt;
+        }
+        sum += *v;
+        if (part != "vbDefaultButton1"_L1 && part != "vbApplicationModal"_L1)
+            parts.append(part);
+    }
+    if (sum != value || parts.isEmpty()) {
+        *why = u"no VBA constants add up to %1"_s.arg(value);
+        return std::nullopt;
+    }
+    return parts.join(u" + "_s);
+}
+
+bool beyondAscii(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0x7E; });
+}
+bool holdsUnseen(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return writtenAsChrW(c.unicode()); });
+}
+
+// Whether a token binds more tightly than &, so that a literal next to it that becomes a chain of
+// & must be put in parentheses to keep its meaning: "a" + 1 is not ("a" & "b") + 1 unparenthesised.
+bool bindsTighter(const Lexer &lexer, const Token &t)
+{
+    if (t.kind == TokenKind::Name)
+        return isName(lexer.text(t), "Mod"_L1);
+    return isSymbol(t, u'+') || isSymbol(t, u'-') || isSymbol(t, u'*') || isSymbol(t, u'/') || isSymbol(t, u'\\')
+        || isSymbol(t, u'^');
+}
+
+// The literals of one argument that hold what the spelling must write outside the quotes, each
+// rewritten.
+void rewriteLiterals(const Code &code, Span span, Spelling spelling, QList<CodeEdit> *edits)
+{
+    Lexer lexer(code, span.start);
+    std::optional<Token> before;
+    Token t = lexer.next();
+    while (t.kind != TokenKind::End && t.kind != TokenKind::Error && t.start < span.end) {
+        Token after = lexer.next();
+        const bool afterInside
+            = after.kind != TokenKind::End && after.kind != TokenKind::Error && after.start < span.end;
+        if (t.kind == TokenKind::Text) {
+            const QString literal = lexer.literal(t);
+            const bool rewrite = spelling == Spelling::AsciiChrW ? beyondAscii(literal) : holdsUnseen(literal);
+            if (rewrite) {
+                QString expression = textExpression(literal, u"\"", spelling);
+                const bool chain = expression.contains(u" & "_s);
+                if (chain && ((before && bindsTighter(lexer, *before)) || (afterInside && bindsTighter(lexer, after))))
+                    expression = u'(' + expression + u')';
+                edits->append({ t.start, t.end, expression });
+            }
+        }
+        before = t;
+        t = after;
+    }
+}
+
+void addMended(CallFix &fix, QLatin1StringView rule)
+{
+    if (!fix.mended.contains(rule))
+        fix.mended.append(rule);
+}
+
+bool sameReading(const MsgBoxCall &a, const MsgBoxCall &b, QString *why)
+{
+    if (!b.error.isEmpty()) {
+        *why = u"the edited call no longer reads: %1"_s.arg(b.error.message);
+        return false;
+    }
+    if (a.prompt.value != b.prompt.value || a.prompt.known() != b.prompt.known())
+        *why = u"the edited call reads back with another prompt"_s;
+    else if (a.buttons.value != b.buttons.value || a.buttons.known() != b.buttons.known())
+        *why = u"the edited call reads back with another Buttons value"_s;
+    else if (a.title.value != b.title.value || a.title.known() != b.title.known() || a.titleGiven != b.titleGiven)
+        *why = u"the edited call reads back with another title"_s;
+    else
+        return true;
+    return false;
+}
+
+// Where the code at offset stands once the edits are made (none of them spanning it).
+qsizetype shifted(qsizetype offset, const QList<CodeEdit> &edits)
+{
+    qsizetype delta = 0;
+    for (const CodeEdit &e : edits) {
+        if (e.end > offset)
+            break;
+        delta += e.replacement.size() - (e.end - e.start);
+    }
+    return offset + delta;
+}
+
+void refuse(CallFix &fix, const QString &why)
+{
+    for (const QString &rule : std::as_const(fix.mended))
+        fix.notes.append({ rule, u"not mended: "_s + why });
+    fix.edits.clear();
+    fix.mended.clear();
+}
+
+// Reads the code with all the fixes' edits made, and compares each call with the one at its place.
+// The calls whose reading changed, or, when the calls themselves changed in number, nothing.
+std::optional<QList<qsizetype>> changedCalls(
+    QStringView code, const QList<MsgBoxCall> &calls, const QList<CallFix> &fixes, QStringList *whys)
+{
+    QList<CodeEdit> edits;
+    for (const CallFix &f : fixes)
+        edits.append(f.edits);
+    const QString edited = withEdits(code, edits);
+    const CallsOfCode again = callsIn(edited);
+    if (again.calls.size() != calls.size())
+        return std::nullopt;
+    QHash<qsizetype, qsizetype> at;
+    for (qsizetype i = 0; i < again.calls.size(); ++i)
+        at.insert(again.calls[i].offset, i);
+    QList<qsizetype> changed;
+    whys->clear();
+    for (qsizetype i = 0; i < calls.size(); ++i) {
+        if (!calls[i].error.isEmpty())
+            continue;
+        const auto found = at.constFind(shifted(calls[i].offset, edits));
+        QString why = u"the edited code no longer holds the call"_s;
+        if (found == at.constEnd() || !sameReading(calls[i], again.calls[*found], &why)) {
+            changed.append(i);
+            whys->append(why);
+        }
+    }
+    return changed;
+}
+
+} // namespace
+
+bool hasFix(QStringView rule, const FixOptions &options)
+{
+    return rule == kMagicNumber || rule == kHiddenCharacter || (options.ascii && rule == kNonAsciiText);
+}
+
+CallFix proposedFix(QStringView code, const MsgBoxCall &call, const QStringList &rules, const FixOptions &options)
+{
+    CallFix fix;
+    if (!call.error.isEmpty())
+        return fix;
+    const Code source(code);
+    const std::optional<Span> buttons = call.arguments[std::size_t(Slot::Buttons)];
+    if (rules.contains(kMagicNumber) && buttons) {
+        QString why;
+        std::optional<QString> constants;
+        if (!call.buttons.known()) {
+            why = call.buttons.unknown;
+        } else if (!call.undefinedConstants.isEmpty()) {
+            const Span name = call.undefinedConstants.first();
+            why = u"%1 is no VBA constant, and what was meant is not knowable"_s.arg(
+                code.sliced(name.start, name.end - name.start));
+        } else {
+            constants = buttonsInConstants(*call.buttons.value, &why);
+        }
+        if (call.buttons.value == 0) {
+            // A lone 0 says what vbOKOnly says, and is how most code writes it.
+        } else if (!constants) {
+            fix.notes.append({ kMagicNumber, u"not mended: "_s + why });
+        } else if (code.sliced(buttons->start, buttons->end - buttons->start) != *constants) {
+            fix.edits.append({ buttons->start, buttons->end, *constants });
+            addMended(fix, kMagicNumber);
+        }
+    }
+    const bool ascii = options.ascii && rules.contains(kNonAsciiText);
+    if (ascii || rules.contains(kHiddenCharacter)) {
+        QList<CodeEdit> literals;
+        for (const std::optional<Span> &span : call.arguments)
+            if (span)
+                rewriteLiterals(source, *span, ascii ? Spelling::AsciiChrW : Spelling::AsTyped, &literals);
+        for (const CodeEdit &e : std::as_const(literals)) {
+            // The Buttons argument, when it is rewritten whole, takes its literals with it.
+            if (!fix.edits.isEmpty() && buttons && e.start >= buttons->start && e.end <= buttons->end)
+                continue;
+            fix.edits.append(e);
+            const QString literal = code.sliced(e.start, e.end - e.start).toString();
+            if (holdsUnseen(literal) && rules.contains(kHiddenCharacter))
+                addMended(fix, kHiddenCharacter);
+            if (ascii && beyondAscii(literal))
+                addMended(fix, kNonAsciiText);
+        }
+    }
+    std::sort(
+        fix.edits.begin(), fix.edits.end(), [](const CodeEdit &a, const CodeEdit &b) { return a.start < b.start; });
+    return fix;
+}
+
+QList<CallFix> fixesOf(
+    QStringView code, const QList<MsgBoxCall> &calls, const QList<QStringList> &rules, const FixOptions &options)
+{
+    QList<CallFix> fixes;
+    fixes.reserve(calls.size());
+    for (qsizetype i = 0; i < calls.size(); ++i)
+        fixes.append(proposedFix(code, calls[i], rules.value(i), options));
+    return readBack(code, calls, std::move(fixes));
+}
+
+QList<CallFix> readBack(QStringView code, const QList<MsgBoxCall> &calls, QList<CallFix> fixes)
+{
+    const auto anyEdits = [&fixes] {
+        return std::any_of(fixes.begin(), fixes.end(), [](const CallFix &f) { return !f.edits.isEmpty(); });
+    };
+    // Read back all together; each call whose reading changed loses its fix, and the rest are read
+    // back again, until what is left reads as before. A call that changed without an edit of its
+    // own, or calls that changed in number, are sorted out one fix at a time.
+    QStringList whys;
+    bool oneByOne = false;
+    while (anyEdits()) {
+        const std::optional<QList<qsizetype>> changed = changedCalls(code, calls, fixes, &whys);
+        if (changed && changed->isEmpty())
+            return fixes;
+        bool blamed = false;
+        if (changed) {
+            for (qsizetype k = 0; k < changed->size(); ++k) {
+                CallFix &fix = fixes[changed->at(k)];
+                if (!fix.edits.isEmpty()) {
+                    refuse(fix, whys[k]);
+                    blamed = true;
+                }
+            }
+        }
+        if (blamed)
+            continue;
+        if (oneByOne) {
+            // Each reads back alone but not with the others: none is offered.
+            for (CallFix &fix : fixes)
+                refuse(fix, u"the edited call changes how another call of the code reads"_s);
+            break;
+        }
+        oneByOne = true;
+        for (CallFix &fix : fixes) {
+            if (fix.edits.isEmpty())
+                continue;
+            QList<CallFix> alone(calls.size());
+            alone[&fix - fixes.data()] = fix;
+            const std::optional<QList<qsizetype>> mine = changedCalls(code, calls, alone, &whys);
+            if (!mine || !mine->isEmpty())
+                refuse(fix, mine ? whys.first() : u"the edited code holds another number of calls"_s);
+        }
+    }
+    return fixes;
+}
+
+QString withEdits(QStringView code, const QList<CodeEdit> &edits)
+{
+    QString out;
+    qsizetype at = 0;
+    for (const CodeEdit &e : edits) {
+        out += code.sliced(at, e.start - at);
+        out += e.replacement;
+        at = e.end;
+    }
+    out += code.sliced(at);
+    return out;
+}
+
+} // namespace tarnwell
