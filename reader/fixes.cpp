@@ -26,8 +26,7 @@ std::optional<std::uint32_t> constantValue(QStringView name)
     return std::nullopt;
 }
 
-// The Buttons value in constants: the icon, the set, a default button and a modality other than
-// the first ones, the flags. The defaults that VBA assumes anyway are left out, as people write it.
+// The Buttons value in the constants people write, where constants say all of it.
 std::optional<QString> buttonsInConstants(std::int64_t value, QString *why)
 {
     const ButtonsMeaning meaning = meaningOf(value);
@@ -35,7 +34,6 @@ std::optional<QString> buttonsInConstants(std::int64_t value, QString *why)
         *why = meaning.odd.join(u"; "_s);
         return std::nullopt;
     }
-    QStringList parts;
     std::int64_t sum = 0;
     for (const QString &part : meaning.parts) {
         const std::optional<std::uint32_t> v = constantValue(part);
@@ -44,14 +42,12 @@ std::optional<QString> buttonsInConstants(std::int64_t value, QString *why)
             return std::nullopt;
         }
         sum += *v;
-        if (part != "vbDefaultButton1"_L1 && part != "vbApplicationModal"_L1)
-            parts.append(part);
     }
-    if (sum != value || parts.isEmpty()) {
+    if (sum != value) {
         *why = u"no VBA constants add up to %1"_s.arg(value);
         return std::nullopt;
     }
-    return parts.join(u" + "_s);
+    return constantsOf(meaning);
 }
 
 bool beyondAscii(QStringView text)

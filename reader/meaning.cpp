@@ -17,6 +17,17 @@ const StyleConstant *named(StyleField field, std::uint32_t value)
 
 } // namespace
 
+QString constantsOf(const ButtonsMeaning &meaning)
+{
+    QStringList parts;
+    for (const QString &part : meaning.parts)
+        if (part != u"vbDefaultButton1" && part != u"vbApplicationModal")
+            parts << part;
+    if (parts.size() > 1)
+        parts.removeAll(QStringLiteral("vbOKOnly"));
+    return parts.join(QStringLiteral(" + "));
+}
+
 ButtonsMeaning meaningOf(std::int64_t value)
 {
     ButtonsMeaning m;

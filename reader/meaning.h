@@ -24,6 +24,11 @@ struct ButtonsMeaning {
 };
 ButtonsMeaning meaningOf(std::int64_t buttons);
 
+// The constants people write for the value: its parts without the defaults VBA assumes anyway
+// (vbDefaultButton1, vbApplicationModal, and vbOKOnly beside anything else), joined by " + ":
+// 36 is "vbQuestion + vbYesNo", 16 "vbCritical", 0 "vbOKOnly".
+QString constantsOf(const ButtonsMeaning &meaning);
+
 // Tarnwell's own choice for the box a Buttons value shows, where one of the recipes with its extras
 // shows it: the style option to select and the button set to press (IncludeHelp: the test button),
 // and what the statement keeps beyond the recipe (a Help button on another set among them).

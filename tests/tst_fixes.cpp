@@ -61,17 +61,17 @@ void TestFixes::mendedCode_data()
                                         << u"If MsgBox(\"x\", vbQuestion + vbYesNo) = vbYes Then"_s << magic;
     QTest::addRow("a named Buttons, system modal")
         << u"MsgBox Prompt:=\"p\", Buttons:=4096 + 64"_s << magic << false
-        << u"MsgBox Prompt:=\"p\", Buttons:=vbInformation + vbOKOnly + vbSystemModal"_s << magic;
+        << u"MsgBox Prompt:=\"p\", Buttons:=vbInformation + vbSystemModal"_s << magic;
     QTest::addRow("constants and a number")
         << u"MsgBox \"x\", vbYesNo + 32"_s << magic << false << u"MsgBox \"x\", vbQuestion + vbYesNo"_s << magic;
     QTest::addRow("a flag") << u"MsgBox \"x\", 524304"_s << magic << false
-                            << u"MsgBox \"x\", vbCritical + vbOKOnly + vbMsgBoxRight"_s << magic;
+                            << u"MsgBox \"x\", vbCritical + vbMsgBoxRight"_s << magic;
     QTest::addRow("over a continued line, CR LF kept around it")
         << u"MsgBox \"x\", 4 _\r\n    + 32, \"t\"\r\nMsgBox \"y\""_s << magic << false
         << u"MsgBox \"x\", vbQuestion + vbYesNo, \"t\"\r\nMsgBox \"y\""_s << magic;
-    QTest::addRow("two calls on a line")
-        << u"MsgBox \"b\", 16 : MsgBox \"c\", 64"_s << magic << false
-        << u"MsgBox \"b\", vbCritical + vbOKOnly : MsgBox \"c\", vbInformation + vbOKOnly"_s << (magic + magic);
+    QTest::addRow("two calls on a line") << u"MsgBox \"b\", 16 : MsgBox \"c\", 64"_s << magic << false
+                                         << u"MsgBox \"b\", vbCritical : MsgBox \"c\", vbInformation"_s
+                                         << (magic + magic);
     QTest::addRow("a lone 0 stays") << u"MsgBox \"x\", 0"_s << magic << false << u"MsgBox \"x\", 0"_s << QStringList();
     QTest::addRow("constants already") << u"MsgBox \"x\", vbQuestion + vbYesNo"_s << magic << false
                                        << u"MsgBox \"x\", vbQuestion + vbYesNo"_s << QStringList();
@@ -100,8 +100,8 @@ void TestFixes::mendedCode_data()
         << u"MsgBox \"caf\u00e9\""_s << QStringList { u"non-ascii-text"_s } << false << u"MsgBox \"caf\u00e9\""_s
         << QStringList();
     QTest::addRow("a number and a hidden character in one call")
-        << u"MsgBox \"\u200Bx\", 48"_s << (magic + hidden) << false
-        << u"MsgBox ChrW(8203) & \"x\", vbExclamation + vbOKOnly"_s << (magic + hidden);
+        << u"MsgBox \"\u200Bx\", 48"_s << (magic + hidden) << false << u"MsgBox ChrW(8203) & \"x\", vbExclamation"_s
+        << (magic + hidden);
     QTest::addRow("rules without a fix change nothing")
         << u"MsgBox \"x\", vbOK + vbExclamation"_s << QStringList { u"answer-as-style"_s } << true
         << u"MsgBox \"x\", vbOK + vbExclamation"_s << QStringList();

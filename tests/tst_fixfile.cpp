@@ -49,7 +49,7 @@ void TestFixFile::fixedInTheFilesBytes_data()
 
     // 表 is 0x95 0x5C in Shift-JIS: its second byte is a backslash, and stays one.
     QTest::addRow("Shift-JIS, LF") << QByteArray("MsgBox \"\x95\x5c\x8e\xa6\", 64\n' \x95\x5c\n") << 932
-                                   << QByteArray("MsgBox \"\x95\x5c\x8e\xa6\", vbInformation + vbOKOnly\n' \x95\x5c\n");
+                                   << QByteArray("MsgBox \"\x95\x5c\x8e\xa6\", vbInformation\n' \x95\x5c\n");
     QTest::addRow("Windows-1252, CR LF")
         << QByteArray("MsgBox \"caf\xe9 \x80\", 36, \"\x93T\x94\"\r\nMsgBox \"x\", 80\r\n") << 1252
         << QByteArray("MsgBox \"caf\xe9 \x80\", vbQuestion + vbYesNo, \"\x93T\x94\"\r\nMsgBox \"x\", 80\r\n");
@@ -58,7 +58,7 @@ void TestFixFile::fixedInTheFilesBytes_data()
         << QByteArray("MsgBox \"\xe3\xd1\xcd\xc8\xc7\xfe 1\", 49\r\n") << 1256
         << QByteArray("MsgBox \"\xe3\xd1\xcd\xc8\xc7\" & ChrW(8207) & \" 1\", vbExclamation + vbOKCancel\r\n");
     QTest::addRow("UTF-16 LE with its BOM")
-        << utf16le(u"MsgBox \"x\", 16\r\n"_s) << 0 << utf16le(u"MsgBox \"x\", vbCritical + vbOKOnly\r\n"_s);
+        << utf16le(u"MsgBox \"x\", 16\r\n"_s) << 0 << utf16le(u"MsgBox \"x\", vbCritical\r\n"_s);
 }
 
 void TestFixFile::fixedInTheFilesBytes()
