@@ -162,7 +162,9 @@ int answerNamed(QStringView name)
         if (key.startsWith(library, Qt::CaseInsensitive))
             key.remove(0, library.size());
     const Constant *c = findConstant(key);
-    if (!c || c->value.is != Value::Is::Number || c->value.answers != (1u << c->value.number))
+    // An answer is 1 to 7, each its own bit of answers; a style constant (vbExclamation, 48) is none.
+    if (!c || c->value.is != Value::Is::Number || c->value.number < 1 || c->value.number > 7
+        || c->value.answers != (1u << c->value.number))
         return 0;
     return int(c->value.number);
 }
