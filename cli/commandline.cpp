@@ -1,5 +1,8 @@
 #include "cli/commandline.h"
 
+#include "cli/check.h"
+#include "cli/json.h"
+
 #include "reader/readback.h"
 #include "source/sourcefile.h"
 #include "statement/codeforms.h"
@@ -128,11 +131,13 @@ struct Options {
     const QCommandLineOption systemModal { QStringLiteral("system-modal") };
     const QCommandLineOption help { { QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?") } };
     const QCommandLineOption version { { QStringLiteral("v"), QStringLiteral("version") } };
+    const CheckCommandOptions checks;
 
     QList<QCommandLineOption> all() const
     {
-        return { write, read, style, buttons, message, title, form, answer, ascii, defaultButton, systemModal, help,
-            version };
+        return QList<QCommandLineOption> { write, read, style, buttons, message, title, form, answer, ascii,
+            defaultButton, systemModal, help, version }
+        + checks.all();
     }
     // Ours that the toolkit also takes with one dash (-style fusion, -title T): as the first
     // argument, with one dash, they are the toolkit's and open the window.
@@ -259,7 +264,8 @@ QString helpText(const Options &o)
                          "or written (one line on standard error). %1: 0 the call read whole; 1 a call with parts\n"
                          "only the running program knows; 3 no MsgBox call, or code it cannot read (the JSON error\n"
                          "says why).\n")
-              .arg(dashed(o.read));
+              .arg(dashed(o.read))
+        + checkHelp(o.checks, o.ascii);
 }
 
 // The text of UTF-8 bytes, or nothing where they are not UTF-8 (a sequence cut short included):
@@ -389,6 +395,8 @@ std::variant<WriteRequest, Refusal> writeRequest(const QCommandLineParser &parse
     return request;
 }
 
+} // namespace
+
 // A text as a JSON string: exactly its UTF-16 content, a lone surrogate escaped.
 QString jsonString(const QString &text)
 {
@@ -422,6 +430,8 @@ QString jsonList(const QStringList &items)
         quoted << jsonString(item);
     return u'[' + quoted.join(u',') + u']';
 }
+
+namespace {
 
 // --read's exit statuses besides 0 (read whole) and 2 (a wrong argument, a failed read or write).
 constexpr int kPartsUnknown = 1, kNoCallRead = 3;
@@ -614,6 +624,10 @@ int runCommandLine(int argc, char *argv[])
         return printOut(helpText(o), 0);
     if (parser.isSet(o.version))
         return printOut(QStringLiteral("tarnwell " TARNWELL_VERSION "\n"), 0);
+    if (parser.isSet(o.checks.check))
+        return runCheck(parser, o.checks, o.ascii);
+    if (const std::optional<QString> stray = strayCheckOption(parser, o.checks))
+        return refuse(*stray);
     // --read takes the one file it reads; nothing else takes a word that is not an option.
     QStringList positional = parser.positionalArguments();
     std::optional<QString> file;

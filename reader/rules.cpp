@@ -1,0 +1,398 @@
+#include "reader/rules.h"
+
+#include "reader/constants.h"
+#include "reader/lexer.h"
+#include "reader/meaning.h"
+#include "source/sourcefile.h"
+#include "statement/codeforms.h"
+
+#include <QLocale>
+
+#include <array>
+
+using namespace Qt::StringLiterals;
+
+namespace tarnwell {
+namespace {
+
+enum RuleIndex {
+    AnswerNeverReturned,
+    AnswerAsStyle,
+    UnknownConstant,
+    NoSuchIcon,
+    DefaultBeyondButtons,
+    PromptTooLong,
+    HiddenCharacter,
+    NonAsciiText,
+    MagicNumber,
+};
+
+constexpr std::array<Rule, 9> kRules = { {
+    { "answer-never-returned",
+        "The call's answer is compared with an answer its buttons cannot give, so the comparison never holds." },
+    { "answer-as-style",
+        "An answer constant (vbOK, vbCancel, vbAbort, vbRetry, vbIgnore, vbYes, vbNo) stands in Buttons, where it "
+        "counts as a button set." },
+    { "unknown-constant",
+        "A vb… name in Buttons that VBA does not define: under Option Explicit the code does not compile, without it "
+        "the name is an empty variable, 0." },
+    { "no-such-icon", "Buttons holds an icon, a button set or bits that no VBA constant names." },
+    { "default-beyond-buttons", "The default button named is beyond the buttons the box shows." },
+    { "prompt-too-long", "The prompt is longer than the 1,024 characters the box shows." },
+    { "hidden-character",
+        "A string literal holds a character that no editor shows: a bidi control, a zero-width or a C1 control "
+        "character." },
+    { "non-ascii-text",
+        "A string literal holds characters that the code page the VB editor reads the file in cannot hold." },
+    { "magic-number", "Buttons is written with numbers where VBA's constants say what the box shows." },
+} };
+
+QString ruleId(RuleIndex rule) { return QLatin1StringView(kRules[std::size_t(rule)].id); }
+
+QString buttonsInWords(ButtonSet set)
+{
+    switch (set) {
+    case ButtonSet::Ok: return u"only OK"_s;
+    case ButtonSet::OkCancel: return u"OK and Cancel"_s;
+    case ButtonSet::AbortRetryIgnore: return u"Abort, Retry and Ignore"_s;
+    case ButtonSet::YesNoCancel: return u"Yes, No and Cancel"_s;
+    case ButtonSet::YesNo: return u"Yes and No"_s;
+    case ButtonSet::RetryCancel: return u"Retry and Cancel"_s;
+    }
+    Q_UNREACHABLE();
+}
+
+QString numberInWords(qsizetype n)
+{
+    static const char *const kWords[] = { "no", "one", "two", "three", "four" };
+    return n >= 0 && n < 5 ? QLatin1StringView(kWords[n]) : QString::number(n);
+}
+
+// Each token of a span of the code, with the lexer that read it.
+template <class Each> void forTokens(const Code &code, Span span, Each each)
+{
+    Lexer lexer(code, span.start);
+    for (;;) {
+        const Token t = lexer.next();
+        if (t.kind == TokenKind::End || t.kind == TokenKind::Error || t.start >= span.end)
+            return;
+        each(lexer, t);
+    }
+}
+
+// A literal's text quoted in a message: short, on one line, its hidden characters named.
+QString quotedLiteral(const QString &text)
+{
+    constexpr qsizetype kLongest = 40;
+    QString shown = namedInvisibles(text);
+    shown.replace(u"\r\n"_s, u" "_s).replace(u'\n', u' ').replace(u'\r', u' ');
+    if (shown.size() > kLongest)
+        shown = shown.left(kLongest - 1) + u'\u2026';
+    return u'"' + shown + u'"';
+}
+
+QString codePoint(char32_t c) { return QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper(); }
+
+QString hiddenKind(char16_t c)
+{
+    if (c >= 0x80 && c <= 0x9F)
+        return u"a C1 control character"_s;
+    if (c == 0x200B || c == 0xFEFF || (c >= 0x2060 && c <= 0x2064))
+        return u"a zero-width character"_s;
+    if (c == 0x2028 || c == 0x2029)
+        return u"a line or paragraph separator"_s;
+    if (c >= 0xFFF9 && c <= 0xFFFB)
+        return u"an interlinear annotation mark"_s;
+    return u"a bidi control"_s;
+}
+
+// The constants of a Buttons value as a fix would write them: the defaults left out.
+QString constantsOf(const ButtonsMeaning &m)
+{
+    QStringList parts;
+    for (const QString &part : m.parts)
+        if (part != u"vbDefaultButton1" && part != u"vbApplicationModal")
+            parts << part;
+    if (parts.size() > 1)
+        parts.removeAll(u"vbOKOnly"_s);
+    return parts.join(u" + "_s);
+}
+
+void answerNeverReturned(const MsgBoxCall &call, const std::optional<ButtonsMeaning> &meaning, QList<Finding> &out)
+{
+    if (!meaning || !meaning->buttons || !meaning->odd.isEmpty())
+        return;
+    const QList<MessageBoxResult> answers = answersOf(*meaning->buttons);
+    for (const auto &[answer, at] : call.comparedAnswers) {
+        if (answers.contains(MessageBoxResult(answer)))
+            continue;
+        out.append({ ruleId(AnswerNeverReturned),
+            QStringLiteral("the box shows %1, so MsgBox never returns %2")
+                .arg(buttonsInWords(*meaning->buttons), answerConstant(MessageBoxResult(answer))),
+            { at, at + answerConstant(MessageBoxResult(answer)).size() } });
+    }
+}
+
+void answerAsStyle(
+    const Code &code, const MsgBoxCall &call, const std::optional<ButtonsMeaning> &meaning, QList<Finding> &out)
+{
+    if (!call.arguments[1])
+        return;
+    // A name and the names it is qualified with (VbMsgBoxResult.vbOK) read as one.
+    qsizetype chainStart = -1, chainEnd = -1;
+    bool afterDot = false;
+    const auto close = [&] {
+        if (chainStart < 0)
+            return;
+        const Span span { chainStart, chainEnd };
+        const QStringView written = code.text().sliced(span.start, span.end - span.start);
+        chainStart = -1;
+        const int answer = answerNamed(written);
+        if (!answer)
+            return;
+        QString value;
+        for (const StyleConstant &c : styleConstants())
+            if (c.field == StyleField::Set && c.value == std::uint32_t(answer))
+                value = QStringLiteral("%1, the value of %2").arg(answer).arg(QLatin1StringView(c.name));
+        if (value.isEmpty())
+            value = QStringLiteral("%1, a button set VBA does not name").arg(answer);
+        QString message = QStringLiteral("%1 is an answer, not a style: it counts as %2").arg(written, value);
+        if (meaning && meaning->buttons && meaning->odd.isEmpty())
+            message += QStringLiteral(", so the box shows %1").arg(buttonsInWords(*meaning->buttons));
+        if (answer == int(MessageBoxResult::Ok))
+            message += u", a Cancel button the prompt may not mention"_s;
+        out.append({ ruleId(AnswerAsStyle), message, span });
+    };
+    forTokens(code, *call.arguments[1], [&](const Lexer &lexer, const Token &t) {
+        if (t.kind == TokenKind::Name) {
+            if (!afterDot)
+                close();
+            if (chainStart < 0)
+                chainStart = t.start;
+            chainEnd = t.end;
+            afterDot = false;
+        } else if (t.kind == TokenKind::Symbol && lexer.text(t) == u"." && chainStart >= 0) {
+            afterDot = true;
+        } else {
+            close();
+            afterDot = false;
+        }
+    });
+    close();
+}
+
+void unknownConstants(const Code &code, const MsgBoxCall &call, const RuleContext &context, QList<Finding> &out)
+{
+    for (const Span &s : call.undefinedConstants) {
+        const QString name = code.text().sliced(s.start, s.end - s.start).toString();
+        if (context.declared.contains(name.toLower()))
+            continue;
+        out.append({ ruleId(UnknownConstant),
+            QStringLiteral("%1 is no VBA constant: with Option Explicit this does not compile, without it it is an "
+                           "empty variable, 0")
+                .arg(name),
+            s });
+    }
+}
+
+void noSuchIcon(
+    const Code &code, const MsgBoxCall &call, const std::optional<ButtonsMeaning> &meaning, QList<Finding> &out)
+{
+    if (!meaning)
+        return;
+    const Span buttons = call.arguments[1].value_or(Span { call.offset, call.offset });
+    QStringList answerNotes;
+    for (int a = int(MessageBoxResult::Ok); a <= int(MessageBoxResult::No); ++a)
+        answerNotes << answerNote(a);
+    for (const QString &note : call.notes)
+        if (!answerNotes.contains(note))
+            out.append({ ruleId(NoSuchIcon), note, buttons });
+    QString written = Lexer(code).spanText(buttons.start, buttons.end);
+    written = written == QString::number(*call.buttons.value) ? QString() : written + u' ';
+    for (const QString &odd : meaning->odd)
+        out.append({ ruleId(NoSuchIcon),
+            QStringLiteral("Buttons %1is %2: %3, and no VBA constant names it")
+                .arg(written)
+                .arg(*call.buttons.value)
+                .arg(odd),
+            buttons });
+}
+
+void defaultBeyondButtons(const MsgBoxCall &call, const std::optional<ButtonsMeaning> &meaning, QList<Finding> &out)
+{
+    if (!meaning || !meaning->buttons || !meaning->odd.isEmpty())
+        return;
+    const std::uint32_t v = std::uint32_t(*call.buttons.value);
+    const qsizetype chosen = qsizetype((v & mb::DefaultButtonMask) / mb::DefaultButtonStep) + 1;
+    const qsizetype shown = answersOf(*meaning->buttons).size() + (meaning->help ? 1 : 0);
+    if (chosen <= shown)
+        return;
+    QString name;
+    for (const StyleConstant &c : styleConstants())
+        if (c.field == StyleField::DefaultButton && c.value == (v & mb::DefaultButtonMask))
+            name = QLatin1StringView(c.name);
+    out.append({ ruleId(DefaultBeyondButtons),
+        QStringLiteral("%1 on a box of %2 button%3 (%4%5): there is no button %6, so the first one is the default")
+            .arg(name, numberInWords(shown), shown == 1 ? QString() : u"s"_s, buttonsInWords(*meaning->buttons),
+                meaning->help ? u" and Help"_s : QString())
+            .arg(chosen),
+        call.arguments[1].value_or(Span { call.offset, call.offset }) });
+}
+
+void promptTooLong(const MsgBoxCall &call, QList<Finding> &out)
+{
+    constexpr qsizetype kShown = 1024;
+    if (!call.prompt.value || call.prompt.value->size() <= kShown)
+        return;
+    out.append({ ruleId(PromptTooLong),
+        QStringLiteral("the prompt is %1 characters long, and the box shows only the first 1,024")
+            .arg(QLocale(QLocale::English, QLocale::UnitedStates).toString(call.prompt.value->size())),
+        call.arguments[0].value_or(Span { call.offset, call.offset }) });
+}
+
+void literals(const Code &code, const MsgBoxCall &call, const RuleContext &context, QList<Finding> &out)
+{
+    const bool unicode = context.codePage == 65001 || context.codePage == 1200 || context.codePage == 1201;
+    QList<Finding> hidden, foreign;
+    for (const std::optional<Span> &argument : call.arguments) {
+        if (!argument)
+            continue;
+        forTokens(code, *argument, [&](const Lexer &lexer, const Token &t) {
+            if (t.kind != TokenKind::Text)
+                return;
+            const QString text = lexer.literal(t);
+            QStringList hiddenOnes;
+            QString outside;
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                const char16_t c = text[i].unicode();
+                if (writtenAsChrW(c)) {
+                    const QString one = QStringLiteral("%1 (%2)").arg(codePoint(c), hiddenKind(c));
+                    if (!hiddenOnes.contains(one))
+                        hiddenOnes << one;
+                    continue;
+                }
+                if (c < 0x80)
+                    continue;
+                qsizetype width
+                    = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+                const QString character = text.mid(i, width);
+                i += width - 1;
+                if (outside.contains(character) || outside.size() > 12)
+                    continue;
+                if (unicode ? !context.unicodeRead : !canEncode(character, context.codePage))
+                    outside += character;
+            }
+            const Span span { t.start, t.end };
+            if (!hiddenOnes.isEmpty())
+                hidden.append({ ruleId(HiddenCharacter),
+                    QStringLiteral("the text %1 holds %2 raw, which no editor shows and the box does: write it as "
+                                   "ChrW outside the quotes")
+                        .arg(quotedLiteral(text), hiddenOnes.join(u", "_s)),
+                    span });
+            if (!outside.isEmpty()) {
+                QString message = unicode
+                    ? QStringLiteral(
+                        "the text %1 holds %2 outside ASCII, which the VB editors and the script "
+                        "hosts, reading this %3 file in the system's code page, turn into other characters")
+                          .arg(quotedLiteral(text), outside, codePageName(context.codePage))
+                    : QStringLiteral("the text %1 holds %2, which %3, the code page the VB editor reads this file "
+                                     "in, cannot hold: the box shows ?")
+                          .arg(quotedLiteral(text), outside, codePageName(context.codePage));
+                foreign.append({ ruleId(NonAsciiText), message, span });
+            }
+        });
+    }
+    out << hidden << foreign;
+}
+
+void magicNumber(
+    const Code &code, const MsgBoxCall &call, const std::optional<ButtonsMeaning> &meaning, QList<Finding> &out)
+{
+    if (!call.arguments[1])
+        return;
+    int tokens = 0, numbers = 0;
+    bool zero = false;
+    forTokens(code, *call.arguments[1], [&](const Lexer &, const Token &t) {
+        ++tokens;
+        if (t.kind == TokenKind::Number) {
+            ++numbers;
+            zero = t.whole && *t.whole == 0;
+        }
+    });
+    if (numbers == 0 || (tokens == 1 && zero))
+        return;
+    const Span span = *call.arguments[1];
+    const QString written = Lexer(code).spanText(span.start, span.end);
+    QString message = QStringLiteral("Buttons is written as %1").arg(written);
+    if (meaning && meaning->odd.isEmpty() && call.undefinedConstants.isEmpty())
+        message += QStringLiteral(": %1 says what the box shows").arg(constantsOf(*meaning));
+    else
+        message += u": VBA's constants would say what the box shows"_s;
+    out.append({ ruleId(MagicNumber), message, span });
+}
+
+} // namespace
+
+std::span<const Rule> rules() { return kRules; }
+
+QList<Finding> findingsOf(const MsgBoxCall &call, QStringView text, const RuleContext &context)
+{
+    QList<Finding> out;
+    if (!call.error.isEmpty())
+        return out;
+    const Code code(text);
+    std::optional<ButtonsMeaning> meaning;
+    if (call.buttons.value)
+        meaning = meaningOf(*call.buttons.value);
+    answerNeverReturned(call, meaning, out);
+    answerAsStyle(code, call, meaning, out);
+    unknownConstants(code, call, context, out);
+    noSuchIcon(code, call, meaning, out);
+    defaultBeyondButtons(call, meaning, out);
+    promptTooLong(call, out);
+    literals(code, call, context, out);
+    magicNumber(code, call, meaning, out);
+    return out;
+}
+
+QStringList undefinedNames(const MsgBoxCall &call, QStringView code)
+{
+    QStringList names;
+    for (const Span &s : call.undefinedConstants)
+        names << code.sliced(s.start, s.end - s.start).toString();
+    return names;
+}
+
+bool declaresName(QStringView code, QStringView name)
+{
+    const auto isWordChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+    static const QLatin1StringView kDeclaring[]
+        = { "Const"_L1, "Dim"_L1, "Public"_L1, "Private"_L1, "Global"_L1, "Static"_L1, "Friend"_L1 };
+    for (qsizetype at = code.indexOf(name, 0, Qt::CaseInsensitive); at >= 0;
+         at = code.indexOf(name, at + 1, Qt::CaseInsensitive)) {
+        const qsizetype end = at + name.size();
+        if ((at > 0 && isWordChar(code[at - 1])) || (end < code.size() && isWordChar(code[end])))
+            continue;
+        qsizetype lineStart = at;
+        while (lineStart > 0 && code[lineStart - 1] != u'\n' && code[lineStart - 1] != u'\r')
+            --lineStart;
+        const QStringView before = code.sliced(lineStart, at - lineStart).trimmed();
+        if (before.isEmpty()) {
+            // An Enum member or an assignment: vbAlert = 48, vbAlert As Long.
+            QStringView after = code.sliced(end);
+            after = after.left(after.indexOf(u'\n') < 0 ? after.size() : after.indexOf(u'\n')).trimmed();
+            if (after.isEmpty() || after.startsWith(u'=') || after.startsWith(u"As "_s, Qt::CaseInsensitive))
+                return true;
+            continue;
+        }
+        if (before.contains(u'(') || before.contains(u':') || before.contains(u"msgbox"_s, Qt::CaseInsensitive))
+            continue;
+        const QStringView first = before.left(before.indexOf(u' ') < 0 ? before.size() : before.indexOf(u' '));
+        for (QLatin1StringView keyword : kDeclaring)
+            if (first.compare(keyword, Qt::CaseInsensitive) == 0)
+                return true;
+    }
+    return false;
+}
+
+} // namespace tarnwell

@@ -1,0 +1,53 @@
+#pragma once
+
+// What is wrong with a MsgBox call that compiles and runs: the checks of a whole project, each a
+// rule with an id, each finding a warning in words a VB programmer reads and believes, saying what
+// the box does. Pure functions of the call and its code.
+
+#include "reader/call.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringView>
+
+#include <span>
+
+namespace tarnwell {
+
+struct Rule {
+    const char *id;          // "answer-never-returned"
+    const char *description; // one sentence, for the rule lists of SARIF viewers
+};
+// Every rule, each once, in the order findings of one call are given.
+std::span<const Rule> rules();
+
+struct Finding {
+    QString rule;    // a Rule's id
+    QString message; // "the box shows only OK, so MsgBox never returns vbYes"
+    Span span;       // the code the finding is about: inside the call, or the answer compared with it
+};
+
+struct RuleContext {
+    // The code page the VB editor reads the file in: the file's own, or the one the user names;
+    // 65001, 1200 or 1201 for a file in Unicode.
+    int codePage = 65001;
+    // Whether the file's Unicode is read as such where it runs (Visual Studio's VB.NET; the
+    // script hosts read UTF-16 with its byte-order mark), so that no text is lost.
+    bool unicodeRead = false;
+    // The vb… names the program declares itself (Const vbAlert = 48), in lower case: no finding.
+    QSet<QString> declared;
+};
+
+// The findings of one call of the code (as callsIn read it), in the order of rules(). None for a
+// call that cannot be read.
+QList<Finding> findingsOf(const MsgBoxCall &call, QStringView code, const RuleContext &context);
+
+// The vb… names in the Buttons argument of a call that VBA does not define, as written.
+QStringList undefinedNames(const MsgBoxCall &call, QStringView code);
+
+// Whether a line of code declares the name (Const, Dim, Public, Private, Global, Static, or an
+// Enum member or an assignment at the start of the line), case-insensitively.
+bool declaresName(QStringView code, QStringView name);
+
+} // namespace tarnwell

@@ -1,0 +1,169 @@
+#!/usr/bin/env bash
+# tarnwell --check over small projects of our own (tests/fixtures/check: a module of every call
+# form in CR LF, a form with its designer block in Windows-1252, scripts in LF, UTF-8 and Shift-JIS,
+# a .wsf, a project with its own MsgBox and a module with a Private one): the findings exactly, as
+# compilers write them; JSON Lines and SARIF read back by Python's json module for what their readers
+# use; paths that cannot be read; the refusals. Needs no display.
+set -uo pipefail
+program=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+passed=0 failed=0
+fail() { echo "FAIL: $*" >&2; failed=$((failed + 1)); }
+pass() { passed=$((passed + 1)); }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$here/../fixtures"
+run() { env -u DISPLAY -u WAYLAND_DISPLAY "$program" "$@" >"$work/out" 2>"$work/err"; }
+
+# checks WHAT STATUS OUT ERR ARGS...: exactly OUT on standard output, ERR on standard error.
+checks() {
+    local what=$1 status=$2 out=$3 err=$4 got
+    shift 4
+    run "$@"; got=$?
+    if [ "$got" -ne "$status" ]; then fail "$what: exit status $got, not $status ($(cat "$work/err"))"
+    elif [ "$(cat "$work/out")" != "$out" ]; then fail "$what: printed"$'\n'"$(cat "$work/out")"$'\n'"    not"$'\n'"$out"
+    elif [ "$(cat "$work/err")" != "$err" ]; then fail "$what: said $(cat "$work/err"), not $err"
+    else pass; fi
+}
+
+expected=$(cat <<'TEXT'
+check/private/Other.bas:3:5: warning: Buttons is written as 36: vbQuestion + vbYesNo says what the box shows [magic-number]
+check/project/Form1.frm:16:5: warning: Buttons is written as 48: vbExclamation says what the box shows [magic-number]
+check/project/Module1.bas:8:10: warning: vbOk is an answer, not a style: it counts as 1, the value of vbOKCancel, so the box shows OK and Cancel, a Cancel button the prompt may not mention [answer-as-style]
+check/project/Module1.bas:9:5: warning: Buttons is written as 16: vbCritical says what the box shows [magic-number]
+check/project/Module1.bas:9:21: warning: Buttons is written as 64: vbInformation says what the box shows [magic-number]
+check/project/Module1.bas:10:45: warning: vbDefaultButton3 on a box of two buttons (Yes and No): there is no button 3, so the first one is the default [default-beyond-buttons]
+check/project/Module1.bas:11:5: warning: Buttons vbCritical + vbInformation is 80: the icon value 80 is no icon, and no VBA constant names it [no-such-icon]
+check/project/Module1.bas:12:11: warning: the box shows only OK, so MsgBox never returns vbYes [answer-never-returned]
+check/project/Module1.bas:13:5: warning: VBAlert is no VBA constant: with Option Explicit this does not compile, without it it is an empty variable, 0 [unknown-constant]
+check/project/Module1.bas:23:17: warning: the box shows Yes, No and Cancel, so MsgBox never returns vbRetry [answer-never-returned]
+check/project/japanese.vbs:3:1: warning: vbOK is an answer, not a style: it counts as 1, the value of vbOKCancel, so the box shows OK and Cancel, a Cancel button the prompt may not mention [answer-as-style]
+check/project/page.wsf:6:3: warning: Buttons is written as 36: vbQuestion + vbYesNo says what the box shows [magic-number]
+check/project/script.vbs:6:1: warning: the text "Réussi" holds é outside ASCII, which the VB editors and the script hosts, reading this UTF-8 file in the system's code page, turn into other characters [non-ascii-text]
+TEXT
+)
+checks "every call of the projects" 1 "$expected" \
+    "23 calls in 9 files, 13 findings; 2 calls go to the program's own MsgBox; 1 file read as Shift_JIS (932) (detected), 1 as Windows-1252 (detected)" \
+    --check check
+checks "one file, whatever its name, and a code page given" 1 \
+    "check/project/japanese.vbs:3:1: warning: vbOK is an answer, not a style: it counts as 1, the value of vbOKCancel, so the box shows OK and Cancel, a Cancel button the prompt may not mention [answer-as-style]" \
+    "2 calls in 1 file, 1 finding; 1 file read as Shift_JIS (932) (given)" \
+    --check --codepage 932 check/project/japanese.vbs
+checks "a UTF-8 file for an editor that reads Windows-1252" 0 "" "2 calls in 1 file, 0 findings" \
+    --check --codepage 1252 check/project/script.vbs
+checks "standard input" 1 \
+    "-:2:3: warning: Buttons is written as 36: vbQuestion + vbYesNo says what the box shows [magic-number]" \
+    "1 call in 1 file, 1 finding" --check - < <(printf 'x = 1\r\n  MsgBox "x", 36\r\n')
+checks "a clean file" 0 "" "1 call in 1 file, 0 findings" --check - <<<'MsgBox "Saved", vbInformation, "Orders"'
+
+# Paths that cannot be read are said on standard error, the rest still checked, and the status is 2.
+mkdir -p "$work/tree/loop"
+ln -s .. "$work/tree/loop/up"
+ln -s nowhere "$work/tree/dangling.bas"
+printf 'MsgBox "x", 36\n' >"$work/tree/a.bas"
+run --check "$work/tree" "$work/missing.bas"; status=$?
+[ "$status" -eq 2 ] || fail "unreadable paths: exit status $status"
+grep -q "^$work/tree/a.bas:1:1: warning: .*\[magic-number\]$" "$work/out" || fail "unreadable paths: $(cat "$work/out")"
+for path in "$work/tree/dangling.bas" "$work/tree/loop/up" "$work/missing.bas"; do
+    grep -q "^tarnwell: $path: ." "$work/err" || fail "unreadable paths: $path not said in $(cat "$work/err")"
+done
+grep -q "^1 call in 1 file, 1 finding; 3 paths could not be read$" "$work/err" || fail "unreadable paths: $(tail -1 "$work/err")"
+pass
+
+# The machine formats: the same facts, read back as their readers read them.
+run --check --format jsonl check "$work/missing.bas"; status=$?
+[ "$status" -eq 2 ] || fail "jsonl: exit status $status"
+/usr/bin/python3 - "$work/out" "$expected" <<'PY' || fail "jsonl"
+import json, sys
+records = [json.loads(line) for line in open(sys.argv[1], encoding="utf-8")]
+files = [r for r in records if "encoding" in r]
+calls = [r for r in records if "line" in r]
+errors = [r for r in records if set(r) == {"file", "error"}]
+assert len(files) == 9 and sum(f["calls"] for f in files) == len(calls) == 23, (len(files), len(calls))
+assert all(set(f) == {"file", "encoding", "how", "calls"} for f in files)
+assert len(errors) == 1 and errors[0]["file"].endswith("missing.bas"), errors
+# Each file's record comes before its calls.
+seen = set()
+for r in records:
+    if "encoding" in r: seen.add(r["file"])
+    elif "line" in r: assert r["file"] in seen, r
+keys = {"file", "line", "column", "prompt", "buttons", "title", "parts", "unknown", "findings", "shadowed"}
+assert all(set(c) == keys for c in calls), [set(c) ^ keys for c in calls if set(c) != keys]
+form = {f["file"]: f for f in files}["check/project/Form1.frm"]
+assert (form["encoding"], form["how"]) == ("Windows-1252", "detected"), form
+by_place = {(c["file"], c["line"], c["column"]): c for c in calls}
+c = by_place[("check/project/Form1.frm", 15, 5)]
+assert (c["prompt"], c["buttons"], c["title"]) == ("Les données ont été enregistrées.", 64, "Fiche société"), c
+assert c["parts"] == ["vbInformation", "vbOKOnly", "vbDefaultButton1", "vbApplicationModal"] and c["findings"] == []
+c = by_place[("check/project/script.vbs", 3, 10)]
+assert c["prompt"] == "Copy the files now?" and c["buttons"] == 36, c
+c = by_place[("check/project/Module1.bas", 10, 23)]
+assert (c["buttons"], c["title"], c["unknown"]) == (0, None, None), c
+c = by_place[("check/shadow/Orders.bas", 3, 5)]
+assert c["shadowed"] == "check/shadow/Dialogs.bas:2" and c["findings"] == [], c
+assert by_place[("check/shadow/Dialogs.bas", 3, 18)]["shadowed"] is None  # VBA.MsgBox is VBA's own
+assert by_place[("check/private/Own.bas", 6, 5)]["shadowed"] == "check/private/Own.bas:2"
+assert by_place[("check/private/Other.bas", 3, 5)]["shadowed"] is None
+# The findings are those of the text format, line for line.
+text = [l for l in sys.argv[2].splitlines()]
+mine = ["%s:%d:%d: warning: %s [%s]" % (c["file"], c["line"], c["column"], f["message"], f["rule"])
+        for c in calls for f in c["findings"]]
+assert mine == text, (mine, text)
+PY
+pass
+printf 'MsgBox "a\xe2\x80\x8bb", vbOK, x\n' | run --check --format jsonl -
+grep -qF '"prompt":"a\u200bb"' "$work/out" || fail "jsonl: the hidden character raw: $(cat "$work/out")"
+grep -qF '"unknown":"the title is x, which is only known when the program runs"' "$work/out" ||
+    fail "jsonl: unknown: $(cat "$work/out")"
+pass
+
+run --check --format sarif check "$work/missing.bas"; status=$?
+[ "$status" -eq 2 ] || fail "sarif: exit status $status"
+/usr/bin/python3 - "$work/out" "$expected" <<'PY' || fail "sarif"
+import json, sys
+log = json.load(open(sys.argv[1], encoding="utf-8"))
+assert log["version"] == "2.1.0" and log["$schema"].endswith("sarif-schema-2.1.0.json"), log.get("version")
+(run,) = log["runs"]
+driver = run["tool"]["driver"]
+assert driver["name"] == "tarnwell" and driver["version"]
+rules = [r["id"] for r in driver["rules"]]
+assert rules == ["answer-never-returned", "answer-as-style", "unknown-constant", "no-such-icon",
+                 "default-beyond-buttons", "prompt-too-long", "hidden-character", "non-ascii-text", "magic-number"]
+assert all(r["shortDescription"]["text"] for r in driver["rules"])
+mine = []
+for r in run["results"]:
+    assert r["level"] == "warning" and rules[r["ruleIndex"]] == r["ruleId"], r
+    (loc,) = r["locations"]
+    region = loc["physicalLocation"]["region"]
+    uri = loc["physicalLocation"]["artifactLocation"]["uri"]
+    mine.append("%s:%d:%d: warning: %s [%s]" % (uri, region["startLine"], region["startColumn"], r["message"]["text"],
+                                                 r["ruleId"]))
+assert mine == sys.argv[2].splitlines(), mine
+(invocation,) = run["invocations"]
+assert invocation["executionSuccessful"] is False
+(note,) = invocation["toolExecutionNotifications"]
+assert note["level"] == "error" and "missing.bas" in note["message"]["text"]
+PY
+pass
+
+# Refusals: one line on standard error, nothing read.
+checks "no paths" 2 "" "tarnwell: --check needs the files or folders to check (- for standard input)" --check
+checks "a format" 2 "" "tarnwell: --format: 'xml' is not a format (text, jsonl, sarif)" --check --format xml check
+checks "a code page" 2 "" \
+    "tarnwell: --codepage: '1259' is not a code page of VB files (1250-1258, 874, 932, 936, 949, 950)" \
+    --check --codepage 1259 check
+checks "a code page that is no number" 2 "" \
+    "tarnwell: --codepage: 'latin1' is not a code page of VB files (1250-1258, 874, 932, 936, 949, 950)" \
+    --check --codepage latin1 check
+checks "--ascii alone" 2 "" "tarnwell: --ascii goes with --fix" --check --ascii check
+checks "--in-place alone" 2 "" "tarnwell: --in-place goes with --fix" --check --in-place check
+checks "an option of --write" 2 "" "tarnwell: --style does not go with --check" --check --style critical check
+checks "--format without --check" 2 "" "tarnwell: --format goes with --check" --format jsonl
+checks "standard input twice" 2 "" "tarnwell: - (standard input) is given more than once" --check - -
+run --help
+grep -q -- '--check \[--format FORMAT\] \[--codepage N\] \[--fix \[--ascii\] \[--in-place\]\] PATH' "$work/out" &&
+    grep -q 'magic-number' "$work/out" || fail "--help: $(cat "$work/out")"
+pass
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
