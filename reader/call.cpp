@@ -340,7 +340,8 @@ void Scanner::msgBox(const Token &name)
         m_tokensInStatement = 0;
         return;
     }
-    call.end = tokens.lastEnd();
+    // A MsgBox with nothing after it has taken no token: it still ends past its name.
+    call.end = std::max(tokens.lastEnd(), name.end);
     bindSlots(tokens.lexer(), *args, call);
     if (call.buttons.value || args->at(1).given) {
         for (const auto &[from, to] : e.undefinedVbNames())

@@ -541,6 +541,9 @@ void TestReader::longAndStrangeInput()
     // Texts that would grow past any prompt are unknown, not built.
     QVERIFY(readMsgBoxCall(u"MsgBox String(2000000000, \"x\")"_s).prompt.unknown.contains(u"longer than any prompt"_s));
     QVERIFY(readMsgBoxCall(u"MsgBox \"x\", 3 ^ 99999999999"_s).buttons.unknown.contains(u"overflow"_s));
+    // A MsgBox with nothing after it, past the start of the code: one call that cannot be read, once.
+    for (const QString &code : { u"x = 1\nMsgBox"_s, u"\nMsgBox\n"_s, u"MsgBox \n   \"abc\r\n"_s })
+        QCOMPARE(callsIn(code).calls.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestReader)

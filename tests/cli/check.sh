@@ -26,22 +26,8 @@ checks() {
     else pass; fi
 }
 
-expected=$(cat <<'TEXT'
-check/private/Other.bas:3:5: warning: Buttons is written as 36: vbQuestion + vbYesNo says what the box shows [magic-number]
-check/project/Form1.frm:16:5: warning: Buttons is written as 48: vbExclamation says what the box shows [magic-number]
-check/project/Module1.bas:8:10: warning: vbOk is an answer, not a style: it counts as 1, the value of vbOKCancel, so the box shows OK and Cancel, a Cancel button the prompt may not mention [answer-as-style]
-check/project/Module1.bas:9:5: warning: Buttons is written as 16: vbCritical says what the box shows [magic-number]
-check/project/Module1.bas:9:21: warning: Buttons is written as 64: vbInformation says what the box shows [magic-number]
-check/project/Module1.bas:10:45: warning: vbDefaultButton3 on a box of two buttons (Yes and No): there is no button 3, so the first one is the default [default-beyond-buttons]
-check/project/Module1.bas:11:5: warning: Buttons vbCritical + vbInformation is 80: the icon value 80 is no icon, and no VBA constant names it [no-such-icon]
-check/project/Module1.bas:12:11: warning: the box shows only OK, so MsgBox never returns vbYes [answer-never-returned]
-check/project/Module1.bas:13:5: warning: VBAlert is no VBA constant: with Option Explicit this does not compile, without it it is an empty variable, 0 [unknown-constant]
-check/project/Module1.bas:23:17: warning: the box shows Yes, No and Cancel, so MsgBox never returns vbRetry [answer-never-returned]
-check/project/japanese.vbs:3:1: warning: vbOK is an answer, not a style: it counts as 1, the value of vbOKCancel, so the box shows OK and Cancel, a Cancel button the prompt may not mention [answer-as-style]
-check/project/page.wsf:6:3: warning: Buttons is written as 36: vbQuestion + vbYesNo says what the box shows [magic-number]
-check/project/script.vbs:6:1: warning: the text "Réussi" holds é outside ASCII, which the VB editors and the script hosts, reading this UTF-8 file in the system's code page, turn into other characters [non-ascii-text]
-TEXT
-)
+# The findings of every call of the fixtures, as the Windows program must write them too.
+expected=$(cat "$here/check.expected")
 checks "every call of the projects" 1 "$expected" \
     "23 calls in 9 files, 13 findings; 2 calls go to the program's own MsgBox; 1 file read as Shift_JIS (932) (detected), 1 as Windows-1252 (detected)" \
     --check check
