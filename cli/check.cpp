@@ -217,7 +217,7 @@ void applyRules(CheckReport &report, const CheckOptions &options)
         if (!file.error.isEmpty())
             continue;
         RuleContext context;
-        context.codePage = file.source.codePage;
+        context.codePage = context.decodedFrom = file.source.codePage;
         if (isUnicode(context.codePage) && options.codePage)
             context.codePage = *options.codePage;
         const QString suffix = QFileInfo(file.path).suffix().toLower();

@@ -209,12 +209,17 @@ void noSuchIcon(
             out.append({ ruleId(NoSuchIcon), note, buttons });
     QString written = Lexer(code).spanText(buttons.start, buttons.end);
     written = written == QString::number(*call.buttons.value) ? QString() : written + u' ';
+    // vbExclamation & vbYesNoCancel is "48" & "3", 483.
+    bool joined = false;
+    forTokens(code, buttons, [&joined](const Lexer &lexer, const Token &t) {
+        joined = joined || (t.kind == TokenKind::Symbol && lexer.text(t) == u"&");
+    });
     for (const QString &odd : meaning->odd)
         out.append({ ruleId(NoSuchIcon),
-            QStringLiteral("Buttons %1is %2: %3, and no VBA constant names it")
+            QStringLiteral("Buttons %1is %2: %3, and no VBA constant names it%4")
                 .arg(written)
                 .arg(*call.buttons.value)
-                .arg(odd),
+                .arg(odd, joined ? u" (& joins the numbers as text, where + adds them)"_s : QString()),
             buttons });
 }
 
@@ -261,8 +266,7 @@ void literals(const Code &code, const MsgBoxCall &call, const RuleContext &conte
             if (t.kind != TokenKind::Text)
                 return;
             const QString text = lexer.literal(t);
-            QStringList hiddenOnes;
-            QString outside;
+            QStringList hiddenOnes, outside;
             for (qsizetype i = 0; i < text.size(); ++i) {
                 const char16_t c = text[i].unicode();
                 if (writtenAsChrW(c)) {
@@ -277,10 +281,12 @@ void literals(const Code &code, const MsgBoxCall &call, const RuleContext &conte
                     = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
                 const QString character = text.mid(i, width);
                 i += width - 1;
-                if (outside.contains(character) || outside.size() > 12)
+                if (outside.contains(character))
                     continue;
-                if (unicode ? !context.unicodeRead : !canEncode(character, context.codePage))
-                    outside += character;
+                // Text read in the code page fits it: only Unicode is looked into.
+                if (unicode ? !context.unicodeRead
+                            : context.decodedFrom != context.codePage && !canEncode(character, context.codePage))
+                    outside << character;
             }
             const Span span { t.start, t.end };
             if (!hiddenOnes.isEmpty())
@@ -290,14 +296,17 @@ void literals(const Code &code, const MsgBoxCall &call, const RuleContext &conte
                         .arg(quotedLiteral(text), hiddenOnes.join(u", "_s)),
                     span });
             if (!outside.isEmpty()) {
+                const QString characters = outside.size() <= 5
+                    ? outside.join(u", "_s)
+                    : QStringLiteral("%1 and %2 more").arg(outside.first(4).join(u", "_s)).arg(outside.size() - 4);
                 QString message = unicode
                     ? QStringLiteral(
                         "the text %1 holds %2 outside ASCII, which the VB editors and the script "
                         "hosts, reading this %3 file in the system's code page, turn into other characters")
-                          .arg(quotedLiteral(text), outside, codePageName(context.codePage))
+                          .arg(quotedLiteral(text), characters, codePageName(context.codePage))
                     : QStringLiteral("the text %1 holds %2, which %3, the code page the VB editor reads this file "
                                      "in, cannot hold: the box shows ?")
-                          .arg(quotedLiteral(text), outside, codePageName(context.codePage));
+                          .arg(quotedLiteral(text), characters, codePageName(context.codePage));
                 foreign.append({ ruleId(NonAsciiText), message, span });
             }
         });
@@ -310,14 +319,25 @@ void magicNumber(
 {
     if (!call.arguments[1])
         return;
+    // The numbers Buttons is made of; those inside a function's arguments (IIf(n > 0, …)) are the
+    // function's.
     int tokens = 0, numbers = 0;
-    bool zero = false;
-    forTokens(code, *call.arguments[1], [&](const Lexer &, const Token &t) {
+    bool zero = false, afterName = false;
+    QList<bool> opened; // for each open parenthesis, whether it holds a function's arguments
+    qsizetype inFunction = 0;
+    forTokens(code, *call.arguments[1], [&](const Lexer &lexer, const Token &t) {
         ++tokens;
-        if (t.kind == TokenKind::Number) {
+        const bool symbol = t.kind == TokenKind::Symbol;
+        if (symbol && lexer.text(t) == u"(") {
+            opened.append(afterName);
+            inFunction += afterName ? 1 : 0;
+        } else if (symbol && lexer.text(t) == u")" && !opened.isEmpty()) {
+            inFunction -= opened.takeLast() ? 1 : 0;
+        } else if (t.kind == TokenKind::Number && inFunction == 0) {
             ++numbers;
             zero = t.whole && *t.whole == 0;
         }
+        afterName = t.kind == TokenKind::Name;
     });
     if (numbers == 0 || (tokens == 1 && zero))
         return;

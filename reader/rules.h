@@ -32,6 +32,8 @@ struct RuleContext {
     // The code page the VB editor reads the file in: the file's own, or the one the user names;
     // 65001, 1200 or 1201 for a file in Unicode.
     int codePage = 65001;
+    // The code page the file's text was read in, whose characters therefore all fit it.
+    int decodedFrom = 65001;
     // Whether the file's Unicode is read as such where it runs (Visual Studio's VB.NET; the
     // script hosts read UTF-16 with its byte-order mark), so that no text is lost.
     bool unicodeRead = false;

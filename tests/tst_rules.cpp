@@ -34,6 +34,7 @@ RuleContext inCodePage(int codePage, bool unicodeRead = false)
 {
     RuleContext context;
     context.codePage = codePage;
+    context.decodedFrom = 65001; // text typed here, as a UTF-8 file given a code page
     context.unicodeRead = unicodeRead;
     return context;
 }
@@ -111,6 +112,8 @@ void TestRules::eachRule_data()
     row("a sum of numbers", u"MsgBox \"x\", 4 + 32 + 256"_s, { magic });
     row("a hexadecimal number", u"MsgBox \"x\", &H24"_s, { magic });
     row("a constant and a number", u"MsgBox \"x\", vbYesNo + 256"_s, { magic });
+    row("numbers inside a function's arguments", u"MsgBox \"x\", IIf(n > 0, vbExclamation, vbInformation)"_s, none);
+    row("a number beside a function", u"MsgBox \"x\", IIf(n > 0, 48, 64) + (4)"_s, { magic });
     row("a lone 0", u"MsgBox \"x\", 0"_s, none);
     row("constants", u"MsgBox \"x\", vbQuestion + vbYesNo"_s, none);
 
@@ -151,6 +154,14 @@ void TestRules::messages_data()
     QTest::addRow("two icons") << u"MsgBox \"x\", vbInformation + vbCritical"_s
                                << u"Buttons vbInformation + vbCritical is 80: the icon value 80 is no icon, and no VBA "
                                   "constant names it"_s;
+    QTest::addRow("icons joined as text")
+        << u"MsgBox \"x\", vbExclamation & vbYesNoCancel"_s
+        << u"Buttons vbExclamation & vbYesNoCancel is 483: the icon value 224 is no icon, and no VBA constant names it "
+           "(& joins the numbers as text, where + adds them)"_s;
+    QTest::addRow("many characters outside ASCII")
+        << u"MsgBox \"Сохранить\""_s
+        << u"the text \"Сохранить\" holds С, о, х, р and 5 more outside ASCII, which the VB editors and the script "
+           "hosts, reading this UTF-8 file in the system's code page, turn into other characters"_s;
     QTest::addRow("a default beyond")
         << u"MsgBox \"x\", vbYesNo + vbDefaultButton3"_s
         << u"vbDefaultButton3 on a box of two buttons (Yes and No): there is no button 3, so the first one is the "
@@ -163,7 +174,7 @@ void TestRules::messages_data()
            "it as ChrW outside the quotes"_s;
     QTest::addRow("text a UTF-8 file cannot keep")
         << u"MsgBox \"Größe\""_s
-        << u"the text \"Größe\" holds öß outside ASCII, which the VB editors and the script hosts, reading this "
+        << u"the text \"Größe\" holds ö, ß outside ASCII, which the VB editors and the script hosts, reading this "
            "UTF-8 file in the system's code page, turn into other characters"_s;
 }
 
