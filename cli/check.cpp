@@ -109,8 +109,6 @@ void readFile(FileResult &file, const std::optional<int> &codePage, const QByteA
         file.calls.append({ call, lines.at(call.offset), {}, {} });
 }
 
-bool isUnicode(int codePage) { return codePage == 65001 || codePage == 1200 || codePage == 1201; }
-
 // The program's own MsgBox: a Function, Sub or Declare of that name.
 struct Definition {
     qsizetype file;
@@ -198,7 +196,7 @@ void findShadows(CheckReport &report, const CheckOptions &options)
     }
 }
 
-void applyRules(CheckReport &report, const CheckOptions &options)
+void applyRules(CheckReport &report)
 {
     // The vb… names the rules would call unknown, looked for among the program's declarations.
     QSet<QString> asked, declared;
@@ -217,9 +215,8 @@ void applyRules(CheckReport &report, const CheckOptions &options)
         if (!file.error.isEmpty())
             continue;
         RuleContext context;
+        // A file in Unicode keeps its text only in ASCII, whatever the code page the editor reads in.
         context.codePage = context.decodedFrom = file.source.codePage;
-        if (isUnicode(context.codePage) && options.codePage)
-            context.codePage = *options.codePage;
         const QString suffix = QFileInfo(file.path).suffix().toLower();
         context.unicodeRead = suffix == u"vb"
             || ((file.source.codePage == 1200 || file.source.codePage == 1201) && file.kind == SourceKind::Script)
@@ -313,7 +310,7 @@ CheckReport checkPaths(const CheckOptions &options)
     for (const FileResult &file : std::as_const(report.files))
         report.unreadable = report.unreadable || !file.error.isEmpty();
     findShadows(report, options);
-    applyRules(report, options);
+    applyRules(report);
     return report;
 }
 

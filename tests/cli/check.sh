@@ -35,8 +35,8 @@ checks "one file, whatever its name, and a code page given" 1 \
     "check/project/japanese.vbs:3:1: warning: vbOK is an answer, not a style: it counts as 1, the value of vbOKCancel, so the box shows OK and Cancel, a Cancel button the prompt may not mention [answer-as-style]" \
     "2 calls in 1 file, 1 finding; 1 file read as Shift_JIS (932) (given)" \
     --check --codepage 932 check/project/japanese.vbs
-checks "a UTF-8 file for an editor that reads Windows-1252" 0 "" "2 calls in 1 file, 0 findings" \
-    --check --codepage 1252 check/project/script.vbs
+checks "a UTF-8 file for an editor that reads Windows-1252" 1 "$(grep script.vbs "$here/check.expected")" \
+    "2 calls in 1 file, 1 finding" --check --codepage 1252 check/project/script.vbs
 checks "standard input" 1 \
     "-:2:3: warning: Buttons is written as 36: vbQuestion + vbYesNo says what the box shows [magic-number]" \
     "1 call in 1 file, 1 finding" --check - < <(printf 'x = 1\r\n  MsgBox "x", 36\r\n')
