@@ -162,11 +162,11 @@ void findShadows(CheckReport &report, const CheckOptions &options)
         for (qsizetype offset : file.found.definitions) {
             const QString before = lineBefore(file.code, offset);
             const bool isPrivate = before.contains(u"private"_s, Qt::CaseInsensitive);
-            // A method of a class or a form serves its own code; a module's Public one the project.
-            const bool module = file.path != u"-"
-                && (file.kind == SourceKind::Code
-                    && !QFileInfo(file.path).suffix().contains(u"vbs"_s, Qt::CaseInsensitive))
-                && QFileInfo(file.path).suffix().compare(u"cls"_s, Qt::CaseInsensitive) != 0;
+            // A module's Public MsgBox serves its project; a method of a class or a form, and a
+            // script's or a VB.NET file's function, its own code.
+            const QString suffix = QFileInfo(file.path).suffix().toLower();
+            const bool module
+                = file.path != u"-" && file.kind == SourceKind::Code && suffix != u"vbs" && suffix != u"vb";
             definitions.append({ i, file.path + u':' + QString::number(lines.at(offset).line),
                 module && !isPrivate ? projectFolder(file.path, roots) : QString(), !module || isPrivate });
         }
