@@ -154,8 +154,10 @@ void answerAsStyle(
         for (const StyleConstant &c : styleConstants())
             if (c.field == StyleField::Set && c.value == std::uint32_t(answer))
                 value = QStringLiteral("%1, the value of %2").arg(answer).arg(QLatin1StringView(c.name));
+        // Win32 has a set 6 that VBA does not name (MB_CANCELTRYCONTINUE).
         if (value.isEmpty())
-            value = QStringLiteral("%1, a button set VBA does not name").arg(answer);
+            value = answer == 6 ? u"6, a button set VBA does not name: Windows shows Cancel, Try Again and Continue"_s
+                                : QStringLiteral("%1, a button set VBA does not name").arg(answer);
         QString message = QStringLiteral("%1 is an answer, not a style: it counts as %2").arg(written, value);
         if (meaning && meaning->buttons && meaning->odd.isEmpty())
             message += QStringLiteral(", so the box shows %1").arg(buttonsInWords(*meaning->buttons));
@@ -216,7 +218,7 @@ void noSuchIcon(
     });
     for (const QString &odd : meaning->odd)
         out.append({ ruleId(NoSuchIcon),
-            QStringLiteral("Buttons %1is %2: %3, and no VBA constant names it%4")
+            QStringLiteral("Buttons %1is %2: %3%4")
                 .arg(written)
                 .arg(*call.buttons.value)
                 .arg(odd, joined ? u" (& joins the numbers as text, where + adds them)"_s : QString()),

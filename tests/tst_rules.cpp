@@ -152,16 +152,19 @@ void TestRules::messages_data()
                                     << u"Buttons is written as 4 + 32 + 256: vbQuestion + vbYesNo + vbDefaultButton2 "
                                        "says what the box shows"_s;
     QTest::addRow("two icons") << u"MsgBox \"x\", vbInformation + vbCritical"_s
-                               << u"Buttons vbInformation + vbCritical is 80: the icon value 80 is no icon, and no VBA "
-                                  "constant names it"_s;
+                               << u"Buttons vbInformation + vbCritical is 80: the icon value 80 is no icon"_s;
     QTest::addRow("icons joined as text")
         << u"MsgBox \"x\", vbExclamation & vbYesNoCancel"_s
-        << u"Buttons vbExclamation & vbYesNoCancel is 483: the icon value 224 is no icon, and no VBA constant names it "
-           "(& joins the numbers as text, where + adds them)"_s;
+        << u"Buttons vbExclamation & vbYesNoCancel is 483: the icon value 224 is no icon (& joins the "
+           "numbers as text, where + adds them)"_s;
     QTest::addRow("many characters outside ASCII")
         << u"MsgBox \"Сохранить\""_s
         << u"the text \"Сохранить\" holds С, о, х, р and 5 more outside ASCII, which the VB editors and the script "
            "hosts, reading this UTF-8 file in the system's code page, turn into other characters"_s;
+    QTest::addRow("vbYes as a style")
+        << u"MsgBox MsgStr, vbYes, \"Fortune\""_s
+        << u"vbYes is an answer, not a style: it counts as 6, a button set VBA does not name: Windows shows Cancel, "
+           "Try Again and Continue"_s;
     QTest::addRow("a default beyond")
         << u"MsgBox \"x\", vbYesNo + vbDefaultButton3"_s
         << u"vbDefaultButton3 on a box of two buttons (Yes and No): there is no button 3, so the first one is the "
@@ -182,9 +185,9 @@ void TestRules::messages()
 {
     QFETCH(QString, code);
     QFETCH(QString, message);
+    // The rules each call fires are eachRule's; here, the words of one of them.
     const Checked c = check(code);
-    QCOMPARE(c.messages.size(), 1);
-    QCOMPARE(c.messages.first(), message);
+    QVERIFY2(c.messages.contains(message), qPrintable(c.messages.join(u"\n"_s)));
 }
 
 void TestRules::declaredNames_data()
