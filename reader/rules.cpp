@@ -106,18 +106,6 @@ QString hiddenKind(char16_t c)
     return u"a bidi control"_s;
 }
 
-// The constants of a Buttons value as a fix would write them: the defaults left out.
-QString constantsOf(const ButtonsMeaning &m)
-{
-    QStringList parts;
-    for (const QString &part : m.parts)
-        if (part != u"vbDefaultButton1" && part != u"vbApplicationModal")
-            parts << part;
-    if (parts.size() > 1)
-        parts.removeAll(u"vbOKOnly"_s);
-    return parts.join(u" + "_s);
-}
-
 void answerNeverReturned(const MsgBoxCall &call, const std::optional<ButtonsMeaning> &meaning, QList<Finding> &out)
 {
     if (!meaning || !meaning->buttons || !meaning->odd.isEmpty())
