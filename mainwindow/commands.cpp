@@ -258,41 +258,78 @@ void readCallCommand(MainWindowState &state, DesktopServices &services)
         return;
     }
     const BoxChoice &choice = *reading.choice;
+    const MsgBoxCall &call = reading.call;
     const auto *icon = std::get_if<IconStyle>(&choice.style);
     const StyleOption option = icon ? optionFor(*icon) : optionFor(std::get<SpecialStyle>(choice.style));
+    // No preview and no statement from texts the call does not give: an unknown prompt, or an
+    // empty one where the OK button would refuse it.
+    const bool emptyForOk
+        = call.prompt.value && call.prompt.value->isEmpty() && icon && choice.buttons == ButtonSet::Ok;
+    const bool previewed = call.prompt.value && !emptyForOk;
     // In the special-style mode the icon options are locked; Reset opens them again first.
     if (!state.enabled(option))
         clearCommand(state);
     styleOptionClicked(state, option);
     state.extras = choice.extras; // what the call has beyond the recipe, and nothing of an earlier read
-    // Where the user's own clicks would leave it: on the button that previews the box. Moved before
-    // any box opens, so that the focus coming back when one closes lands there, not on an option.
-    moveFocus(state, services, icon ? buttonFor(choice.buttons) : Control::CmdTesta);
-    if (reading.call.prompt.value)
-        state.Text1 = *reading.call.prompt.value;
-    if (reading.call.title.value || !reading.call.titleGiven)
-        state.Text3 = reading.call.title.value.value_or(QString());
+    // Where the user's own clicks would leave it: on the button that previews the box, or in the
+    // message box where the prompt is still to be typed. Moved before any box opens, so that the
+    // focus coming back when one closes lands there, not on an option.
+    moveFocus(state, services, !previewed ? Control::Text1 : icon ? buttonFor(choice.buttons) : Control::CmdTesta);
+    // Every text the call gives; a title it leaves out or only the running program knows is empty,
+    // as the statement writes it.
+    if (call.prompt.value)
+        state.Text1 = *call.prompt.value;
+    state.Text3 = call.title.value.value_or(QString());
+    if (!previewed) {
+        // Nothing of an earlier statement stays to be copied.
+        state.setTxtCodice(QString());
+        state.LblInfo.clear();
+        state.CmdCopiaEnabled = false;
+    }
 
     QStringList said;
-    const auto inWords = [](const QStringList &items) {
+    const auto inWords = [&call](const QStringList &items) {
         QStringList words;
-        for (const QString &item : items)
-            words << droppedInWords(item);
+        for (const QString &item : items) {
+            QString word = droppedInWords(item);
+            if (item == u"HelpFile")
+                word += call.helpFile.value ? QStringLiteral(" \"%1\"").arg(*call.helpFile.value)
+                                            : QStringLiteral(" (%1)").arg(call.helpFile.unknown);
+            else if (item == u"Context")
+                word += call.context.value ? QStringLiteral(" %1").arg(*call.context.value)
+                                           : QStringLiteral(" (%1)").arg(call.context.unknown);
+            words << word;
+        }
         return words.join(QStringLiteral("; "));
     };
     if (!reading.kept.isEmpty())
         said << QStringLiteral("Kept in the statement and the preview: ") + inWords(reading.kept) + u'.';
     if (!reading.dropped.isEmpty())
         said << QStringLiteral("Tarnwell's statement leaves out: ") + inWords(reading.dropped) + u'.';
-    for (const QString *unknown : { &reading.call.prompt.unknown, &reading.call.title.unknown })
-        if (!unknown->isEmpty())
-            said << QStringLiteral("Not known before the program runs: ") + *unknown
-                    + QStringLiteral("; the box keeps what it had.");
+    if (!call.titleGiven)
+        said << QStringLiteral("The call gives no title, so VBA shows the application's name as the title; the "
+                               "title box is left empty, and Tarnwell's statement writes an empty title.");
+    if (!call.prompt.unknown.isEmpty())
+        said << QStringLiteral("Not known before the program runs: ") + call.prompt.unknown
+                + QStringLiteral("; the message box keeps what it had. Tarnwell neither previews nor writes a "
+                                 "statement from it: type the prompt, then press the button of the set.");
+    if (!call.title.unknown.isEmpty())
+        said << QStringLiteral("Not known before the program runs: ") + call.title.unknown
+                + QStringLiteral("; the title box is left empty.");
+    if (emptyForOk)
+        said << QStringLiteral("The call has an empty prompt, which Tarnwell does not write for a box with OK "
+                               "alone: type a prompt, then press Ok.");
     for (const QString &odd : reading.odd)
         said << QStringLiteral("Odd but it runs: ") + odd + u'.';
-    if (!said.isEmpty())
+    if (!said.isEmpty()) {
+        // What the call's Buttons value is made of, as the code names it.
+        said.prepend(QStringLiteral("Buttons is %1: %2.")
+                         .arg(*call.buttons.value)
+                         .arg(reading.meaning->parts.join(QStringLiteral(" + "))));
         services.showMessageBox(said.join(u'\n'), 0);
-
+    }
+    if (!previewed)
+        return;
     if (icon && choice.buttons == ButtonSet::Ok)
         okCommand(state, services);
     else if (icon)

@@ -80,10 +80,13 @@ inline constexpr qsizetype kLongestClipboardRead = 1 << 20;
 void defaultButtonCommand(MainWindowState &state, int button);
 void systemModalCommand(MainWindowState &state, bool on);
 // Reads a MsgBox call from the clipboard and sets the window to show the same box: its style
-// option selected and the known texts written, as the user would; a box that lists what Tarnwell's
-// statement leaves out or cannot know, where anything; then the button set pressed, so that the
-// preview shows the box and the statement is written. With no call, or a box no recipe shows, one
-// box says why and nothing changes; so does a clipboard longer than kLongestClipboardRead.
+// option selected, what it has beyond the recipe kept, every text it gives written and a title it
+// leaves out or only the running program knows emptied, as the statement writes it; a box that
+// lists its Buttons constants, what the statement keeps, leaves out or cannot know, where anything;
+// then the button set pressed, so that the preview shows the box and the statement is written. An
+// unknown prompt, or an empty one with OK alone, gets no preview and no statement: the box says
+// why, and the focus waits in the message box. With no call, or a box no recipe shows, one box
+// says why and nothing changes; so does a clipboard longer than kLongestClipboardRead.
 void readCallCommand(MainWindowState &state, DesktopServices &services);
 
 // At start: the settings kept from the last run.

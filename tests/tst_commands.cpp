@@ -675,22 +675,29 @@ void TestCommands::readCallFromClipboard_data()
                { u"selected"_s, u"OptQuest"_s }, { u"LblSel"_s, u"Qestion"_s }, { u"LblBut"_s, u"YES + NO"_s },
                { u"LblInfo"_s, kCopyPrompt }, { u"CmdCopiaEnabled"_s, u"true"_s }, { u"CmdCopiaBackColor"_s, kReady },
                { u"TxtCodice"_s, uR"(Msgbox "Save?",vbQuestion + vbYesNo + vbDefaultButton1,"Doc")"_s } };
-    QTest::addRow("kept parts and an unknown title: told first, the title left as it was")
+    const QString noTitle = u"The call gives no title, so VBA shows the application's name as the title; the title "
+                            u"box is left empty, and Tarnwell's statement writes an empty title."_s;
+    QTest::addRow("kept parts and an unknown title: told first, the title box emptied as the statement has it")
         << texts(u"old"_s, u"kept"_s) << u"MsgBox \"Go\", vbYesNo + vbDefaultButton2 + vbSystemModal, App.Title"_s
         << QStringList { u"read clipboard"_s, u"focus(CmdYesNo)"_s,
-               u"box(Kept in the statement and the preview: vbDefaultButton2 \u2014 the second button is the default; "
+               u"box(Buttons is 4356: vbYesNo + vbDefaultButton2 + vbSystemModal.\n"
+               u"Kept in the statement and the preview: vbDefaultButton2 \u2014 the second button is the default; "
                u"vbSystemModal \u2014 the box stays above every other window.\n"_s
                    + leavesOut
                    + u"Title \u2014 written as an empty title.\nNot known before the program runs: "
-                     u"the title is App.Title, which is only known when the program runs; the box keeps what it had.|0|<none>)"_s,
-               u"box(Go|4356|kept)"_s }
-        << Fields { { u"focus"_s, u"CmdYesNo"_s }, { u"Text1"_s, u"Go"_s }, { u"selected"_s, u"OptNoIcon"_s },
-               { u"LblSel"_s, u"No Icon"_s }, { u"LblBut"_s, u"YES + NO"_s }, { u"LblInfo"_s, kCopyPrompt },
-               { u"CmdCopiaEnabled"_s, u"true"_s }, { u"CmdCopiaBackColor"_s, kReady },
-               { u"TxtCodice"_s, uR"(Msgbox "Go",vbYesNo + vbDefaultButton2 + vbSystemModal,"kept")"_s } };
+                     u"the title is App.Title, which is only known when the program runs; the title box is left empty.|0|<none>)"_s,
+               u"box(Go|4356|)"_s }
+        << Fields { { u"focus"_s, u"CmdYesNo"_s }, { u"Text1"_s, u"Go"_s }, { u"Text3"_s, u""_s },
+               { u"selected"_s, u"OptNoIcon"_s }, { u"LblSel"_s, u"No Icon"_s }, { u"LblBut"_s, u"YES + NO"_s },
+               { u"LblInfo"_s, kCopyPrompt }, { u"CmdCopiaEnabled"_s, u"true"_s }, { u"CmdCopiaBackColor"_s, kReady },
+               { u"TxtCodice"_s, uR"(Msgbox "Go",vbYesNo + vbDefaultButton2 + vbSystemModal,"")"_s } };
     QTest::addRow("the Help style through the test button, from special mode")
         << pick(StyleOption::OptCaptImage) << u"MsgBox \"Oops\", &H4015&"_s
-        << QStringList { u"read clipboard"_s, u"focus(CmdTesta)"_s, u"box(Oops|16405|)"_s }
+        << QStringList { u"read clipboard"_s, u"focus(CmdTesta)"_s,
+               u"box(Buttons is 16405: vbCritical + vbRetryCancel + vbDefaultButton1 + vbApplicationModal + "
+               u"vbMsgBoxHelpButton.\n"_s
+                   + noTitle + u"|0|<none>)"_s,
+               u"box(Oops|16405|)"_s }
         << Fields { { u"focus"_s, u"CmdTesta"_s }, { u"Text1"_s, u"Oops"_s }, { u"selected"_s, u"OptHelp"_s },
                { u"LblBut"_s, u"HELP BUTTON"_s }, { u"LblInfo"_s, kCopyPrompt }, { u"CmdCopiaEnabled"_s, u"true"_s },
                { u"CmdCopiaBackColor"_s, kReady },
@@ -707,12 +714,64 @@ void TestCommands::readCallFromClipboard_data()
     QTest::addRow("an answer used as a style is noted")
         << steps({}) << u"MsgBox \"a\", vbOK + vbExclamation"_s
         << QStringList { u"read clipboard"_s, u"focus(CmdOkCanc)"_s,
-               u"box(Odd but it runs: vbOK is an answer of MsgBox, not a style: it counts as 1, which is vbOKCancel.|0|<none>)"_s,
+               u"box(Buttons is 49: vbExclamation + vbOKCancel + vbDefaultButton1 + vbApplicationModal.\n"_s + noTitle
+                   + u"\nOdd but it runs: vbOK is an answer of MsgBox, not a style: it counts as 1, which is vbOKCancel.|0|<none>)"_s,
                u"box(a|49|)"_s }
         << Fields { { u"focus"_s, u"CmdOkCanc"_s }, { u"Text1"_s, u"a"_s }, { u"selected"_s, u"OptExlam"_s },
                { u"LblSel"_s, u"Exclamation"_s }, { u"LblBut"_s, u"OK + CANCEL"_s }, { u"LblInfo"_s, kCopyPrompt },
                { u"CmdCopiaEnabled"_s, u"true"_s }, { u"CmdCopiaBackColor"_s, kReady },
                { u"TxtCodice"_s, uR"(Msgbox "a",vbExclamation + vbOKCancel + vbDefaultButton1,"")"_s } };
+    const QString edwin
+        = uR"(Msgbox "Do you want to logout?",vbQuestion + vbYesNo + vbDefaultButton1,"edwinSoftware")"_s;
+    const Step readEdwin = [](MainWindowState &s, DesktopServices &d) {
+        static_cast<RecordingServices &>(d).clipboard
+            = u"If MsgBox(\"Do you want to logout?\", vbYesNo + vbQuestion, \"edwinSoftware\") = vbYes Then"_s;
+        readCallCommand(s, d);
+    };
+    QTest::addRow("an unknown title after a known one: emptied, not carried over")
+        << readEdwin << QString::fromUtf8("MsgBox \"Durée de silence invalide\", vbExclamation, App.Title")
+        << QStringList { u"read clipboard"_s, u"focus(CmdOk)"_s,
+               u"box(Buttons is 48: vbExclamation + vbOKOnly + vbDefaultButton1 + vbApplicationModal.\n"_s + leavesOut
+                   + u"Title \u2014 written as an empty title.\nNot known before the program runs: the title is "
+                     u"App.Title, which is only known when the program runs; the title box is left empty.|0|<none>)"_s,
+               QString::fromUtf8("box(Durée de silence invalide|48|)") }
+        << Fields { { u"focus"_s, u"CmdOk"_s }, { u"Text1"_s, QString::fromUtf8("Durée de silence invalide") },
+               { u"Text3"_s, u""_s }, { u"selected"_s, u"OptExlam"_s }, { u"LblSel"_s, u"Exclamation"_s },
+               { u"LblBut"_s, u"OK"_s },
+               { u"TxtCodice"_s,
+                   QString::fromUtf8(
+                       R"(Msgbox "Durée de silence invalide",vbExclamation + vbOKOnly + vbDefaultButton1,"")") } };
+    QTest::addRow("an unknown prompt: no preview and no statement from stale texts")
+        << readEdwin << u"MsgBox Err.Description, vbOKOnly, \"Error Code: \" & Err.Number"_s
+        << QStringList { u"read clipboard"_s, u"focus(Text1)"_s,
+               u"box(Buttons is 0: vbOKOnly + vbDefaultButton1 + vbApplicationModal.\n"
+               u"Not known before the program runs: the prompt is Err.Description, which is only known when the "
+               u"program runs; the message box keeps what it "
+               u"had. Tarnwell neither previews nor writes a statement from it: type the prompt, then press "
+               u"the button of the set.\nNot known before the program runs: the title holds Err.Number, which "
+               u"is only known when the program runs; the title box is left empty.|0|<none>)"_s }
+        << Fields { { u"focus"_s, u"Text1"_s }, { u"Text3"_s, u""_s }, { u"selected"_s, u"OptNoIcon"_s },
+               { u"LblSel"_s, u"No Icon"_s }, { u"TxtCodice"_s, u""_s }, { u"LblInfo"_s, u""_s },
+               { u"CmdCopiaEnabled"_s, u"false"_s } };
+    QTest::addRow("an empty prompt with OK alone: said so, and no other box")
+        << readEdwin << u"MsgBox \"\", vbInformation"_s
+        << QStringList { u"read clipboard"_s, u"focus(Text1)"_s,
+               u"box(Buttons is 64: vbInformation + vbOKOnly + vbDefaultButton1 + vbApplicationModal.\n"_s + noTitle
+                   + u"\nThe call has an empty prompt, which Tarnwell does not write for a box with OK alone: type a "
+                     u"prompt, then press Ok.|0|<none>)"_s }
+        << Fields { { u"focus"_s, u"Text1"_s }, { u"Text1"_s, u""_s }, { u"Text3"_s, u""_s },
+               { u"selected"_s, u"OptInfo"_s }, { u"LblSel"_s, u"Information"_s }, { u"TxtCodice"_s, u""_s },
+               { u"LblInfo"_s, u""_s }, { u"CmdCopiaEnabled"_s, u"false"_s } };
+    QTest::addRow("the help file and context, with their values")
+        << steps({}) << u"MsgBox \"x\", vbYesNo, \"T\", \"app.hlp\", 12"_s
+        << QStringList { u"read clipboard"_s, u"focus(CmdYesNo)"_s,
+               u"box(Buttons is 4: vbYesNo + vbDefaultButton1 + vbApplicationModal.\n"_s + leavesOut
+                   + u"HelpFile \u2014 the help file \"app.hlp\"; Context \u2014 the help context 12.|0|<none>)"_s,
+               u"box(x|4|T)"_s }
+        << Fields { { u"focus"_s, u"CmdYesNo"_s }, { u"Text1"_s, u"x"_s }, { u"Text3"_s, u"T"_s },
+               { u"selected"_s, u"OptNoIcon"_s }, { u"LblSel"_s, u"No Icon"_s }, { u"LblBut"_s, u"YES + NO"_s },
+               { u"LblInfo"_s, kCopyPrompt }, { u"CmdCopiaEnabled"_s, u"true"_s }, { u"CmdCopiaBackColor"_s, kReady },
+               { u"TxtCodice"_s, uR"(Msgbox "x",vbYesNo + vbDefaultButton1,"T")"_s } };
     QTest::addRow("no call: one box, nothing changes")
         << statementShown << u"Debug.Print 1"_s
         << QStringList { u"read clipboard"_s,

@@ -32,23 +32,22 @@ start_program "$program"
 trap 'kill $pid "${others[@]}" 2>/dev/null || true' EXIT
 
 put 'If MsgBox("Save <b>changes</b>?", vbQuestion + vbYesNo + vbDefaultButton2, App.Title) = vbYes Then'
-click 340 225 # the title box holds something of the user's, which an unknown title leaves alone
-xdotool type --delay 20 Mine
+click 340 225 # the title box holds something of the user's: the unknown title empties it, as the
+xdotool type --delay 20 Mine # statement writes it, and the preview's title bar is blank
 xdotool key ctrl+shift+v
 answer_box "Tarnwell $version" Return
-answer_box Mine Return
-message=$(box_text 340 265) title=$(box_text 340 225)
+answer_box ' ' Return
+message=$(box_text 340 265)
 [ "$message" = 'Save <b>changes</b>?' ] || fail "the message box holds '$message'"
-[ "$title" = Mine ] || fail "the title box holds '$title'"
 # Copy as If … Then, from the code box's menu, tests the answer the preview gave.
 click 260 305 3
 menu_up
 xdotool key Down Down Return
-clipboard_becomes 'If Msgbox("Save <b>changes</b>?",vbQuestion + vbYesNo + vbDefaultButton2,"Mine") = vbNo Then'$'\r\n\r\n''End If'
+clipboard_becomes 'If Msgbox("Save <b>changes</b>?",vbQuestion + vbYesNo + vbDefaultButton2,"") = vbNo Then'$'\r\n\r\n''End If'
 click 260 305 # TxtCodice
 xdotool key ctrl+a
 click 464 52 # CmdCopia
-clipboard_becomes 'Msgbox "Save <b>changes</b>?",vbQuestion + vbYesNo + vbDefaultButton2,"Mine"'
+clipboard_becomes 'Msgbox "Save <b>changes</b>?",vbQuestion + vbYesNo + vbDefaultButton2,""'
 
 # No call: one box, and the window as it was.
 put 'Debug.Print "hello"'
