@@ -139,7 +139,9 @@ void titleFocusCommand(MainWindowState &state, DesktopServices &services)
 void copyCommand(MainWindowState &state, DesktopServices &services)
 {
     if (state.TxtCodiceSelLength != 0) {
-        services.setClipboardText(state.selectedStatement());
+        // The whole statement goes out in lines the VBA editor takes; a part exactly as selected.
+        const bool whole = state.selectedStatement() == state.TxtCodice();
+        services.setClipboardText(whole ? withContinuations(state.TxtCodice(), u"\r\n") : state.selectedStatement());
         state.setTxtCodice(QString());
         state.CmdCopiaEnabled = false;
         state.LblInfo.clear();
@@ -173,9 +175,8 @@ QString codeOf(const MainWindowState &state, CodeForm form)
                                                      : menu.copySelectCase;
     if (!enabled)
         return {};
-    // The box's own text, to the character, unless it is to be spelt otherwise.
-    if (form == CodeForm::Statement && !state.writeChrW)
-        return state.TxtCodice();
+    // Written again from the preview the box's statement came from: the same text, spelt as chosen
+    // and continued where longer than the VBA editor takes.
     const MainWindowState::Preview &preview = *state.lastPreview;
     const CodeRequest request { preview.recipe, preview.message, preview.title, state.Text2,
         state.writeChrW ? Spelling::AsciiChrW : Spelling::AsTyped, preview.answer, preview.extras };

@@ -41,17 +41,19 @@ QString writeCode(CodeForm form, const CodeRequest &request, QStringView lineEnd
 {
     const QString statement = buildStatement(fragmentWithExtras(request.recipe, request.extras), request.message,
         request.title, request.quote, request.spelling);
+    // A line longer than the VBA editor takes goes out on continued lines.
     if (form == CodeForm::Statement)
-        return statement;
+        return withContinuations(statement, lineEnd);
     // The same call with its arguments in parentheses, so that its answer can be tested.
     const QString call = QStringLiteral("Msgbox(") + statement.sliced(7) + u')';
     QStringList lines;
     if (form == CodeForm::IfThen) {
-        lines << QStringLiteral("If ") + call + QStringLiteral(" = ") + answerConstant(request.answer)
-                + QStringLiteral(" Then")
+        lines << withContinuations(QStringLiteral("If ") + call + QStringLiteral(" = ") + answerConstant(request.answer)
+                + QStringLiteral(" Then"),
+            lineEnd)
               << QString() << QStringLiteral("End If");
     } else {
-        lines << QStringLiteral("Select Case ") + call;
+        lines << withContinuations(QStringLiteral("Select Case ") + call, lineEnd);
         for (MessageBoxResult answer : answersOf(buttonSetOf(request.recipe.previewStyle)))
             lines << QStringLiteral("    Case ") + answerConstant(answer) << QString();
         lines << QStringLiteral("End Select");

@@ -36,8 +36,8 @@ struct CodeRequest {
     BoxExtras extras = {};                          // written into the recipe's fragment (fragmentWithExtras)
 };
 
-// The code of the form, its lines joined by lineEnd (the statement is one line), no line end after
-// the last:
+// The code of the form, its lines joined by lineEnd (the statement is one line, unless longer than
+// the VBA editor takes: then continued, by withContinuations), no line end after the last:
 //   If Msgbox(<the statement after "Msgbox ">) = vbYes Then / (empty) / End If
 //   Select Case Msgbox(...) / "    Case vbYes" / (empty) / ... / End Select
 QString writeCode(CodeForm form, const CodeRequest &request, QStringView lineEnd);

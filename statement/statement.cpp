@@ -282,6 +282,95 @@ QString buildStatement(
     return statement;
 }
 
+namespace {
+
+// The longest literal a piece of a broken line holds. Between two joins there can be the end of the
+// prompt's last literal, the fragment (some 250 characters with every extra) and the start of the
+// title's first: with the indent and the continuation they still fit a line.
+constexpr qsizetype kLongestLiteral = 300;
+
+// Every string literal longer than a line can hold cut into literals joined with " & ", never
+// inside a doubled quote or a surrogate pair.
+QString literalsCut(QStringView line)
+{
+    QString out;
+    out.reserve(line.size() + line.size() / kLongestLiteral * 5);
+    for (qsizetype i = 0; i < line.size();) {
+        if (line[i] != u'"') {
+            out += line[i++];
+            continue;
+        }
+        // A literal: from its quote to the quote that closes it (a doubled quote stays inside).
+        out += u'"';
+        ++i;
+        qsizetype inPiece = 0;
+        while (i < line.size()) {
+            const bool doubled = line[i] == u'"' && i + 1 < line.size() && line[i + 1] == u'"';
+            if (line[i] == u'"' && !doubled)
+                break;
+            const qsizetype unit = doubled || (line[i].isHighSurrogate() && i + 1 < line.size()) ? 2 : 1;
+            if (inPiece + unit > kLongestLiteral) {
+                out += QStringLiteral("\" & \"");
+                inPiece = 0;
+            }
+            out += line.sliced(i, unit);
+            inPiece += unit;
+            i += unit;
+        }
+        if (i < line.size()) {
+            out += u'"';
+            ++i;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+QString withContinuations(QStringView line, QStringView lineEnd)
+{
+    if (line.size() <= kLongestLine)
+        return line.toString();
+    const QString cut = literalsCut(line);
+    // The pieces between the " & " joins that lie outside the literals; each but the first starts
+    // with its join.
+    QList<QStringView> pieces;
+    const QStringView all(cut);
+    bool inLiteral = false;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        if (all[i] == u'"')
+            inLiteral = !inLiteral;
+        else if (!inLiteral && all.sliced(i).startsWith(u" & ")) {
+            pieces << all.sliced(start, i - start);
+            start = i;
+            i += 2;
+        }
+    }
+    pieces << all.sliced(start);
+
+    const QLatin1StringView continued(" _"), indent("    ");
+    QString out;
+    QString current = pieces.first().toString();
+    int continuations = 0;
+    for (qsizetype k = 1; k < pieces.size(); ++k) {
+        const QStringView piece = pieces[k];
+        const QStringView joined = piece.sliced(3); // after " & "
+        if (current.size() + piece.size() + continued.size() > kLongestLine && continuations < kMostContinuations) {
+            out += current;
+            out += QStringLiteral(" &");
+            out += continued;
+            out += lineEnd;
+            current = indent;
+            current += joined;
+            ++continuations;
+        } else {
+            current += piece;
+        }
+    }
+    return out + current;
+}
+
 QString buttonSetCaption(ButtonSet buttons)
 {
     static constexpr const char *captions[]

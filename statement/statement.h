@@ -117,6 +117,17 @@ QString namedInvisibles(QStringView text);
 // The text with Windows line ends: each LF that no CR comes before becomes CR LF. A lone CR stays.
 QString withCrLf(QStringView text);
 
+// The longest line the VBA editor takes, and the most line continuations it allows in one statement.
+inline constexpr qsizetype kLongestLine = 1023;
+inline constexpr int kMostContinuations = 24;
+
+// A line of code the VBA editor would refuse (longer than kLongestLine) broken into lines it takes:
+// at the " & " joins outside the string literals, each line but the last ending in " _" and the
+// next indented by four blanks; a literal too long for any line is first cut in two joined ones
+// (never inside a doubled quote or a surrogate pair). At most kMostContinuations, as VBA allows:
+// what is left stays on the last line. A line within the limit comes back as it is.
+QString withContinuations(QStringView line, QStringView lineEnd);
+
 // "Msgbox " message fragment title, each text written by textExpression.
 QString buildStatement(QStringView fragment, QStringView message, QStringView title, QStringView quote,
     Spelling spelling = Spelling::AsTyped);

@@ -140,6 +140,7 @@ private slots:
     void readCallFromClipboard_data();
     void readCallFromClipboard();
     void extrasKeptChosenAndCleared();
+    void longStatementsCopiedOnContinuedLines();
 };
 
 void TestCommands::initialState()
@@ -880,6 +881,44 @@ void TestCommands::extrasKeptChosenAndCleared()
     readCallCommand(s, d);
     QCOMPARE(lastBox(), u"box(p|33|)"_s);
     QCOMPARE(s.extras, BoxExtras {});
+}
+
+void TestCommands::longStatementsCopiedOnContinuedLines()
+{
+    MainWindowState s;
+    RecordingServices d;
+    QString prompt;
+    for (int i = 0; i < 80; ++i)
+        prompt += QChar(0x4F60 + i);
+    s.Text1 = prompt;
+    styleOptionClicked(s, StyleOption::OptQuest);
+    buttonSetCommand(s, d, ButtonSet::YesNo);
+    s.writeChrW = true;
+    // The code box shows it whole, on one line; the copies come in lines the VBA editor takes.
+    QVERIFY(!s.TxtCodice().contains(u'\n'));
+    for (CodeForm form : { CodeForm::Statement, CodeForm::IfThen, CodeForm::SelectCase }) {
+        const QStringList lines = codeOf(s, form).split(u"\r\n"_s);
+        QVERIFY(lines.first().endsWith(u" & _"_s));
+        for (const QString &line : lines)
+            QVERIFY(line.size() <= kLongestLine);
+    }
+    // Copia: the whole statement on continued lines, a part exactly as selected.
+    s.writeChrW = false;
+    s.Text1 = QString(u"line\n"_s).repeated(150);
+    buttonSetCommand(s, d, ButtonSet::YesNo);
+    QVERIFY(s.TxtCodice().size() > kLongestLine);
+    selectAllCodeCommand(s);
+    d.calls.clear();
+    const QString whole = s.TxtCodice();
+    copyCommand(s, d);
+    QCOMPARE(d.calls, QStringList { u"clipboard("_s + withContinuations(whole, u"\r\n") + u")"_s });
+    QVERIFY(d.calls.first().contains(u" & _\r\n"_s));
+    buttonSetCommand(s, d, ButtonSet::YesNo);
+    s.TxtCodiceSelStart = 0;
+    s.TxtCodiceSelLength = whole.size() - 1;
+    d.calls.clear();
+    copyCommand(s, d);
+    QCOMPARE(d.calls, QStringList { u"clipboard("_s + whole.chopped(1) + u")"_s });
 }
 
 QTEST_GUILESS_MAIN(TestCommands)

@@ -99,6 +99,8 @@ private slots:
     void chrWSpelling();
     void captions();
     void windowsLineEnds();
+    void longLinesContinued_data();
+    void longLinesContinued();
 };
 
 void TestStatement::everyPairNamesItsConstants_data()
@@ -472,6 +474,70 @@ void TestStatement::windowsLineEnds()
     QCOMPARE(withCrLf(u"\n\n"), u"\r\n\r\n"_s);
     QCOMPARE(withCrLf(u"lone\rcr"), u"lone\rcr"_s);
     QCOMPARE(withCrLf(u""), u""_s);
+}
+
+void TestStatement::longLinesContinued_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("lines");
+    const auto repeated = [](const QString &piece, int times) {
+        QString out;
+        for (int i = 0; i < times; ++i)
+            out += piece;
+        return out;
+    };
+    const QString tail = u",vbOKOnly + vbDefaultButton1,\"T\""_s;
+    // 80 CJK characters in ChrW: what --ascii makes of a long Chinese prompt.
+    QStringList chrW;
+    for (int i = 0; i < 80; ++i)
+        chrW << QStringLiteral("ChrW(%1)").arg(20320 + i);
+    const QString cjk = u"Msgbox "_s + chrW.join(u" & "_s) + tail;
+    QTest::addRow("within the limit, as it is") << u"Msgbox \"a\" & vbCrLf & \"b\""_s + tail << 1;
+    QTest::addRow("exactly the limit, as it is") << u"Msgbox \""_s + repeated(u"x"_s, 1023 - 9) + u"\""_s << 1;
+    QTest::addRow("80 CJK characters in ChrW: two lines") << cjk << 2;
+    QTest::addRow("a long literal cut, never at a join inside it")
+        << u"Msgbox \""_s + repeated(u"Tom & Jerry "_s, 200) + u"\""_s + tail << 3;
+    QTest::addRow("doubled quotes kept whole") << u"Msgbox \""_s + repeated(u"\"\""_s, 900) + u"\""_s + tail << 2;
+    QTest::addRow("surrogate pairs kept whole") << u"Msgbox \""_s + repeated(u"\U0001F600"_s, 700) + u"\""_s << 2;
+    QTest::addRow("a long prompt and a long title meet at the longest fragment") << tarnwell::buildStatement(
+        fragmentWithExtras(recipeFor(ButtonSet::YesNoCancel, IconStyle::Information), BoxExtras { 3, kExtraFlags }),
+        repeated(u"p"_s, 2000), repeated(u"t"_s, 2000), u"\""_s) << 5;
+    QTest::addRow("the If form") << u"If Msgbox("_s + cjk.sliced(7) + u") = vbYes Then"_s << 2;
+    QTest::addRow("no more than 24 continuations")
+        << u"Msgbox "_s + repeated(u"ChrW(20320) & "_s, 3000) + u"\"end\""_s + tail << 25;
+}
+
+void TestStatement::longLinesContinued()
+{
+    QFETCH(QString, line);
+    QFETCH(int, lines);
+    const QString broken = withContinuations(line, u"\r\n");
+    const QStringList physical = broken.split(u"\r\n"_s);
+    QCOMPARE(physical.size(), lines);
+    if (lines == 1) {
+        QCOMPARE(broken, line);
+        return;
+    }
+    QString joined;
+    for (qsizetype i = 0; i < physical.size(); ++i) {
+        const QString &p = physical[i];
+        const bool last = i + 1 == physical.size();
+        // Each line the editor takes (the last too, where the continuations did not run out),
+        // each but the last continued after a join, the quotes of each closed on it.
+        if (!last || lines < kMostContinuations + 1)
+            QVERIFY2(p.size() <= kLongestLine, qPrintable(QString::number(p.size())));
+        if (!last)
+            QVERIFY(p.endsWith(u" & _"_s));
+        QCOMPARE(p.count(u'"') % 2, 0);
+        QVERIFY(!p.isEmpty() && !p.back().isHighSurrogate());
+        joined += i == 0 ? p : p.sliced(4); // past the indent
+        if (!last) {
+            joined.chop(2); // " _", leaving the join's " &"
+            joined += u' ';
+        }
+    }
+    // Read back as one line, the code is the same but for literals cut in two: "ab" is "a" & "b".
+    QCOMPARE(QString(joined).remove(u"\" & \""_s), QString(line).remove(u"\" & \""_s));
 }
 
 QTEST_GUILESS_MAIN(TestStatement)

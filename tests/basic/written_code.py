@@ -2,6 +2,8 @@
 in ChrW, with texts that hold quotes, line breaks, tabs, accents, Arabic, CJK and emoji. MsgBox must
 get exactly the prompt, Buttons value and title that were chosen (another default button and
 vbSystemModal included), and the If and Select Case forms must branch on the answer the box gives.
+No line is longer than the VBA editor takes (1,023 characters): a longer statement comes on
+continued lines, as the long texts here make it.
     written_code.py TARNWELL
 """
 import subprocess
@@ -25,6 +27,13 @@ TEXTS = [
      'He said "hi"\r\nline2\nA\tB\rperch\u00e9 \u00bfs\u00ed?', "\u0645\u0631\u062d\u0628\u0627 \u4f60\u597d \U0001F600"),
     ("right-to-left, invisible characters, empty title",
      "\U0001F600 \u05e9\u05dc\u05d5\u05dd \u202eabc\u202c \u200bx\u200dy \u00ad\ufeff\u061c", ""),
+]
+
+
+# Texts that make a line longer than the VBA editor takes: continued at the joins, a long literal cut.
+LONG_TEXTS = [
+    ("80 CJK characters", "".join(chr(0x4F60 + i) for i in range(80)), "\u6807\u9898"),
+    ("a prompt of 3,000 characters with & in it", "Tom & Jerry, \"quoted\" " * 125, "T"),
 ]
 
 
@@ -82,6 +91,20 @@ def extras_cases():
                 yield " ".join(args + extra) + " | statement", lines, [(ANSWERS[buttons][0], [expected])], False
 
 
+def long_cases():
+    for text_name, message, title in LONG_TEXTS:
+        for ascii_ in (False, True):
+            common = ["--style", "question", "--buttons", "yes-no-cancel", "--message", message, "--title", title]
+            common += ["--ascii"] if ascii_ else []
+            name = "long: %s%s" % (text_name, " | ChrW" if ascii_ else "")
+            expected = Call(message, 35, title)
+            yield name + " | statement", write(common), [(6, [expected])], ascii_
+            lines = write(common + ["--form", "select"])
+            marks = iter(range(1, 10))
+            body = [("Mark %d" % next(marks)) if line == "" else line for line in lines]
+            yield name + " | select", body, [(a, [expected, i + 1]) for i, a in enumerate([6, 7, 2])], ascii_
+
+
 def same(events, expected):
     if events is None or len(events) != len(expected):
         return False
@@ -96,9 +119,12 @@ def same(events, expected):
 
 
 def main():
-    all_cases = list(cases()) + list(extras_cases())
+    all_cases = list(cases()) + list(extras_cases()) + list(long_cases())
     failures = {}  # case name: what went wrong
     for name, body, runs, ascii_ in all_cases:
+        longest = max(len(line) for line in body)
+        if longest > 1023:
+            failures.setdefault(name, []).append("a line of %d characters" % longest)
         if ascii_ and any(not (0x20 <= ord(c) <= 0x7E or c == "\t") for line in body for c in line):
             failures.setdefault(name, []).append("not printable ASCII: %r" % body)
     basic = Basic()
