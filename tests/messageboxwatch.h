@@ -22,6 +22,7 @@ struct Seen {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     bool stillOpenAfterEscape = false, stillOpenAfterClose = false, stillOpenAfterHelp = false;
     bool modal = false, centred = false;
+    int width = 0;       // of the box, in the toolkit's own pixels
     bool missed = false; // no box came up in time
     // The prompt is laid out as the characters typed, not as markup: the label is as wide as they are.
     bool laidOutAsTyped = false;
@@ -62,6 +63,7 @@ inline void watchNextBox(Seen &seen, const QString &press, QWidget *owner)
         seen.focused
             = QApplication::focusWidget() ? QApplication::focusWidget()->property("text").toString() : QString();
         seen.title = box->windowTitle();
+        seen.width = box->width();
         seen.text = box->text();
         if (const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
             seen.laidOutAsTyped = label->sizeHint().width() >= label->fontMetrics().horizontalAdvance(label->text());

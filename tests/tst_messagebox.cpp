@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
@@ -12,6 +13,7 @@
 #include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -34,6 +36,8 @@ private slots:
     void extrasShown();
     void titles_data();
     void titles();
+    void wholeTitleFits_data();
+    void wholeTitleFits();
     void acceleratorPressesItsButton();
     void longPromptShowsItsStart();
     void linkWithNoTakerIsReported_data();
@@ -166,6 +170,32 @@ void TestMessageBox::titles()
     QCOMPARE(seen.title, bar);
     QCOMPARE(seen.text, u"<i>not italic</i>"_s);
     QVERIFY2(seen.laidOutAsTyped, "the prompt was laid out as markup");
+}
+
+void TestMessageBox::wholeTitleFits_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addRow("a program's name") << u"edwinSoftware"_s;
+    QTest::addRow("a long title") << u"Errore di salvataggio dati"_s;
+    QTest::addRow("CJK") << u"\u6587\u4ef6\u4fdd\u5b58\u9519\u8bef\u63d0\u793a\u4fe1\u606f"_s;
+}
+
+void TestMessageBox::wholeTitleFits()
+{
+    QFETCH(QString, title);
+    Owner owner;
+    Seen seen;
+    watchNextBox(seen, u"OK"_s, &owner.widget);
+    owner.services.showMessageBox(u"x"_s, 0, title);
+    QVERIFY2(!seen.missed, "no box came up");
+    // The bar holds the title in the bold title font, and beside it at least the window's icon and
+    // a close button, each about as wide as the bar is high.
+    QFont bold = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    bold.setBold(true);
+    const int bar = owner.widget.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const int needed = QFontMetrics(bold).horizontalAdvance(title) + 3 * bar;
+    QVERIFY2(seen.width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(seen.width).arg(needed)));
+    QVERIFY(seen.centred);
 }
 
 void TestMessageBox::acceleratorPressesItsButton()

@@ -6,10 +6,13 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
+#include <QStyle>
 #include <QTimer>
 #include <QUrl>
 
@@ -84,12 +87,37 @@ public:
     using QMessageBox::QMessageBox;
 
 protected:
+    // The toolkit sizes the box again on every layout request, to its text alone.
+    bool event(QEvent *event) override
+    {
+        const bool done = QMessageBox::event(event);
+        if (event->type() == QEvent::LayoutRequest)
+            fitTitle();
+        return done;
+    }
     void showEvent(QShowEvent *event) override
     {
         QMessageBox::showEvent(event);
+        fitTitle();
         // The default button has the focus, whichever it is, as in a Win32 box.
         if (QPushButton *chosen = defaultButton())
             chosen->setFocus(Qt::OtherFocusReason);
+        centre();
+    }
+
+private:
+    // Windows makes a box wide enough for its whole title. The toolkit leaves the title a little
+    // room in the box's own font; the window manager draws it bold, beside its icon and buttons.
+    void fitTitle()
+    {
+        const int wanted = std::min(titleWidth(*this), screen()->availableGeometry().width() * 9 / 10);
+        if (width() >= wanted)
+            return;
+        setFixedWidth(wanted);
+        centre();
+    }
+    void centre()
+    {
         if (const QWidget *owner = parentWidget()) {
             QRect frame = frameGeometry();
             frame.moveCenter(owner->window()->geometry().center());
@@ -99,6 +127,15 @@ protected:
 };
 
 } // namespace
+
+int titleWidth(const QWidget &box)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    // The title bar's icon and three buttons, each about as wide as the bar is high, and margins.
+    const int bar = box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
+    return QFontMetrics(font).horizontalAdvance(box.windowTitle()) + 4 * bar + 16;
+}
 
 std::unique_ptr<QMessageBox> makeMessageBox(
     QWidget *parent, const QString &prompt, std::uint32_t style, const std::optional<QString> &title)

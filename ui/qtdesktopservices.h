@@ -15,6 +15,8 @@ namespace tarnwell {
 std::unique_ptr<QMessageBox> makeMessageBox(
     QWidget *parent, const QString &prompt, std::uint32_t style, const std::optional<QString> &title);
 MessageBoxResult resultOf(const QMessageBox &box);
+// The width a box needs to show its whole title in the window manager's bar.
+int titleWidth(const QWidget &box);
 
 // The desktop as the toolkit gives it. It knows the window only through three seams: the widget
 // that owns the boxes (and is hidden at the end), a way to find a control's widget, and a hook run
