@@ -70,8 +70,8 @@ bool bindsTighter(const Lexer &lexer, const Token &t)
 }
 
 // The literals of one argument that hold what the spelling must write outside the quotes, each
-// rewritten.
-void rewriteLiterals(const Code &code, Span span, Spelling spelling, QList<CodeEdit> *edits)
+// rewritten; those whose rewriting does not read back as the same text, in unproven.
+void rewriteLiterals(const Code &code, Span span, Spelling spelling, QList<CodeEdit> *edits, QStringList *unproven)
 {
     Lexer lexer(code, span.start);
     std::optional<Token> before;
@@ -85,10 +85,18 @@ void rewriteLiterals(const Code &code, Span span, Spelling spelling, QList<CodeE
             const bool rewrite = spelling == Spelling::AsciiChrW ? beyondAscii(literal) : holdsUnseen(literal);
             if (rewrite) {
                 QString expression = textExpression(literal, u"\"", spelling);
-                const bool chain = expression.contains(u" & "_s);
-                if (chain && ((before && bindsTighter(lexer, *before)) || (afterInside && bindsTighter(lexer, after))))
-                    expression = u'(' + expression + u')';
-                edits->append({ t.start, t.end, expression });
+                // The expression proves itself on its own, as the prompt of a call: where the call's
+                // prompt is known only when the program runs (BPrintF("…", n)), the read back of the
+                // call cannot.
+                if (readMsgBoxCall(u"MsgBox "_s + expression).prompt.value != literal) {
+                    unproven->append(lexer.spanText(t.start, t.end));
+                } else {
+                    const bool chain = expression.contains(u" & "_s);
+                    if (chain
+                        && ((before && bindsTighter(lexer, *before)) || (afterInside && bindsTighter(lexer, after))))
+                        expression = u'(' + expression + u')';
+                    edits->append({ t.start, t.end, expression });
+                }
             }
         }
         before = t;
@@ -169,6 +177,42 @@ std::optional<QList<qsizetype>> changedCalls(
     return changed;
 }
 
+// The VBA and VB6 editors refuse a module with a line over 1,023 characters, so that ChrW(n) for
+// every letter of a long prompt can make code that no longer loads. A line already longer (the
+// script hosts take any length) may grow.
+constexpr qsizetype kLongestLine = 1023;
+
+bool lineEnd(QChar c) { return c == u'\r' || c == u'\n'; }
+
+qsizetype lineLength(QStringView text, qsizetype from, qsizetype to)
+{
+    while (from > 0 && !lineEnd(text[from - 1]))
+        --from;
+    while (to < text.size() && !lineEnd(text[to]))
+        ++to;
+    return to - from;
+}
+
+// The first fix that leaves a line longer than the editors take, with all the fixes made.
+std::optional<qsizetype> overlongLine(QStringView code, const QList<CallFix> &fixes)
+{
+    QList<CodeEdit> all;
+    for (const CallFix &f : fixes)
+        all.append(f.edits);
+    if (all.isEmpty())
+        return std::nullopt;
+    const QString edited = withEdits(code, all);
+    for (qsizetype i = 0; i < fixes.size(); ++i) {
+        for (const CodeEdit &e : fixes[i].edits) {
+            const qsizetype start = shifted(e.start, all);
+            if (lineLength(edited, start, start + e.replacement.size()) > kLongestLine
+                && lineLength(code, e.start, e.end) <= kLongestLine)
+                return i;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 bool hasFix(QStringView rule, const FixOptions &options)
@@ -207,9 +251,13 @@ CallFix proposedFix(QStringView code, const MsgBoxCall &call, const QStringList 
     const bool ascii = options.ascii && rules.contains(kNonAsciiText);
     if (ascii || rules.contains(kHiddenCharacter)) {
         QList<CodeEdit> literals;
+        QStringList unproven;
         for (const std::optional<Span> &span : call.arguments)
             if (span)
-                rewriteLiterals(source, *span, ascii ? Spelling::AsciiChrW : Spelling::AsTyped, &literals);
+                rewriteLiterals(source, *span, ascii ? Spelling::AsciiChrW : Spelling::AsTyped, &literals, &unproven);
+        for (const QString &literal : std::as_const(unproven))
+            fix.notes.append({ ascii ? kNonAsciiText : kHiddenCharacter,
+                u"not mended: %1 written with ChrW reads back as another text"_s.arg(literal) });
         for (const CodeEdit &e : std::as_const(literals)) {
             // The Buttons argument, when it is rewritten whole, takes its literals with it.
             if (!fix.edits.isEmpty() && buttons && e.start >= buttons->start && e.end <= buttons->end)
@@ -234,7 +282,27 @@ QList<CallFix> fixesOf(
     fixes.reserve(calls.size());
     for (qsizetype i = 0; i < calls.size(); ++i)
         fixes.append(proposedFix(code, calls[i], rules.value(i), options));
-    return readBack(code, calls, std::move(fixes));
+    fixes = readBack(code, calls, std::move(fixes));
+    // The line a fix leaves longer than the editors take loses it; the others are read back again.
+    while (const std::optional<qsizetype> tooLong = overlongLine(code, fixes)) {
+        const QString why = u"the line would be longer than the 1,023 characters the VB editors take"_s;
+        CallFix &fix = fixes[*tooLong];
+        const std::optional<Span> buttons = calls[*tooLong].arguments[std::size_t(Slot::Buttons)];
+        const auto ofButtons
+            = [&buttons](const CodeEdit &e) { return buttons && e.start == buttons->start && e.end == buttons->end; };
+        if (std::any_of(fix.edits.begin(), fix.edits.end(), ofButtons) && fix.edits.size() > 1) {
+            // The constants are short: only the literals' ChrW spelling is left out.
+            fix.edits.removeIf([&ofButtons](const CodeEdit &e) { return !ofButtons(e); });
+            for (const QString &rule : std::as_const(fix.mended))
+                if (rule != kMagicNumber)
+                    fix.notes.append({ rule, u"not mended: "_s + why });
+            fix.mended = QStringList { kMagicNumber };
+        } else {
+            refuse(fix, why);
+        }
+        fixes = readBack(code, calls, std::move(fixes));
+    }
+    return fixes;
 }
 
 QList<CallFix> readBack(QStringView code, const QList<MsgBoxCall> &calls, QList<CallFix> fixes)

@@ -36,6 +36,7 @@ private slots:
     void mendedCode();
     void notMended_data();
     void notMended();
+    void constantsWhereChrWMakesTheLineTooLong();
     void readBackDropsWhatReadsOtherwise();
 };
 
@@ -102,6 +103,12 @@ void TestFixes::mendedCode_data()
     QTest::addRow("a number and a hidden character in one call")
         << u"MsgBox \"\u200Bx\", 48"_s << (magic + hidden) << false << u"MsgBox ChrW(8203) & \"x\", vbExclamation"_s
         << (magic + hidden);
+    QTest::addRow("a line longer than the editors take already may grow")
+        << u"MsgBox \"%1\" & \"\u00e9\""_s.arg(QString(1100, u'x')) << QStringList { u"non-ascii-text"_s } << true
+        << u"MsgBox \"%1\" & ChrW(233)"_s.arg(QString(1100, u'x')) << QStringList { u"non-ascii-text"_s };
+    QTest::addRow("a prompt known only when the program runs, its literal proven alone")
+        << u"MsgBox Format(\"\u00e9\u202E %d\", n), vbOKOnly"_s << hidden << false
+        << u"MsgBox Format(\"\u00e9\" & ChrW(8238) & \" %d\", n), vbOKOnly"_s << hidden;
     QTest::addRow("rules without a fix change nothing")
         << u"MsgBox \"x\", vbOK + vbExclamation"_s << QStringList { u"answer-as-style"_s } << true
         << u"MsgBox \"x\", vbOK + vbExclamation"_s << QStringList();
@@ -124,30 +131,58 @@ void TestFixes::mendedCode()
 void TestFixes::notMended_data()
 {
     QTest::addColumn<QString>("code");
+    QTest::addColumn<QStringList>("rules");
+    QTest::addColumn<bool>("ascii");
     QTest::addColumn<QStringList>("notes");
 
+    const QStringList magic { u"magic-number"_s };
+
     QTest::addRow("a Buttons known only when the program runs")
-        << u"MsgBox \"x\", style + 32"_s
+        << u"MsgBox \"x\", style + 32"_s << magic << false
         << QStringList {
                u"magic-number: not mended: Buttons holds style, which is only known when the program runs"_s
            };
     QTest::addRow("a name VBA does not define")
-        << u"MsgBox \"x\", vbOKCancel + VBAlert + 16"_s
+        << u"MsgBox \"x\", vbOKCancel + VBAlert + 16"_s << magic << false
         << QStringList { u"magic-number: not mended: Buttons holds VBAlert, which VBA does not define: unless the "
                          "program declares it, the code does not compile under Option Explicit, and without that it "
                          "is an empty variable"_s };
     QTest::addRow("an icon no constant names")
-        << u"MsgBox \"x\", 80"_s << QStringList { u"magic-number: not mended: the icon value 80 is no icon"_s };
+        << u"MsgBox \"x\", 80"_s << magic << false
+        << QStringList { u"magic-number: not mended: the icon value 80 is no icon"_s };
+    // Each letter as ChrW(n) makes the line of 120 letters 1,300 characters long.
+    const QString cyrillic = QString(120, QChar(0x0416));
+    QTest::addRow("a line the VB editors would refuse")
+        << u"MsgBox \"%1\", vbOKOnly"_s.arg(cyrillic) << QStringList { u"non-ascii-text"_s } << true
+        << QStringList {
+               u"non-ascii-text: not mended: the line would be longer than the 1,023 characters the VB editors take"_s
+           };
 }
 
 void TestFixes::notMended()
 {
     QFETCH(QString, code);
+    QFETCH(QStringList, rules);
+    QFETCH(bool, ascii);
     QFETCH(QStringList, notes);
 
     QStringList got;
-    QCOMPARE(::mended(code, { u"magic-number"_s }, false, nullptr, &got), code);
+    QCOMPARE(::mended(code, rules, ascii, nullptr, &got), code);
     QCOMPARE(got, notes);
+}
+
+// The constants are short and fit; ChrW for each of 120 letters does not, and is left out.
+void TestFixes::constantsWhereChrWMakesTheLineTooLong()
+{
+    const QString letters(120, QChar(0x0416));
+    QStringList mendedRules, notes;
+    QCOMPARE(mended(u"MsgBox \"%1\", 48"_s.arg(letters), { u"magic-number"_s, u"non-ascii-text"_s }, true, &mendedRules,
+                 &notes),
+        u"MsgBox \"%1\", vbExclamation"_s.arg(letters));
+    QCOMPARE(mendedRules, QStringList { u"magic-number"_s });
+    QCOMPARE(notes,
+        QStringList {
+            u"non-ascii-text: not mended: the line would be longer than the 1,023 characters the VB editors take"_s });
 }
 
 // The read back, given fixes that are wrong: each is dropped with a note, the good one kept.
