@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace tarnwell {
@@ -25,6 +27,9 @@ FileFix fixFile(const SourceText &source, QStringView code, const QList<MsgBoxCa
     }
     if (edits.isEmpty())
         return result;
+    // A call inside another's arguments has its edits among the other's.
+    std::stable_sort(
+        edits.begin(), edits.end(), [](const TextEdit &a, const TextEdit &b) { return a.start < b.start; });
     QString why;
     if (const std::optional<QByteArray> bytes = replaceSpans(source, edits, &why)) {
         result.fixed = *bytes;

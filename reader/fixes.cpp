@@ -147,14 +147,44 @@ void refuse(CallFix &fix, const QString &why)
     fix.mended.clear();
 }
 
+// Every edit of the fixes, in the order of the code: a call inside another's arguments
+// (MsgBox(MsgBox("a", 36), 16)) has its edits among the other's.
+QList<CodeEdit> allEdits(const QList<CallFix> &fixes)
+{
+    QList<CodeEdit> all;
+    for (const CallFix &f : fixes)
+        all.append(f.edits);
+    std::stable_sort(all.begin(), all.end(), [](const CodeEdit &a, const CodeEdit &b) { return a.start < b.start; });
+    return all;
+}
+
+// Fixes whose edits overlap those of a call before them (a literal of the outer call holding the
+// inner call's Buttons) are left out: one of the two is enough to mend, and the other comes next time.
+void dropOverlapping(QList<CallFix> &fixes)
+{
+    QList<std::pair<CodeEdit, qsizetype>> owned;
+    for (qsizetype i = 0; i < fixes.size(); ++i)
+        for (const CodeEdit &e : std::as_const(fixes[i].edits))
+            owned.append({ e, i });
+    std::stable_sort(
+        owned.begin(), owned.end(), [](const auto &a, const auto &b) { return a.first.start < b.first.start; });
+    qsizetype end = -1, owner = -1;
+    for (const auto &[e, i] : std::as_const(owned)) {
+        if (e.start < end && i != owner && !fixes[i].edits.isEmpty())
+            refuse(fixes[std::max(i, owner)], u"it overlaps the fix of the call around it or in it"_s);
+        if (e.end > end) {
+            end = e.end;
+            owner = i;
+        }
+    }
+}
+
 // Reads the code with all the fixes' edits made, and compares each call with the one at its place.
 // The calls whose reading changed, or, when the calls themselves changed in number, nothing.
 std::optional<QList<qsizetype>> changedCalls(
     QStringView code, const QList<MsgBoxCall> &calls, const QList<CallFix> &fixes, QStringList *whys)
 {
-    QList<CodeEdit> edits;
-    for (const CallFix &f : fixes)
-        edits.append(f.edits);
+    const QList<CodeEdit> edits = allEdits(fixes);
     const QString edited = withEdits(code, edits);
     const CallsOfCode again = callsIn(edited);
     if (again.calls.size() != calls.size())
@@ -196,9 +226,7 @@ qsizetype lineLength(QStringView text, qsizetype from, qsizetype to)
 // The first fix that leaves a line longer than the editors take, with all the fixes made.
 std::optional<qsizetype> overlongLine(QStringView code, const QList<CallFix> &fixes)
 {
-    QList<CodeEdit> all;
-    for (const CallFix &f : fixes)
-        all.append(f.edits);
+    const QList<CodeEdit> all = allEdits(fixes);
     if (all.isEmpty())
         return std::nullopt;
     const QString edited = withEdits(code, all);
@@ -227,6 +255,7 @@ CallFix proposedFix(QStringView code, const MsgBoxCall &call, const QStringList 
         return fix;
     const Code source(code);
     const std::optional<Span> buttons = call.arguments[std::size_t(Slot::Buttons)];
+    bool buttonsRewritten = false;
     if (rules.contains(kMagicNumber) && buttons) {
         QString why;
         std::optional<QString> constants;
@@ -246,6 +275,7 @@ CallFix proposedFix(QStringView code, const MsgBoxCall &call, const QStringList 
         } else if (code.sliced(buttons->start, buttons->end - buttons->start) != *constants) {
             fix.edits.append({ buttons->start, buttons->end, *constants });
             addMended(fix, kMagicNumber);
+            buttonsRewritten = true;
         }
     }
     const bool ascii = options.ascii && rules.contains(kNonAsciiText);
@@ -260,7 +290,7 @@ CallFix proposedFix(QStringView code, const MsgBoxCall &call, const QStringList 
                 u"not mended: %1 written with ChrW reads back as another text"_s.arg(literal) });
         for (const CodeEdit &e : std::as_const(literals)) {
             // The Buttons argument, when it is rewritten whole, takes its literals with it.
-            if (!fix.edits.isEmpty() && buttons && e.start >= buttons->start && e.end <= buttons->end)
+            if (buttonsRewritten && e.start >= buttons->start && e.end <= buttons->end)
                 continue;
             fix.edits.append(e);
             const QString literal = code.sliced(e.start, e.end - e.start).toString();
@@ -307,6 +337,7 @@ QList<CallFix> fixesOf(
 
 QList<CallFix> readBack(QStringView code, const QList<MsgBoxCall> &calls, QList<CallFix> fixes)
 {
+    dropOverlapping(fixes);
     const auto anyEdits = [&fixes] {
         return std::any_of(fixes.begin(), fixes.end(), [](const CallFix &f) { return !f.edits.isEmpty(); });
     };

@@ -1,5 +1,6 @@
 #include "reader/fixes.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace tarnwell;
@@ -38,6 +39,7 @@ private slots:
     void notMended();
     void constantsWhereChrWMakesTheLineTooLong();
     void readBackDropsWhatReadsOtherwise();
+    void randomCodeRoundTrips();
 };
 
 void TestFixes::mendedCode_data()
@@ -83,6 +85,9 @@ void TestFixes::mendedCode_data()
     QTest::addRow("in the title and the prompt, a doubled quote kept")
         << u"MsgBox \"say \"\"\u200Fhi\"\"\", , \"\u200BT\""_s << hidden << false
         << u"MsgBox \"say \"\"\" & ChrW(8207) & \"hi\"\"\", , ChrW(8203) & \"T\""_s << hidden;
+    QTest::addRow("a literal in Buttons beside a mended prompt")
+        << u"Call MsgBox(\"a\u202E\", \"\u200B\"\"q\")"_s << hidden << false
+        << u"Call MsgBox(\"a\" & ChrW(8238), ChrW(8203) & \"\"\"q\")"_s << hidden;
     QTest::addRow("beside a + the chain is put in parentheses")
         << u"MsgBox \"a\u200B\" + \"b\""_s << hidden << false << u"MsgBox (\"a\" & ChrW(8203)) + \"b\""_s << hidden;
     QTest::addRow("beside & it is not") << u"MsgBox \"a\" & \"\u2066b\u2069\" & vbCrLf"_s << hidden << false
@@ -211,6 +216,81 @@ void TestFixes::readBackDropsWhatReadsOtherwise()
     QCOMPARE(kept[3].edits.size(), 1);
     QCOMPARE(kept[3].mended, QStringList { u"magic-number"_s });
     QVERIFY(kept[3].notes.isEmpty());
+}
+
+// Random calls of the shapes fixes meet, now and then broken by a stray piece: whatever the code,
+// the fixed code holds the same calls, reading the same, in the same order, and a second round finds
+// nothing more to mend.
+void TestFixes::randomCodeRoundTrips()
+{
+    static const char16_t *const texts[] = { u"\"a\"", u"\"\u00e9\u202E\"", u"\"\u200B\"\"q\"", u"\"\u0416\u0416 x\"",
+        u"\"\U0001F600\"", u"vbCrLf", u"n", u"f(\"\u200F\", 1)", u"\"\"" };
+    static const char16_t *const joins[] = { u" & ", u" + ", u" & _\r\n    ", u"&_\r\n" };
+    static const char16_t *const numbers[] = { u"36", u"4 + 32 + 256", u"&H24&", u"vbYesNo + 32", u"80", u"0",
+        u"16 Or 4096", u"style + 1", u"(48)", u"2 * 2" };
+    static const char16_t *const strays[]
+        = { u"(", u")", u"\"", u" _\r\n", u"'c ", u"Rem ", u"If x Then ", u" Else ", u"MsgBox", u",", u":=" };
+    static const char16_t *const ends[] = { u"\r\n", u"\n", u" : ", u" ' done\r\n" };
+    const QStringList rules { u"magic-number"_s, u"hidden-character"_s, u"non-ascii-text"_s };
+    QRandomGenerator random(20261222);
+    const auto pick
+        = [&random](const auto &table) { return QStringView(table[random.bounded(int(std::size(table)))]).toString(); };
+    int mendedCalls = 0;
+    for (int round = 0; round < 2000; ++round) {
+        QString code;
+        for (int line = random.bounded(1, 6); line > 0; --line) {
+            QString prompt(pick(texts));
+            for (int k = random.bounded(3); k > 0; --k)
+                prompt += pick(joins) + pick(texts);
+            QString arguments = prompt;
+            if (random.bounded(4) != 0)
+                arguments += u", "_s + pick(numbers);
+            if (random.bounded(2) != 0)
+                arguments += u", "_s + pick(texts);
+            switch (random.bounded(4)) {
+            case 0: code += u"MsgBox "_s + arguments; break;
+            case 1: code += u"x = MsgBox("_s + arguments + u')'; break;
+            case 2: code += u"Call MsgBox("_s + arguments + u')'; break;
+            default: code += u"If MsgBox("_s + arguments + u") = vbYes Then y = 1"_s; break;
+            }
+            if (random.bounded(8) == 0)
+                code.insert(random.bounded(int(code.size()) + 1), pick(strays));
+            code += pick(ends);
+        }
+        const CallsOfCode found = callsIn(code);
+        const bool ascii = random.bounded(2) == 1;
+        const QList<CallFix> fixes
+            = fixesOf(code, found.calls, QList<QStringList>(found.calls.size(), rules), { ascii });
+        QList<CodeEdit> edits;
+        for (qsizetype i = 0; i < fixes.size(); ++i) {
+            mendedCalls += fixes[i].edits.isEmpty() ? 0 : 1;
+            for (const CodeEdit &e : fixes[i].edits) {
+                QVERIFY2(e.start >= found.calls[i].offset && e.end <= found.calls[i].end, qPrintable(code));
+                edits.append(e);
+            }
+        }
+        if (edits.isEmpty())
+            continue;
+        std::sort(edits.begin(), edits.end(), [](const CodeEdit &a, const CodeEdit &b) { return a.start < b.start; });
+        for (qsizetype k = 1; k < edits.size(); ++k)
+            QVERIFY2(edits[k - 1].end <= edits[k].start, qPrintable(code));
+        const QString fixed = withEdits(code, edits);
+        const CallsOfCode again = callsIn(fixed);
+        QCOMPARE(again.calls.size(), found.calls.size());
+        for (qsizetype i = 0; i < found.calls.size(); ++i) {
+            const MsgBoxCall &a = found.calls[i], &b = again.calls[i];
+            QCOMPARE(b.error.isEmpty(), a.error.isEmpty());
+            QVERIFY2(a.prompt.value == b.prompt.value && a.buttons.value == b.buttons.value
+                    && a.title.value == b.title.value && a.titleGiven == b.titleGiven,
+                qPrintable(code + u"\n→ "_s + fixed));
+        }
+        const QList<CallFix> second
+            = fixesOf(fixed, again.calls, QList<QStringList>(again.calls.size(), rules), { ascii });
+        for (const CallFix &f : second)
+            QVERIFY2(f.edits.isEmpty(), qPrintable(fixed + u"\n→ "_s + withEdits(fixed, f.edits)));
+    }
+    // The rounds mend calls often enough to mean something.
+    QVERIFY2(mendedCalls > 2000, qPrintable(QString::number(mendedCalls)));
 }
 
 QTEST_GUILESS_MAIN(TestFixes)
