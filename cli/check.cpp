@@ -102,6 +102,9 @@ void readFile(FileResult &file, const std::optional<int> &codePage, const QByteA
     }
     file.kind = input ? SourceKind::Code : sourceKindFor(QFileInfo(file.path).fileName());
     file.code = codeOf(file.source.text, file.kind);
+    // Most files of a project call no MsgBox: those are not read token by token.
+    if (!file.code.contains(u"msgbox"_s, Qt::CaseInsensitive))
+        return;
     file.found = callsIn(file.code);
     const LineIndex lines(file.code);
     file.calls.reserve(file.found.calls.size());
