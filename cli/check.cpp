@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QMap>
+#include <QRegularExpression>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -199,6 +200,16 @@ void findShadows(CheckReport &report, const CheckOptions &options)
     }
 }
 
+// Whether a script host's file says it is in Unicode, as the hosts read it: the XML declaration
+// of a .wsf (<?xml version="1.0" encoding="utf-8"?>), the charset of an .hta's page.
+bool declaresUnicode(QStringView text)
+{
+    static const QRegularExpression declared(
+        uR"((<\?xml[^>]*encoding\s*=\s*["']?|<meta[^>]*charset\s*=\s*["']?)utf-(8|16))"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    return declared.match(text.left(4096).toString()).hasMatch();
+}
+
 void applyRules(CheckReport &report)
 {
     // The vb… names the rules would call unknown, looked for among the program's declarations.
@@ -221,9 +232,9 @@ void applyRules(CheckReport &report)
         // A file in Unicode keeps its text only in ASCII, whatever the code page the editor reads in.
         context.codePage = context.decodedFrom = file.source.codePage;
         const QString suffix = QFileInfo(file.path).suffix().toLower();
-        context.unicodeRead = suffix == u"vb"
-            || ((file.source.codePage == 1200 || file.source.codePage == 1201) && file.kind == SourceKind::Script)
-            || ((file.source.codePage == 1200 || file.source.codePage == 1201) && suffix == u"vbs");
+        const bool utf16 = file.source.codePage == 1200 || file.source.codePage == 1201;
+        context.unicodeRead = suffix == u"vb" || (utf16 && (file.kind == SourceKind::Script || suffix == u"vbs"))
+            || (file.kind == SourceKind::Script && declaresUnicode(file.source.text));
         context.declared = declared;
         for (CallResult &c : file.calls) {
             if (!c.shadowed.isEmpty())

@@ -37,6 +37,13 @@ checks "one file, whatever its name, and a code page given" 1 \
     --check --codepage 932 check/project/japanese.vbs
 checks "a UTF-8 file for an editor that reads Windows-1252" 1 "$(grep script.vbs "$here/check.expected")" \
     "2 calls in 1 file, 1 finding" --check --codepage 1252 check/project/script.vbs
+# A .wsf that declares UTF-8 is read as UTF-8 by the script host: its text is kept.
+printf '<?xml version="1.0" encoding="utf-8"?>\n<job><script language="VBScript">\nMsgBox "R\xc3\xa9ussi"\n</script></job>\n' >"$work/declared.wsf"
+sed 1d "$work/declared.wsf" >"$work/undeclared.wsf"
+checks "a script host's file declared UTF-8" 0 "" "1 call in 1 file, 0 findings" --check "$work/declared.wsf"
+checks "a script host's file not declared UTF-8" 1 \
+    "$work/undeclared.wsf:2:1: warning: the text \"Réussi\" holds é outside ASCII, which the VB editors and the script hosts, reading this UTF-8 file in the system's code page, turn into other characters [non-ascii-text]" \
+    "1 call in 1 file, 1 finding" --check "$work/undeclared.wsf"
 checks "standard input" 1 \
     "-:2:3: warning: Buttons is written as 36: vbQuestion + vbYesNo says what the box shows [magic-number]" \
     "1 call in 1 file, 1 finding" --check - < <(printf 'x = 1\r\n  MsgBox "x", 36\r\n')
