@@ -19,6 +19,10 @@
 #include <atomic>
 #include <cstdio>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #if defined(Q_OS_WIN)
 #include <fcntl.h>
 #include <io.h>
@@ -76,6 +80,23 @@ QByteArray standardInput()
     for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, stdin)) > 0;)
         input.append(chunk, qsizetype(got));
     return input;
+}
+
+// Runs each(i) for every file, on all cores: each thread takes the next file not taken, so that the
+// work is shared however the sizes fall.
+template <class Each> void forEachFile(qsizetype count, Each each)
+{
+    std::atomic<qsizetype> next = 0;
+    const auto work = [&] {
+        for (qsizetype i; (i = next.fetch_add(1)) < count;)
+            each(i);
+    };
+    QThreadPool pool;
+    const int threads = std::max(1, std::min<int>(QThread::idealThreadCount(), int(count)));
+    for (int t = 1; t < threads; ++t)
+        pool.start(work);
+    work();
+    pool.waitForDone();
 }
 
 // One file read, decoded and its calls found: the part that runs on many threads at once.
@@ -225,9 +246,11 @@ void applyRules(CheckReport &report)
                 declared.insert(name);
                 break;
             }
-    for (FileResult &file : report.files) {
-        if (!file.error.isEmpty())
-            continue;
+    std::atomic<qsizetype> findings = 0;
+    forEachFile(report.files.size(), [&](qsizetype i) {
+        FileResult &file = report.files[i];
+        if (!file.error.isEmpty() || file.calls.isEmpty())
+            return;
         RuleContext context;
         // A file in Unicode keeps its text only in ASCII, whatever the code page the editor reads in.
         context.codePage = context.decodedFrom = file.source.codePage;
@@ -240,9 +263,10 @@ void applyRules(CheckReport &report)
             if (!c.shadowed.isEmpty())
                 continue;
             c.findings = findingsOf(c.call, file.code, context);
-            report.findings += c.findings.size();
+            findings += c.findings.size();
         }
-    }
+    });
+    report.findings = findings;
 }
 
 QString location(const FileResult &file, const CallResult &c)
@@ -293,6 +317,13 @@ QString uriOf(const QString &path)
 
 CheckReport checkPaths(const CheckOptions &options)
 {
+#if defined(__GLIBC__)
+    // Each thread's heap grows through mprotect, which takes the process's memory map for itself:
+    // grown a few pages per file, the threads wait on each other's growth more than they read (a
+    // tree of 5,000 files took three times as long). Grown 64 MB at a time (address space, not
+    // memory), they do not.
+    mallopt(M_TOP_PAD, 64 << 20);
+#endif
     CheckReport report;
     const QList<FoundFile> found = filesToRead(options.paths);
     report.files.resize(found.size());
@@ -306,21 +337,11 @@ CheckReport checkPaths(const CheckOptions &options)
             readsInput = true;
         }
     }
-    // Each thread takes the next file not taken: the work is shared however the sizes fall.
-    std::atomic<qsizetype> next = 0;
-    const auto work = [&] {
-        for (qsizetype i; (i = next.fetch_add(1)) < report.files.size();) {
-            FileResult &file = report.files[i];
-            if (file.error.isEmpty())
-                readFile(file, options.codePage, file.path == u"-" ? &input : nullptr);
-        }
-    };
-    QThreadPool pool;
-    const int threads = std::max(1, std::min<int>(QThread::idealThreadCount(), int(report.files.size())));
-    for (int t = 1; t < threads; ++t)
-        pool.start(work);
-    work();
-    pool.waitForDone();
+    forEachFile(report.files.size(), [&](qsizetype i) {
+        FileResult &file = report.files[i];
+        if (file.error.isEmpty())
+            readFile(file, options.codePage, file.path == u"-" ? &input : nullptr);
+    });
     for (const FileResult &file : std::as_const(report.files))
         report.unreadable = report.unreadable || !file.error.isEmpty();
     findShadows(report, options);

@@ -191,12 +191,19 @@ void noSuchIcon(
     if (!meaning)
         return;
     const Span buttons = call.arguments[1].value_or(Span { call.offset, call.offset });
-    QStringList answerNotes;
-    for (int a = int(MessageBoxResult::Ok); a <= int(MessageBoxResult::No); ++a)
-        answerNotes << answerNote(a);
+    // The reader's notes are of two kinds: answers used as styles (the rule before this one says
+    // those) and icons added up.
+    static const QStringList answerNotes = [] {
+        QStringList notes;
+        for (int a = int(MessageBoxResult::Ok); a <= int(MessageBoxResult::No); ++a)
+            notes << answerNote(a);
+        return notes;
+    }();
     for (const QString &note : call.notes)
         if (!answerNotes.contains(note))
             out.append({ ruleId(NoSuchIcon), note, buttons });
+    if (meaning->odd.isEmpty())
+        return;
     QString written = Lexer(code).spanText(buttons.start, buttons.end);
     written = written == QString::number(*call.buttons.value) ? QString() : written + u' ';
     // vbExclamation & vbYesNoCancel is "48" & "3", 483.
