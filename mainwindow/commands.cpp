@@ -231,7 +231,7 @@ void writeChrWCommand(MainWindowState &state, DesktopServices &services, bool on
     services.storeFlag(kWriteChrWSetting, on);
 }
 
-void readCallCommand(MainWindowState &state, DesktopServices &services)
+QList<CallRow> readCallCommand(MainWindowState &state, DesktopServices &services)
 {
     const QString clipboard = services.clipboardText();
     // Read on the window's own thread, so never so much that the window would stall: a call and its
@@ -242,13 +242,35 @@ void readCallCommand(MainWindowState &state, DesktopServices &services)
                                     .arg(clipboard.size())
                                     .arg(kLongestClipboardRead),
             0);
-        return;
+        return {};
     }
-    const CallReading reading = readBack(clipboard);
-    if (!reading.error.isEmpty()) {
+    const auto source = std::make_shared<const CallSource>(CallSource { QString(), clipboard });
+    const QList<MsgBoxCall> calls = callsIn(source->code).calls;
+    if (calls.isEmpty()) {
         services.showMessageBox(
-            QStringLiteral("Tarnwell finds no MsgBox call to read on the clipboard: ") + reading.error.message + u'.',
+            QStringLiteral(
+                "Tarnwell finds no MsgBox call to read on the clipboard: there is no MsgBox call in the code."),
             0);
+        return {};
+    }
+    if (calls.size() > 1)
+        return rowsOf(source, calls);
+    readCallCommand(state, services, source->code, calls.first());
+    return {};
+}
+
+void readCallCommand(MainWindowState &state, DesktopServices &services, QStringView code, const MsgBoxCall &call)
+{
+    const CallReading reading = readBack(call);
+    if (!reading.error.isEmpty()) {
+        // The reader's words name the place where they can; where they do not, the call's place is added.
+        QString why = reading.error.message;
+        if (reading.error.offset >= 0) {
+            const QString place = where(LineIndex(code), reading.error.offset);
+            if (!why.contains(place))
+                why += QStringLiteral(" (") + place + u')';
+        }
+        services.showMessageBox(QStringLiteral("Tarnwell cannot read this MsgBox call: ") + why + u'.', 0);
         return;
     }
     if (!reading.choice) {
@@ -259,7 +281,6 @@ void readCallCommand(MainWindowState &state, DesktopServices &services)
         return;
     }
     const BoxChoice &choice = *reading.choice;
-    const MsgBoxCall &call = reading.call;
     const auto *icon = std::get_if<IconStyle>(&choice.style);
     const StyleOption option = icon ? optionFor(*icon) : optionFor(std::get<SpecialStyle>(choice.style));
     // No preview and no statement from texts the call does not give: an unknown prompt, or an

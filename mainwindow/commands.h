@@ -13,6 +13,7 @@
 // it did. A command that shows a message box waits inside showMessageBox until it is dismissed;
 // the real services first let the window render what the command has done so far.
 
+#include "mainwindow/calltable.h"
 #include "mainwindow/contact.h"
 #include "mainwindow/desktopservices.h"
 #include "mainwindow/mainwindowstate.h"
@@ -79,15 +80,19 @@ inline constexpr qsizetype kLongestClipboardRead = 1 << 20;
 // The n-th button the default (1 to 4, no further than the box shown has buttons).
 void defaultButtonCommand(MainWindowState &state, int button);
 void systemModalCommand(MainWindowState &state, bool on);
-// Reads a MsgBox call from the clipboard and sets the window to show the same box: its style
-// option selected, what it has beyond the recipe kept, every text it gives written and a title it
-// leaves out or only the running program knows emptied, as the statement writes it; a box that
-// lists its Buttons constants, what the statement keeps, leaves out or cannot know, where anything;
-// then the button set pressed, so that the preview shows the box and the statement is written. An
-// unknown prompt, or an empty one with OK alone, gets no preview and no statement: the box says
-// why, and the focus waits in the message box. With no call, or a box no recipe shows, one box
-// says why and nothing changes; so does a clipboard longer than kLongestClipboardRead.
-void readCallCommand(MainWindowState &state, DesktopServices &services);
+// Reads a MsgBox call of the code and sets the window to show the same box: its style option
+// selected, what it has beyond the recipe kept, every text it gives written and a title it leaves
+// out or only the running program knows emptied, as the statement writes it; a box that lists its
+// Buttons constants, what the statement keeps, leaves out or cannot know, where anything; then the
+// button set pressed, so that the preview shows the box and the statement is written. An unknown
+// prompt, or an empty one with OK alone, gets no preview and no statement: the box says why, and
+// the focus waits in the message box. A call that cannot be read, or a box no recipe shows, gets
+// one box that says why (and where, in the code), and nothing changes.
+void readCallCommand(MainWindowState &state, DesktopServices &services, QStringView code, const MsgBoxCall &call);
+// The same for the clipboard's one call. A clipboard of several calls is read no further: their
+// rows come back, for the list of calls to show. With no call, or a clipboard longer than
+// kLongestClipboardRead, one box says why and nothing changes.
+QList<CallRow> readCallCommand(MainWindowState &state, DesktopServices &services);
 
 // At start: the settings kept from the last run.
 void restoreSettingsCommand(MainWindowState &state, DesktopServices &services);

@@ -17,6 +17,9 @@ namespace tarnwell {
 // What a message box without a title shows in its title bar.
 inline const QString kApplicationTitle = QStringLiteral("Tarnwell " TARNWELL_VERSION);
 
+// What the user opens to read its calls.
+enum class CodeChoice { Files, Folder };
+
 // Everything the commands ask of the desktop. The program hands them the real one; tests hand
 // them a recorder.
 class DesktopServices {
@@ -39,6 +42,8 @@ public:
     // Tarnwell's own box, whose text can be selected and copied.
     virtual void showNotice(const QString &text) = 0;
     virtual void setFocus(Control control) = 0;
+    // The system's own dialog for choosing VB files, or a folder of them; nothing when the user cancels.
+    virtual QStringList chooseCode(CodeChoice what) = 0;
     virtual void endProgram() = 0;
     // Settings kept between runs. A store that cannot be read gives nothing; one that cannot be
     // written keeps nothing, and that is all.

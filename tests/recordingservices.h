@@ -48,6 +48,12 @@ public:
         if (onSetFocus)
             onSetFocus(control);
     }
+    QList<QStringList> chosen; // what each code dialog gives, in turn (nothing when empty)
+    QStringList chooseCode(CodeChoice what) override
+    {
+        calls << QStringLiteral("choose(%1)").arg(what == CodeChoice::Files ? u"files" : u"folder");
+        return chosen.isEmpty() ? QStringList() : chosen.takeFirst();
+    }
     void endProgram() override { calls << QStringLiteral("end"); }
     QString clipboardText() override
     {

@@ -141,6 +141,7 @@ private slots:
     void readCallFromClipboard();
     void extrasKeptChosenAndCleared();
     void longStatementsCopiedOnContinuedLines();
+    void severalCallsGoToTheList();
 };
 
 void TestCommands::initialState()
@@ -796,6 +797,18 @@ void TestCommands::readCallFromClipboard_data()
                u"box(Tarnwell cannot show the box of this call: the box is not known before the program runs: Buttons "
                u"is style, which is only known when the program runs.|0|<none>)"_s }
         << Fields {};
+    QTest::addRow("a call that cannot be read: where it stands, in the pasted code")
+        << statementShown << u"x = 1\r\n  MsgBox\r\n"_s
+        << QStringList { u"read clipboard"_s,
+               u"box(Tarnwell cannot read this MsgBox call: the call has no prompt, and VBA refuses MsgBox without one "
+               u"(line 2, column 3).|0|<none>)"_s }
+        << Fields {};
+    QTest::addRow("the reader's words name the place already: not twice")
+        << statementShown << u"' a\nMsgBox \"open"_s
+        << QStringList { u"read clipboard"_s,
+               u"box(Tarnwell cannot read this MsgBox call: the string that starts at line 2, column 8 has no closing "
+               u"quote.|0|<none>)"_s }
+        << Fields {};
     QTest::addRow("markup and a link stay plain text")
         << steps({}) << u"MsgBox \"<a href='file:///etc'>x</a>\", vbCritical + vbOKCancel, \"<b>t</b>\""_s
         << QStringList { u"read clipboard"_s, u"focus(CmdOkCanc)"_s, u"box(<a href='file:///etc'>x</a>|17|<b>t</b>)"_s }
@@ -919,6 +932,53 @@ void TestCommands::longStatementsCopiedOnContinuedLines()
     d.calls.clear();
     copyCommand(s, d);
     QCOMPARE(d.calls, QStringList { u"clipboard("_s + whole.chopped(1) + u")"_s });
+}
+
+void TestCommands::severalCallsGoToTheList()
+{
+    const QString clipboard = u"If MsgBox(\"Save?\", vbQuestion + vbYesNo, \"Doc\") = vbYes Then\r\n"
+                              u"    MsgBox \"Saved\", vbInformation\r\nElse: MsgBox \"x\", style\r\nEnd If\r\n"_s;
+    MainWindowState s;
+    RecordingServices d;
+    d.clipboard = clipboard;
+    const Fields before = everything(s);
+    const QList<CallRow> rows = readCallCommand(s, d);
+    // Nothing read, nothing said: the list shows them.
+    QCOMPARE(d.calls, QStringList { u"read clipboard"_s });
+    QCOMPARE(everything(s), before);
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[1].line, 2);
+    QCOMPARE(rows[1].prompt, u"Saved"_s);
+    QVERIFY(rows[1].source->file.isEmpty());
+
+    // A row chosen in the list reads as the clipboard holding that call alone reads.
+    const QString alone = u"MsgBox \"Saved\", vbInformation"_s;
+    for (int i = 0; i < 2; ++i) {
+        MainWindowState fromList, fromClipboard;
+        RecordingServices listed, pasted;
+        if (i == 1) { // over a read before, as a user goes down the list
+            readCallCommand(fromList, listed, rows[0].source->code, rows[0].call);
+            pasted.clipboard = u"x = MsgBox(\"Save?\", vbQuestion + vbYesNo, \"Doc\")"_s;
+            QVERIFY(readCallCommand(fromClipboard, pasted).isEmpty());
+        }
+        listed.calls.clear();
+        pasted.calls.clear();
+        readCallCommand(fromList, listed, rows[1].source->code, rows[1].call);
+        pasted.clipboard = alone;
+        QVERIFY(readCallCommand(fromClipboard, pasted).isEmpty());
+        QCOMPARE(everything(fromList), everything(fromClipboard));
+        QCOMPARE(QStringList { u"read clipboard"_s } + listed.calls, pasted.calls);
+        QCOMPARE(everything(fromList).value(u"TxtCodice"_s),
+            uR"(Msgbox "Saved",vbInformation + vbOKOnly + vbDefaultButton1,"")"_s);
+    }
+    // One that cannot be shown says so, and changes nothing.
+    RecordingServices third;
+    const Fields beforeThird = everything(s);
+    readCallCommand(s, third, rows[2].source->code, rows[2].call);
+    QCOMPARE(third.calls,
+        QStringList { u"box(Tarnwell cannot show the box of this call: the box is not known before the program runs: "
+                      u"Buttons is style, which is only known when the program runs.|0|<none>)"_s });
+    QCOMPARE(everything(s), beforeThird);
 }
 
 QTEST_GUILESS_MAIN(TestCommands)

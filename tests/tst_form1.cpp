@@ -1,6 +1,7 @@
 #include "messageboxwatch.h"
 #include "recordingservices.h"
 #include "testmain.h"
+#include "ui/callswindow.h"
 #include "ui/form1.h"
 #include "ui/layout.h"
 #include "ui/widgets.h"
@@ -8,13 +9,20 @@
 #include <QAccessible>
 #include <QActionGroup>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -79,6 +87,28 @@ bool withCodeMenu(const std::function<void()> &open, const std::function<void(QM
     return seen;
 }
 
+// The list of calls open now, if one is.
+CallsWindow *openList()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *list = qobject_cast<CallsWindow *>(w); list && list->isVisible())
+            return list;
+    return nullptr;
+}
+
+// What the list shows, row by row, in the columns asked for.
+QStringList listed(const QTableView *table, std::initializer_list<CallColumn> columns)
+{
+    QStringList rows;
+    for (int r = 0; r < table->model()->rowCount(); ++r) {
+        QStringList cells;
+        for (CallColumn c : columns)
+            cells << table->model()->index(r, int(c)).data().toString();
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
 QAction *itemNamed(QMenu *menu, const QString &name)
 {
     for (QAction *a : menu->actions())
@@ -117,6 +147,8 @@ private slots:
     void defaultButtonAndSystemModalFromTheMenu();
     void codeMenuOpensFromKeysAndPointer_data();
     void codeMenuOpensFromKeysAndPointer();
+    void listOfTheClipboardsCalls();
+    void listOfFilesOpenedAndDropped();
 #if !defined(Q_OS_WIN)
     void previewOverTheWindowShowsItsState();
     void focusComingBackSelectsNothing();
@@ -819,7 +851,7 @@ void TestForm1::codeMenuByName()
                 names << a->child(i)->text(QAccessible::Name);
         const QStringList all = items
             + QStringList { u"Default button"_s, u"System modal"_s, u"Select All"_s,
-                  u"Read MsgBox call from clipboard"_s };
+                  u"Read MsgBox call from clipboard"_s, u"Open VB code\u2026"_s, u"Open VB folder\u2026"_s };
         QCOMPARE(names, all);
         for (int i = 0; i < 3; ++i)
             QVERIFY(!itemNamed(menu, items[i])->isEnabled());
@@ -938,7 +970,152 @@ void TestForm1::codeMenuOpensFromKeysAndPointer()
             QTest::keyClick(code, Qt::Key_F10, Qt::ShiftModifier);
         }
     };
-    QVERIFY(withCodeMenu(open, [](QMenu *menu) { QCOMPARE(menu->actions().size(), 11); }));
+    QVERIFY(withCodeMenu(open, [](QMenu *menu) { QCOMPARE(menu->actions().size(), 13); }));
+}
+
+void TestForm1::listOfTheClipboardsCalls()
+{
+    Fixture f;
+    f.services.calls.clear();
+    f.services.clipboard = u"x = MsgBox(\"Save?\", vbQuestion + vbYesNo, \"Doc\")\r\n"
+                           u"MsgBox \"Saved\", vbInformation\r\nMsgBox \"Gone"_s;
+    QTest::keyClick(&f.window, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    CallsWindow *list = openList();
+    QVERIFY(list);
+    QCOMPARE(list->windowTitle(), u"Calls \u2014 clipboard"_s);
+    QCOMPARE(f.services.calls, QStringList { u"read clipboard"_s }); // nothing read yet
+    QTableView *table = list->findChild<QTableView *>(QLatin1StringView(CallsWindow::kTableName));
+    QVERIFY(table);
+    QVERIFY(QTest::qWaitForWindowActive(list));
+    QTRY_VERIFY(table->hasFocus());
+    QVERIFY(table->isColumnHidden(int(CallColumn::File)));
+    QStringList headers;
+    for (int c = 1; c < table->model()->columnCount(); ++c)
+        headers << table->model()->headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(headers, (QStringList { u"Line"_s, u"Prompt"_s, u"Buttons"_s, u"Title"_s, u"Findings"_s }));
+    QCOMPARE(
+        listed(table, { CallColumn::Line, CallColumn::Prompt }), (QStringList { u"1|Save?"_s, u"2|Saved"_s, u"3|"_s }));
+
+    // Sorted from the keyboard: Ctrl+3 by the prompt, again the other way round.
+    QTest::keyClick(table, Qt::Key_3, Qt::ControlModifier);
+    QCOMPARE(listed(table, { CallColumn::Line }), (QStringList { u"3"_s, u"1"_s, u"2"_s }));
+    QTest::keyClick(table, Qt::Key_3, Qt::ControlModifier);
+    QCOMPARE(listed(table, { CallColumn::Line }), (QStringList { u"2"_s, u"1"_s, u"3"_s }));
+    QCOMPARE(table->horizontalHeader()->sortIndicatorSection(), int(CallColumn::Prompt));
+
+    // Only the calls with findings: the check box by its key, and back.
+    auto *only = list->findChild<QCheckBox *>(QLatin1StringView(CallsWindow::kFilterName));
+    QVERIFY(only);
+    QTest::keyClick(list, Qt::Key_O, Qt::AltModifier);
+    QTRY_VERIFY(only->isChecked()); // a mnemonic clicks as the pointer does, a moment later
+    QCOMPARE(listed(table, { CallColumn::Line }), QStringList { u"3"_s });
+    QVERIFY(list->findChild<QLabel *>(QLatin1StringView(CallsWindow::kProgressName))
+                ->text()
+                .contains(u"1 with findings, 1 shown"_s));
+    QTest::keyClick(only, Qt::Key_Space);
+    QVERIFY(!only->isChecked());
+    QCOMPARE(table->model()->rowCount(), 3);
+
+    // Enter reads the call of the row into the main window, as Ctrl+Shift+V reads it, and the list stays.
+    table->setFocus();
+    table->setCurrentIndex(table->model()->index(0, int(CallColumn::Line)));
+    f.services.calls.clear();
+    QTest::keyClick(table, Qt::Key_Return);
+    QCOMPARE(f.services.calls, (QStringList { u"focus(CmdOk)"_s, u"box(Saved|64|)"_s }));
+    QCOMPARE(f.line(Control::TxtCodice)->text(), uR"(Msgbox "Saved",vbInformation + vbOKOnly + vbDefaultButton1,"")"_s);
+    QVERIFY(f.get<OptionButton>(Control::OptInfo)->isChecked());
+    QCOMPARE(openList(), list);
+    // The next one, a row down, and one that cannot be read: its box says why and where.
+    QTest::keyClick(table, Qt::Key_Down);
+    f.services.calls.clear();
+    QTest::keyClick(table, Qt::Key_Enter);
+    QCOMPARE(f.line(Control::Text1)->text(), u"Save?"_s);
+    QCOMPARE(f.line(Control::TxtCodice)->text(), uR"(Msgbox "Save?",vbQuestion + vbYesNo + vbDefaultButton1,"Doc")"_s);
+    QTest::keyClick(table, Qt::Key_Down);
+    f.services.calls.clear();
+    const QRect last = table->visualRect(table->model()->index(2, int(CallColumn::Prompt)));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, last.center());
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, last.center());
+    QCOMPARE(f.services.calls,
+        QStringList { u"box(Tarnwell cannot read this MsgBox call: the string that starts at line 3, column 8 has no "
+                      u"closing quote.|0|<none>)"_s });
+    QCOMPARE(f.line(Control::Text1)->text(), u"Save?"_s);
+    QCOMPARE(openList(), list);
+
+    // A clipboard of one call is read at once, with no list; Escape closes the list.
+    QTest::keyClick(table, Qt::Key_Escape);
+    QTRY_VERIFY(!openList());
+    QApplication::setActiveWindow(&f.window); // as the window manager does
+    f.services.clipboard = u"MsgBox \"One\""_s;
+    QTest::keyClick(&f.window, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(!openList());
+    QCOMPARE(f.line(Control::Text1)->text(), u"One"_s);
+}
+
+void TestForm1::listOfFilesOpenedAndDropped()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = dir.filePath(u"Project"_s);
+    const auto write = [](const QString &path, const QByteArray &bytes) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(root + u"/Module1.bas"_s, "Sub A()\r\n    MsgBox \"Hello\", vbExclamation, \"One\"\r\nEnd Sub\r\n");
+    write(root + u"/forms/Form1.frm"_s,
+        "VERSION 5.00\r\nBegin VB.Form Form1\r\nEnd\r\nPrivate Sub F()\r\n    MsgBox \"Bye\"\r\nEnd Sub\r\n");
+
+    Fixture f;
+    f.services.calls.clear();
+    f.services.chosen = { { root } };
+    QTest::keyClick(&f.window, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(f.services.calls, QStringList { u"choose(folder)"_s });
+    CallsWindow *list = openList();
+    QVERIFY(list);
+    QCOMPARE(list->windowTitle(), u"Calls \u2014 Project"_s);
+    QTableView *table = list->table();
+    QVERIFY(!table->isColumnHidden(int(CallColumn::File)));
+    QTRY_VERIFY(list->reading()->done());
+    const QString form = QDir::toNativeSeparators(u"forms/Form1.frm"_s);
+    QCOMPARE(listed(table, { CallColumn::File, CallColumn::Line, CallColumn::Prompt }),
+        (QStringList { form + u"|5|Bye"_s, u"Module1.bas|2|Hello"_s }));
+    QCOMPARE(list->findChild<QLabel *>(QLatin1StringView(CallsWindow::kProgressName))->text(),
+        u"2 files, 2 calls, 0 with findings"_s);
+    table->setCurrentIndex(table->model()->index(1, 0));
+    QTest::keyClick(table, Qt::Key_Return);
+    QCOMPARE(f.line(Control::Text3)->text(), u"One"_s);
+    QCOMPARE(
+        f.line(Control::TxtCodice)->text(), uR"(Msgbox "Hello",vbExclamation + vbOKOnly + vbDefaultButton1,"One")"_s);
+    list->close();
+    QTRY_VERIFY(!openList());
+
+    // Cancelled, the dialog opens nothing.
+    QApplication::setActiveWindow(&f.window);
+    f.services.calls.clear();
+    QTest::keyClick(&f.window, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(f.services.calls, QStringList { u"choose(files)"_s });
+    QVERIFY(!openList());
+
+    // Dropped on a text box, a file is opened, not typed in.
+    QMimeData data;
+    data.setUrls({ QUrl::fromLocalFile(root + u"/Module1.bas"_s) });
+    data.setText(root + u"/Module1.bas"_s);
+    QWidget *box = f.get(Control::Text1);
+    const QPoint at = box->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &drop);
+    QVERIFY(drop.isAccepted());
+    list = openList();
+    QVERIFY(list);
+    QCOMPARE(list->windowTitle(), u"Calls \u2014 Module1.bas"_s);
+    QVERIFY(list->table()->isColumnHidden(int(CallColumn::File)));
+    QTRY_COMPARE(listed(list->table(), { CallColumn::Line, CallColumn::Title }), QStringList { u"2|One"_s });
+    QCOMPARE(f.line(Control::Text1)->text(), u"Hello"_s);
 }
 
 TARNWELL_TEST_MAIN(TestForm1)

@@ -1,6 +1,7 @@
 #include "ui/form1.h"
 
 #include "ui/artwork.h"
+#include "ui/callswindow.h"
 #include "ui/layout.h"
 #include "ui/qtdesktopservices.h"
 #include "ui/widgets.h"
@@ -8,9 +9,12 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFrame>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QShortcut>
@@ -67,6 +71,22 @@ void setBack(QWidget *w, const QColor &colour)
 }
 
 const QKeySequence kReadCallKeys(Qt::CTRL | Qt::SHIFT | Qt::Key_V);
+const QKeySequence kOpenCodeKeys(Qt::CTRL | Qt::Key_O);
+const QKeySequence kOpenFolderKeys(Qt::CTRL | Qt::SHIFT | Qt::Key_O);
+
+// The local files and folders of a drag; none when anything else is dragged.
+QStringList droppedPaths(const QMimeData *data)
+{
+    QStringList paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl &url : data->urls()) {
+        if (!url.isLocalFile())
+            return {};
+        paths << url.toLocalFile();
+    }
+    return paths;
+}
 
 // The toolkit gives the focus back, with these reasons, to the control that had it when a box
 // or a menu closes or the window is activated again; the moves the user makes come with the others.
@@ -293,6 +313,17 @@ void Form1::bind()
     auto *readKeys = new QShortcut(kReadCallKeys, this);
     readKeys->setContext(Qt::WindowShortcut);
     connect(readKeys, &QShortcut::activated, this, &Form1::readCall);
+    for (const auto &[keys, what] :
+        { std::pair { kOpenCodeKeys, CodeChoice::Files }, std::pair { kOpenFolderKeys, CodeChoice::Folder } }) {
+        auto *open = new QShortcut(keys, this);
+        open->setContext(Qt::WindowShortcut);
+        connect(open, &QShortcut::activated, this, [this, what] { openCode(what); });
+    }
+    // Files and folders dropped anywhere on the window, the text boxes included, which would
+    // otherwise take a file's name as text.
+    setAcceptDrops(true);
+    for (Control box : { Control::Text1, Control::Text3, Control::TxtCodice })
+        control(box)->installEventFilter(this);
 }
 
 #if defined(Q_OS_WIN)
@@ -324,7 +355,53 @@ bool pasteWithCrLf(QLineEdit *box, QEvent *event)
 
 void Form1::readCall()
 {
-    run([this] { readCallCommand(m_state, *m_services); });
+    QList<CallRow> several;
+    run([this, &several] { several = readCallCommand(m_state, *m_services); });
+    if (!several.isEmpty())
+        listOfCalls(QStringLiteral("clipboard"), false)->show(several);
+}
+
+void Form1::openCode(CodeChoice what)
+{
+    if (m_running)
+        return;
+    const QStringList paths = m_services->chooseCode(what);
+    if (!paths.isEmpty())
+        openPaths(paths);
+}
+
+void Form1::openPaths(const QStringList &paths)
+{
+    listOfCalls(listName(paths), listShowsFiles(paths))->showFiles(paths);
+}
+
+CallsWindow *Form1::listOfCalls(const QString &name, bool showsFiles)
+{
+    auto *list = new CallsWindow(name, showsFiles, this);
+    connect(list, &CallsWindow::callChosen, this, [this, list](const CallRow &row) {
+        run([this, &row] { readCallCommand(m_state, *m_services, row.source->code, row.call); });
+        // Back to the list for the next call, the main window showing what this one read.
+        if (list->isVisible()) {
+            list->raise();
+            list->activateWindow();
+        }
+    });
+    return list;
+}
+
+void Form1::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedPaths(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void Form1::dropEvent(QDropEvent *event)
+{
+    const QStringList paths = droppedPaths(event->mimeData());
+    if (paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    openPaths(paths);
 }
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)
@@ -334,6 +411,14 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
         && pasteWithCrLf(static_cast<QLineEdit *>(watched), event))
         return true;
 #endif
+    if ((event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop)
+        && !droppedPaths(static_cast<QDropEvent *>(event)->mimeData()).isEmpty()) {
+        auto *drop = static_cast<QDropEvent *>(event);
+        drop->acceptProposedAction();
+        if (event->type() == QEvent::Drop)
+            openPaths(droppedPaths(drop->mimeData()));
+        return true;
+    }
     if (event->type() == QEvent::KeyPress && watched == control(Control::TxtCodice)) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier) {
@@ -391,6 +476,12 @@ void Form1::showCodeMenu(const QPoint &at)
     QAction *read = menu.addAction(QStringLiteral("Read MsgBox call from clipboard"));
     read->setShortcut(kReadCallKeys);
     connect(read, &QAction::triggered, this, &Form1::readCall);
+    QAction *openFiles = menu.addAction(QStringLiteral("Open VB code\u2026"));
+    openFiles->setShortcut(kOpenCodeKeys);
+    connect(openFiles, &QAction::triggered, this, [this] { openCode(CodeChoice::Files); });
+    QAction *openFolder = menu.addAction(QStringLiteral("Open VB folder\u2026"));
+    openFolder->setShortcut(kOpenFolderKeys);
+    connect(openFolder, &QAction::triggered, this, [this] { openCode(CodeChoice::Folder); });
     menu.exec(code->mapToGlobal(at));
 }
 

@@ -36,6 +36,8 @@ public:
     void render();
     // The code box's menu as it is shown now, while it is open (for tests and assistive technology).
     static constexpr const char *kCodeMenuName = "TxtCodiceMenu";
+    // Opens the list of the calls of these files and folders, as dropping them on the window does.
+    void openPaths(const QStringList &paths);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -50,6 +52,10 @@ private:
     void stepStyleOption(StyleOption from, bool forward);
     void showCodeMenu(const QPoint &at);
     void readCall(); // from the code box's menu and from its keys anywhere in the window
+    void openCode(CodeChoice what);
+    class CallsWindow *listOfCalls(const QString &name, bool showsFiles);
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     MainWindowState m_state;

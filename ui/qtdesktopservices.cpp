@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QProcess>
@@ -302,6 +303,20 @@ void QtDesktopServices::setFocus(Control control)
         m_beforeBox();
     if (QWidget *widget = m_findControl(control))
         widget->setFocus(Qt::OtherFocusReason);
+}
+
+QStringList QtDesktopServices::chooseCode(CodeChoice what)
+{
+    if (m_beforeBox)
+        m_beforeBox();
+    // The system's dialog where there is one (Windows' own on Windows); the toolkit's elsewhere.
+    if (what == CodeChoice::Folder) {
+        const QString folder = QFileDialog::getExistingDirectory(m_owner, QStringLiteral("Open VB folder"));
+        return folder.isEmpty() ? QStringList() : QStringList { folder };
+    }
+    return QFileDialog::getOpenFileNames(m_owner, QStringLiteral("Open VB code"), QString(),
+        QStringLiteral("VB code (*.bas *.cls *.frm *.ctl *.dob *.dsr *.pag *.vba *.vbs *.wsf *.hta *.vb);;"
+                       "All files (*)"));
 }
 
 void QtDesktopServices::endProgram()

@@ -34,6 +34,7 @@ public:
     void runCommand(const QString &program, const QStringList &arguments, std::function<void()> noTaker) override;
     void showNotice(const QString &text) override;
     void setFocus(Control control) override;
+    QStringList chooseCode(CodeChoice what) override;
     void endProgram() override;
     std::optional<bool> storedFlag(const QString &key) override;
     void storeFlag(const QString &key, bool value) override;

@@ -1,0 +1,219 @@
+#include "mainwindow/calltable.h"
+
+#include "reader/meaning.h"
+#include "source/sourcefile.h"
+
+#include <QCollator>
+#include <QFile>
+#include <QFileInfo>
+
+namespace tarnwell {
+namespace {
+
+// A cell is one line: the line breaks of a prompt show as the symbol for them, a tab as a blank.
+QString oneLine(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\u21b5"));
+    text.replace(u'\n', u'\u21b5');
+    text.replace(u'\r', u'\u21b5');
+    text.replace(u'\t', u' ');
+    return text;
+}
+
+QString inWords(const ReadValue<QString> &value) { return value.value ? oneLine(*value.value) : value.unknown; }
+
+QString buttonsInWords(const MsgBoxCall &call)
+{
+    if (!call.buttons.value)
+        return call.buttons.unknown;
+    const ButtonsMeaning meaning = meaningOf(*call.buttons.value);
+    QStringList said { meaning.parts.join(QStringLiteral(" + ")) };
+    said << meaning.odd;
+    said.removeAll(QString());
+    return said.join(QStringLiteral("; "));
+}
+
+// The findings of a call in words. The rules of --check give them where the program has them; a
+// call the reader cannot read is one already.
+QStringList findingsOf(const MsgBoxCall &call)
+{
+    if (!call.error.isEmpty())
+        return { QStringLiteral("the call cannot be read: ") + call.error.message };
+    return {};
+}
+
+} // namespace
+
+QList<CallRow> rowsOf(const std::shared_ptr<const CallSource> &source, const QList<MsgBoxCall> &calls)
+{
+    QList<CallRow> rows;
+    rows.reserve(calls.size());
+    const LineIndex lines(source->code);
+    for (const MsgBoxCall &call : calls) {
+        CallRow row;
+        row.source = source;
+        row.call = call;
+        const LineColumn at = lines.at(call.offset);
+        row.line = at.line;
+        row.column = at.column;
+        if (call.error.isEmpty()) {
+            row.prompt = inWords(call.prompt);
+            row.buttons = buttonsInWords(call);
+            row.title = call.titleGiven ? inWords(call.title) : QStringLiteral("(none: the application's name)");
+        }
+        row.findings = findingsOf(call);
+        rows.append(row);
+    }
+    return rows;
+}
+
+QList<CallRow> unreadableRow(const QString &shownAs, const QString &why)
+{
+    CallRow row;
+    row.source = std::make_shared<const CallSource>(CallSource { shownAs, QString() });
+    row.call.error = { -1, shownAs + QStringLiteral(" cannot be read: ") + why };
+    row.findings << QStringLiteral("cannot be read: ") + why;
+    return { row };
+}
+
+QList<CallRow> rowsOfFile(const QString &path, const QString &shownAs, std::optional<int> codePage)
+{
+    const auto unreadable = [&](const QString &why) { return unreadableRow(shownAs, why); };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return unreadable(file.errorString());
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return unreadable(file.errorString());
+    const SourceText text = decodeSource(std::move(bytes), codePage);
+    if (!text.error.isEmpty())
+        return unreadable(text.error);
+    auto source = std::make_shared<CallSource>();
+    source->file = shownAs;
+    source->code = codeOf(text.text, sourceKindFor(QFileInfo(path).fileName()));
+    const QList<MsgBoxCall> calls = callsIn(source->code).calls;
+    return rowsOf(source, calls);
+}
+
+QString columnName(CallColumn column)
+{
+    switch (column) {
+    case CallColumn::File: return QStringLiteral("File");
+    case CallColumn::Line: return QStringLiteral("Line");
+    case CallColumn::Prompt: return QStringLiteral("Prompt");
+    case CallColumn::Buttons: return QStringLiteral("Buttons");
+    case CallColumn::Title: return QStringLiteral("Title");
+    case CallColumn::Findings: return QStringLiteral("Findings");
+    }
+    Q_UNREACHABLE();
+}
+
+int CallTableModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+
+int CallTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(std::size(kCallColumns));
+}
+
+QVariant CallTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const CallRow &r = m_rows.at(index.row());
+    const CallColumn column = kCallColumns[index.column()];
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+        return {};
+    switch (column) {
+    case CallColumn::File: return r.source->file;
+    case CallColumn::Line: return r.line > 0 ? QVariant(r.line) : QVariant(QString());
+    case CallColumn::Prompt: return r.prompt;
+    case CallColumn::Buttons: return r.buttons;
+    case CallColumn::Title: return r.title;
+    case CallColumn::Findings: return r.findings.join(QStringLiteral("; "));
+    }
+    return {};
+}
+
+QVariant CallTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal)
+        return section >= 0 && section < int(std::size(kCallColumns)) ? columnName(kCallColumns[section]) : QVariant();
+    // A row is named by where its call stands, as a screen reader says it before the cells.
+    if (section < 0 || section >= m_rows.size())
+        return {};
+    const CallRow &r = m_rows.at(section);
+    const QString line = r.line > 0 ? QStringLiteral("line %1").arg(r.line) : QString();
+    return r.source->file.isEmpty() ? line
+        : line.isEmpty()            ? r.source->file
+                                    : r.source->file + QStringLiteral(", ") + line;
+}
+
+void CallTableModel::append(const QList<CallRow> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + rows.size() - 1));
+    m_rows.append(rows);
+    for (const CallRow &r : rows)
+        if (!r.findings.isEmpty())
+            ++m_withFindings;
+    endInsertRows();
+}
+
+CallFilter::CallFilter(QObject *parent)
+    : QSortFilterProxyModel(parent)
+{
+    setDynamicSortFilter(true);
+}
+
+void CallFilter::setOnlyWithFindings(bool on)
+{
+    if (on == m_onlyWithFindings)
+        return;
+    m_onlyWithFindings = on;
+    invalidateFilter();
+}
+
+bool CallFilter::filterAcceptsRow(int sourceRow, const QModelIndex &) const
+{
+    if (!m_onlyWithFindings)
+        return true;
+    const auto *model = static_cast<const CallTableModel *>(sourceModel());
+    return !model->row(sourceRow).findings.isEmpty();
+}
+
+bool CallFilter::lessThan(const QModelIndex &left, const QModelIndex &right) const
+{
+    const auto *model = static_cast<const CallTableModel *>(sourceModel());
+    const CallRow &a = model->row(left.row());
+    const CallRow &b = model->row(right.row());
+    const CallColumn column = kCallColumns[left.column()];
+    // Texts as a person orders them (Ä beside A, 10 after 9); ties by where the calls stand, so that
+    // the order never depends on which file was read first.
+    static thread_local const QCollator collator = [] {
+        // The C locale's collator orders by code points alone, numbers and case included.
+        const QLocale locale
+            = QLocale().language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : QLocale();
+        QCollator c(locale);
+        c.setNumericMode(true);
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    if (column != CallColumn::File && column != CallColumn::Line) {
+        const int byText = collator.compare(
+            model->data(left, Qt::DisplayRole).toString(), model->data(right, Qt::DisplayRole).toString());
+        if (byText != 0)
+            return byText < 0;
+    }
+    if (column == CallColumn::Line && a.line != b.line)
+        return a.line < b.line;
+    if (const int byFile = collator.compare(a.source->file, b.source->file); byFile != 0)
+        return byFile < 0;
+    if (a.line != b.line)
+        return a.line < b.line;
+    return a.column < b.column;
+}
+
+} // namespace tarnwell

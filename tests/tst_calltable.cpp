@@ -1,0 +1,214 @@
+#include "mainwindow/calltable.h"
+#include "mainwindow/filecalls.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tarnwell;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::shared_ptr<const CallSource> sourceOf(const QString &file, const QString &code)
+{
+    return std::make_shared<const CallSource>(CallSource { file, code });
+}
+
+// What a view shows, row by row: the cells of the columns asked for, joined by |.
+QStringList shown(const QAbstractItemModel &model, std::initializer_list<CallColumn> columns)
+{
+    QStringList rows;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        QStringList cells;
+        for (CallColumn c : columns)
+            cells << model.index(r, int(c)).data().toString();
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+class TestCallTable : public QObject {
+    Q_OBJECT
+private slots:
+    void rowsInWords_data();
+    void rowsInWords();
+    void modelNamesItsColumnsAndRows();
+    void sortsByAnyColumnAndFilters();
+    void filesReadAsTheCheckReadsThem();
+    void filesComeInOffTheThread();
+};
+
+void TestCallTable::rowsInWords_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QStringList>("row"); // line|column|prompt|buttons|title|findings
+    QTest::addRow("every part known")
+        << u"x = 1\r\n  If MsgBox(\"Save?\", vbQuestion + vbYesNo + vbDefaultButton2, \"Doc\") = vbYes Then"_s
+        << QStringList { u"2"_s, u"6"_s, u"Save?"_s, u"vbQuestion + vbYesNo + vbDefaultButton2 + vbApplicationModal"_s,
+               u"Doc"_s, u""_s };
+    QTest::addRow("line breaks and tabs of a prompt show on one line")
+        << u"MsgBox \"a\" & vbCrLf & \"b\" & vbLf & \"c\" & vbTab & \"d\""_s
+        << QStringList { u"1"_s, u"1"_s, u"a\u21b5b\u21b5c d"_s, u"vbOKOnly + vbDefaultButton1 + vbApplicationModal"_s,
+               u"(none: the application's name)"_s, u""_s };
+    QTest::addRow("what only the running program knows, in words")
+        << u"MsgBox Err.Description, style, App.Title"_s
+        << QStringList { u"1"_s, u"1"_s, u"the prompt is Err.Description, which is only known when the program runs"_s,
+               u"Buttons is style, which is only known when the program runs"_s,
+               u"the title is App.Title, which is only known when the program runs"_s, u""_s };
+    QTest::addRow("a value no constant names")
+        << u"MsgBox \"x\", 7"_s
+        << QStringList { u"1"_s, u"1"_s, u"x"_s,
+               u"vbDefaultButton1 + vbApplicationModal; the button-set value 7 is above 5, and VBA names no such set"_s,
+               u"(none: the application's name)"_s, u""_s };
+    QTest::addRow("a call that cannot be read is a finding")
+        << u"' first\nMsgBox \"open"_s
+        << QStringList { u"2"_s, u"1"_s, u""_s, u""_s, u""_s,
+               u"the call cannot be read: the string that starts at line 2, column 8 has no closing quote"_s };
+}
+
+void TestCallTable::rowsInWords()
+{
+    QFETCH(QString, code);
+    QFETCH(QStringList, row);
+    const QList<CallRow> rows = rowsOf(sourceOf(QString(), code), callsIn(code).calls);
+    QCOMPARE(rows.size(), 1);
+    const CallRow &r = rows.first();
+    QCOMPARE((QStringList { QString::number(r.line), QString::number(r.column), r.prompt, r.buttons, r.title,
+                 r.findings.join(u"; "_s) }),
+        row);
+}
+
+void TestCallTable::modelNamesItsColumnsAndRows()
+{
+    CallTableModel model;
+    const QString code = u"MsgBox \"a\"\nMsgBox \"b\""_s;
+    model.append(rowsOf(sourceOf(u"sub/Module1.bas"_s, code), callsIn(code).calls));
+    model.append(rowsOf(sourceOf(QString(), code), callsIn(code).calls.mid(1)));
+    QStringList headers;
+    for (int c = 0; c < model.columnCount(); ++c)
+        headers << model.headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(headers, (QStringList { u"File"_s, u"Line"_s, u"Prompt"_s, u"Buttons"_s, u"Title"_s, u"Findings"_s }));
+    // The names a screen reader gives the rows: where each call stands.
+    QCOMPARE(model.headerData(0, Qt::Vertical).toString(), u"sub/Module1.bas, line 1"_s);
+    QCOMPARE(model.headerData(2, Qt::Vertical).toString(), u"line 2"_s);
+    QCOMPARE(shown(model, { CallColumn::File, CallColumn::Line, CallColumn::Prompt }),
+        (QStringList { u"sub/Module1.bas|1|a"_s, u"sub/Module1.bas|2|b"_s, u"|2|b"_s }));
+}
+
+void TestCallTable::sortsByAnyColumnAndFilters()
+{
+    CallTableModel model;
+    const QString first = u"MsgBox \"b\", vbYesNo\nMsgBox \"A\", vbCritical\nMsgBox \"open\n"_s;
+    const QString second = u"\n\nMsgBox \"a\", vbYesNo, \"t\"\nMsgBox \"10\"\nMsgBox \"9\""_s;
+    model.append(rowsOf(sourceOf(u"b.bas"_s, first), callsIn(first).calls));
+    model.append(rowsOf(sourceOf(u"a.bas"_s, second), callsIn(second).calls));
+    CallFilter filter;
+    filter.setSourceModel(&model);
+    const auto sorted = [&](CallColumn c, Qt::SortOrder order = Qt::AscendingOrder) {
+        filter.sort(int(c), order);
+        return shown(filter, { CallColumn::File, CallColumn::Line });
+    };
+    QCOMPARE(sorted(CallColumn::File),
+        (QStringList { u"a.bas|3"_s, u"a.bas|4"_s, u"a.bas|5"_s, u"b.bas|1"_s, u"b.bas|2"_s, u"b.bas|3"_s }));
+    QCOMPARE(sorted(CallColumn::File, Qt::DescendingOrder),
+        (QStringList { u"b.bas|3"_s, u"b.bas|2"_s, u"b.bas|1"_s, u"a.bas|5"_s, u"a.bas|4"_s, u"a.bas|3"_s }));
+    // Lines as numbers, the same line in two files by the file.
+    QCOMPARE(sorted(CallColumn::Line),
+        (QStringList { u"b.bas|1"_s, u"b.bas|2"_s, u"a.bas|3"_s, u"b.bas|3"_s, u"a.bas|4"_s, u"a.bas|5"_s }));
+    // Texts as a person orders them: case aside, numbers by value; an empty cell first; ties by place.
+    QCOMPARE(sorted(CallColumn::Prompt),
+        (QStringList { u"b.bas|3"_s, u"a.bas|5"_s, u"a.bas|4"_s, u"a.bas|3"_s, u"b.bas|2"_s, u"b.bas|1"_s }));
+    QCOMPARE(sorted(CallColumn::Buttons).first(), u"b.bas|3"_s);
+    QCOMPARE(sorted(CallColumn::Buttons).mid(4), (QStringList { u"a.bas|3"_s, u"b.bas|1"_s }));
+
+    filter.setOnlyWithFindings(true);
+    QCOMPARE(shown(filter, { CallColumn::File, CallColumn::Line }), QStringList { u"b.bas|3"_s });
+    QCOMPARE(model.withFindings(), 1);
+    // Rows that come in later pass through the filter too.
+    const QString third = u"MsgBox \"x\", , , , 1, 2\nMsgBox \"fine\""_s;
+    model.append(rowsOf(sourceOf(u"c.bas"_s, third), callsIn(third).calls));
+    QCOMPARE(shown(filter, { CallColumn::File, CallColumn::Line }), (QStringList { u"b.bas|3"_s, u"c.bas|1"_s }));
+    filter.setOnlyWithFindings(false);
+    QCOMPARE(filter.rowCount(), 8);
+}
+
+void TestCallTable::filesReadAsTheCheckReadsThem()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // A form: its designer block holds a caption that reads like a call, and is no code.
+    write(dir.filePath(u"Form1.frm"_s),
+        "VERSION 5.00\r\nBegin VB.Form Form1\r\n   Caption = \"MsgBox \"\"no\"\"\"\r\nEnd\r\n"
+        "Attribute VB_Name = \"Form1\"\r\nPrivate Sub Form_Load()\r\n    MsgBox \"yes\"\r\nEnd Sub\r\n");
+    // Windows-1252, as an Italian VB6 saves it.
+    write(dir.filePath(u"it.bas"_s),
+        "Sub Main()\r\n    MsgBox \"Perch\xe9 non \xe8 gi\xe0 finito? La citt\xe0 \xe8 chiusa.\", vbExclamation\r\nEnd "
+        "Sub\r\n");
+    const QList<CallRow> form = rowsOfFile(dir.filePath(u"Form1.frm"_s), u"Form1.frm"_s);
+    QCOMPARE(form.size(), 1);
+    QCOMPARE(form.first().line, 7);
+    QCOMPARE(form.first().prompt, u"yes"_s);
+    const QList<CallRow> italian = rowsOfFile(dir.filePath(u"it.bas"_s), u"it.bas"_s);
+    QCOMPARE(italian.size(), 1);
+    QCOMPARE(italian.first().prompt, u"Perché non è già finito? La città è chiusa."_s);
+    const QList<CallRow> missing = rowsOfFile(dir.filePath(u"gone.bas"_s), u"gone.bas"_s);
+    QCOMPARE(missing.size(), 1);
+    QVERIFY(missing.first().findings.first().startsWith(u"cannot be read: "_s));
+    QVERIFY(missing.first().call.error.message.startsWith(u"gone.bas cannot be read: "_s));
+}
+
+void TestCallTable::filesComeInOffTheThread()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = dir.filePath(u"Project"_s);
+    constexpr int files = 40;
+    for (int i = 0; i < files; ++i)
+        write(root + u"/sub%1/Module%2.bas"_s.arg(i % 3).arg(i), "MsgBox \"a\"\r\nMsgBox \"b\"\r\n");
+    write(root + u"/notes.txt"_s, "MsgBox \"not a VB file\"");
+
+    QCOMPARE(listName({ root }), u"Project"_s);
+    QVERIFY(listShowsFiles({ root }));
+    QVERIFY(!listShowsFiles({ root + u"/sub0/Module0.bas"_s }));
+    QCOMPARE(listName({ root + u"/sub0/Module0.bas"_s, root }), u"Module0.bas and 1 more"_s);
+
+    FileCalls reading;
+    QList<CallRow> rows;
+    connect(&reading, &FileCalls::rowsRead, this, [&](const QList<CallRow> &more) { rows << more; });
+    QSignalSpy finished(&reading, &FileCalls::finished);
+    reading.start({ root });
+    QVERIFY(rows.isEmpty()); // nothing is read on this thread
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(reading.filesFound(), files);
+    QCOMPARE(reading.filesRead(), files);
+    QCOMPARE(rows.size(), 2 * files);
+    QSet<QString> names;
+    for (const CallRow &r : std::as_const(rows))
+        names.insert(r.source->file);
+    QCOMPARE(names.size(), files);
+    QVERIFY(names.contains(QDir::toNativeSeparators(u"sub1/Module4.bas"_s)));
+
+    // A folder of no VB file ends at once, with nothing.
+    FileCalls none;
+    QSignalSpy noneFinished(&none, &FileCalls::finished);
+    none.start({ dir.filePath(u"empty"_s) });
+    QVERIFY(noneFinished.wait(10000));
+    QCOMPARE(none.filesRead(), none.filesFound());
+}
+
+QTEST_GUILESS_MAIN(TestCallTable)
+#include "tst_calltable.moc"
