@@ -162,8 +162,9 @@ void CallTableModel::append(const QList<CallRow> &rows)
     endInsertRows();
 }
 
-CallFilter::CallFilter(QObject *parent)
+CallFilter::CallFilter(bool showsFiles, QObject *parent)
     : QSortFilterProxyModel(parent)
+    , m_showsFiles(showsFiles)
 {
     setDynamicSortFilter(true);
 }
@@ -174,6 +175,18 @@ void CallFilter::setOnlyWithFindings(bool on)
         return;
     m_onlyWithFindings = on;
     invalidateFilter();
+}
+
+int CallFilter::columnOf(CallColumn column) const
+{
+    if (m_showsFiles)
+        return int(column);
+    return column == CallColumn::File ? -1 : int(column) - 1;
+}
+
+bool CallFilter::filterAcceptsColumn(int sourceColumn, const QModelIndex &) const
+{
+    return m_showsFiles || kCallColumns[sourceColumn] != CallColumn::File;
 }
 
 bool CallFilter::filterAcceptsRow(int sourceRow, const QModelIndex &) const

@@ -68,19 +68,25 @@ private:
     qsizetype m_withFindings = 0;
 };
 
-// The model sorted by any column and, when asked, filtered to the calls with findings.
+// The model sorted by any column and, when asked, filtered to the calls with findings. Calls of
+// one piece of code (the clipboard's, one file's) leave the File column out altogether, so that
+// neither the eye nor a screen reader meets a column that says nothing.
 class CallFilter : public QSortFilterProxyModel {
     Q_OBJECT
 public:
-    explicit CallFilter(QObject *parent = nullptr);
+    explicit CallFilter(bool showsFiles, QObject *parent = nullptr);
     void setOnlyWithFindings(bool on);
     bool onlyWithFindings() const { return m_onlyWithFindings; }
+    // The column of this model that shows the column; -1 for the File column left out.
+    int columnOf(CallColumn column) const;
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+    bool filterAcceptsColumn(int sourceColumn, const QModelIndex &sourceParent) const override;
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
 
 private:
+    bool m_showsFiles;
     bool m_onlyWithFindings = false;
 };
 

@@ -20,11 +20,12 @@ std::shared_ptr<const CallSource> sourceOf(const QString &file, const QString &c
 // What a view shows, row by row: the cells of the columns asked for, joined by |.
 QStringList shown(const QAbstractItemModel &model, std::initializer_list<CallColumn> columns)
 {
+    const auto *filter = qobject_cast<const CallFilter *>(&model);
     QStringList rows;
     for (int r = 0; r < model.rowCount(); ++r) {
         QStringList cells;
         for (CallColumn c : columns)
-            cells << model.index(r, int(c)).data().toString();
+            cells << model.index(r, filter ? filter->columnOf(c) : int(c)).data().toString();
         rows << cells.join(u'|');
     }
     return rows;
@@ -115,7 +116,7 @@ void TestCallTable::sortsByAnyColumnAndFilters()
     const QString second = u"\n\nMsgBox \"a\", vbYesNo, \"t\"\nMsgBox \"10\"\nMsgBox \"9\""_s;
     model.append(rowsOf(sourceOf(u"b.bas"_s, first), callsIn(first).calls));
     model.append(rowsOf(sourceOf(u"a.bas"_s, second), callsIn(second).calls));
-    CallFilter filter;
+    CallFilter filter(true);
     filter.setSourceModel(&model);
     const auto sorted = [&](CallColumn c, Qt::SortOrder order = Qt::AscendingOrder) {
         filter.sort(int(c), order);
@@ -143,6 +144,15 @@ void TestCallTable::sortsByAnyColumnAndFilters()
     QCOMPARE(shown(filter, { CallColumn::File, CallColumn::Line }), (QStringList { u"b.bas|3"_s, u"c.bas|1"_s }));
     filter.setOnlyWithFindings(false);
     QCOMPARE(filter.rowCount(), 8);
+
+    // Without files, no File column: the rest move up one.
+    CallFilter oneCode(false);
+    oneCode.setSourceModel(&model);
+    QCOMPARE(oneCode.columnCount(), 5);
+    QCOMPARE(oneCode.headerData(0, Qt::Horizontal).toString(), u"Line"_s);
+    QCOMPARE(oneCode.columnOf(CallColumn::File), -1);
+    oneCode.sort(oneCode.columnOf(CallColumn::Title));
+    QCOMPARE(shown(oneCode, { CallColumn::Title }).last(), u"t"_s);
 }
 
 void TestCallTable::filesReadAsTheCheckReadsThem()

@@ -99,11 +99,12 @@ CallsWindow *openList()
 // What the list shows, row by row, in the columns asked for.
 QStringList listed(const QTableView *table, std::initializer_list<CallColumn> columns)
 {
+    const auto *filter = qobject_cast<const CallFilter *>(table->model());
     QStringList rows;
     for (int r = 0; r < table->model()->rowCount(); ++r) {
         QStringList cells;
         for (CallColumn c : columns)
-            cells << table->model()->index(r, int(c)).data().toString();
+            cells << table->model()->index(r, filter->columnOf(c)).data().toString();
         rows << cells.join(u'|');
     }
     return rows;
@@ -988,20 +989,19 @@ void TestForm1::listOfTheClipboardsCalls()
     QVERIFY(table);
     QVERIFY(QTest::qWaitForWindowActive(list));
     QTRY_VERIFY(table->hasFocus());
-    QVERIFY(table->isColumnHidden(int(CallColumn::File)));
-    QStringList headers;
-    for (int c = 1; c < table->model()->columnCount(); ++c)
+    QStringList headers; // no File column for the one code of the clipboard
+    for (int c = 0; c < table->model()->columnCount(); ++c)
         headers << table->model()->headerData(c, Qt::Horizontal).toString();
     QCOMPARE(headers, (QStringList { u"Line"_s, u"Prompt"_s, u"Buttons"_s, u"Title"_s, u"Findings"_s }));
     QCOMPARE(
         listed(table, { CallColumn::Line, CallColumn::Prompt }), (QStringList { u"1|Save?"_s, u"2|Saved"_s, u"3|"_s }));
 
-    // Sorted from the keyboard: Ctrl+3 by the prompt, again the other way round.
-    QTest::keyClick(table, Qt::Key_3, Qt::ControlModifier);
+    // Sorted from the keyboard: Ctrl+2 by the prompt, the second column, again the other way round.
+    QTest::keyClick(table, Qt::Key_2, Qt::ControlModifier);
     QCOMPARE(listed(table, { CallColumn::Line }), (QStringList { u"3"_s, u"1"_s, u"2"_s }));
-    QTest::keyClick(table, Qt::Key_3, Qt::ControlModifier);
+    QTest::keyClick(table, Qt::Key_2, Qt::ControlModifier);
     QCOMPARE(listed(table, { CallColumn::Line }), (QStringList { u"2"_s, u"1"_s, u"3"_s }));
-    QCOMPARE(table->horizontalHeader()->sortIndicatorSection(), int(CallColumn::Prompt));
+    QCOMPARE(table->horizontalHeader()->sortIndicatorSection(), 1);
 
     // Only the calls with findings: the check box by its key, and back.
     auto *only = list->findChild<QCheckBox *>(QLatin1StringView(CallsWindow::kFilterName));
@@ -1018,7 +1018,7 @@ void TestForm1::listOfTheClipboardsCalls()
 
     // Enter reads the call of the row into the main window, as Ctrl+Shift+V reads it, and the list stays.
     table->setFocus();
-    table->setCurrentIndex(table->model()->index(0, int(CallColumn::Line)));
+    table->setCurrentIndex(table->model()->index(0, 0));
     f.services.calls.clear();
     QTest::keyClick(table, Qt::Key_Return);
     QCOMPARE(f.services.calls, (QStringList { u"focus(CmdOk)"_s, u"box(Saved|64|)"_s }));
@@ -1033,7 +1033,7 @@ void TestForm1::listOfTheClipboardsCalls()
     QCOMPARE(f.line(Control::TxtCodice)->text(), uR"(Msgbox "Save?",vbQuestion + vbYesNo + vbDefaultButton1,"Doc")"_s);
     QTest::keyClick(table, Qt::Key_Down);
     f.services.calls.clear();
-    const QRect last = table->visualRect(table->model()->index(2, int(CallColumn::Prompt)));
+    const QRect last = table->visualRect(table->model()->index(2, 1));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, last.center());
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, last.center());
     QCOMPARE(f.services.calls,
@@ -1076,7 +1076,7 @@ void TestForm1::listOfFilesOpenedAndDropped()
     QVERIFY(list);
     QCOMPARE(list->windowTitle(), u"Calls \u2014 Project"_s);
     QTableView *table = list->table();
-    QVERIFY(!table->isColumnHidden(int(CallColumn::File)));
+    QCOMPARE(table->model()->headerData(0, Qt::Horizontal).toString(), u"File"_s);
     QTRY_VERIFY(list->reading()->done());
     const QString form = QDir::toNativeSeparators(u"forms/Form1.frm"_s);
     QCOMPARE(listed(table, { CallColumn::File, CallColumn::Line, CallColumn::Prompt }),
@@ -1113,7 +1113,7 @@ void TestForm1::listOfFilesOpenedAndDropped()
     list = openList();
     QVERIFY(list);
     QCOMPARE(list->windowTitle(), u"Calls \u2014 Module1.bas"_s);
-    QVERIFY(list->table()->isColumnHidden(int(CallColumn::File)));
+    QCOMPARE(list->table()->model()->columnCount(), 5);
     QTRY_COMPARE(listed(list->table(), { CallColumn::Line, CallColumn::Title }), QStringList { u"2|One"_s });
     QCOMPARE(f.line(Control::Text1)->text(), u"Hello"_s);
 }

@@ -29,7 +29,7 @@ QString counted(qsizetype n, const char *one, const char *many)
 CallsWindow::CallsWindow(const QString &name, bool showsFiles, QWidget *owner)
     : QWidget(owner, Qt::Window)
     , m_model(new CallTableModel(this))
-    , m_filter(new CallFilter(this))
+    , m_filter(new CallFilter(showsFiles, this))
     , m_table(new QTableView(this))
     , m_onlyWithFindings(new QCheckBox(QStringLiteral("&Only calls with findings"), this))
     , m_progress(new QLabel(this))
@@ -42,7 +42,7 @@ CallsWindow::CallsWindow(const QString &name, bool showsFiles, QWidget *owner)
     m_table->setObjectName(QLatin1StringView(kTableName));
     m_table->setAccessibleName(QStringLiteral("Calls"));
     m_table->setAccessibleDescription(
-        QStringLiteral("Enter reads the call into the main window; Ctrl+1 to Ctrl+6 sort by a column"));
+        QStringLiteral("Enter reads the call into the main window; Ctrl and a column's number sort by it"));
     m_table->setModel(m_filter);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -50,16 +50,16 @@ CallsWindow::CallsWindow(const QString &name, bool showsFiles, QWidget *owner)
     m_table->setTabKeyNavigation(false); // Tab leaves the table for the check box, as in any dialog
     m_table->setWordWrap(false);
     m_table->setSortingEnabled(true);
-    m_table->sortByColumn(int(showsFiles ? CallColumn::File : CallColumn::Line), Qt::AscendingOrder);
+    m_table->sortByColumn(m_filter->columnOf(showsFiles ? CallColumn::File : CallColumn::Line), Qt::AscendingOrder);
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->horizontalHeader()->setHighlightSections(false);
-    m_table->setColumnHidden(int(CallColumn::File), !showsFiles);
     const int character = m_table->fontMetrics().averageCharWidth();
-    const int widths[] = { 24, 6, 36, 36, 18, 40 };
+    const int widths[] = { 22, 6, 34, 46, 20, 40 };
     for (CallColumn c : kCallColumns)
-        m_table->setColumnWidth(int(c), widths[int(c)] * character);
+        if (m_filter->columnOf(c) >= 0)
+            m_table->setColumnWidth(m_filter->columnOf(c), widths[int(c)] * character);
 
     // Sorting from the keyboard: Ctrl and the column's number, again for the other way round; the
     // same items in the table's menu (the Menu key or Shift+F10), where a user finds them.
@@ -70,12 +70,13 @@ CallsWindow::CallsWindow(const QString &name, bool showsFiles, QWidget *owner)
     connect(read, &QAction::triggered, this, &CallsWindow::chooseCurrent);
     m_table->addAction(read);
     for (CallColumn c : kCallColumns) {
-        if (c == CallColumn::File && !showsFiles)
+        const int column = m_filter->columnOf(c);
+        if (column < 0)
             continue;
         auto *sort = new QAction(QStringLiteral("Sort by ") + columnName(c), m_table);
-        sort->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + int(c))));
+        sort->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + column)));
         sort->setShortcutContext(Qt::WindowShortcut);
-        connect(sort, &QAction::triggered, this, [this, c] { sortBy(int(c)); });
+        connect(sort, &QAction::triggered, this, [this, column] { sortBy(column); });
         m_table->addAction(sort);
     }
     connect(m_table, &QAbstractItemView::activated, this, &CallsWindow::chooseCurrent);
@@ -83,7 +84,7 @@ CallsWindow::CallsWindow(const QString &name, bool showsFiles, QWidget *owner)
     connect(m_onlyWithFindings, &QCheckBox::toggled, this, [this](bool on) {
         m_filter->setOnlyWithFindings(on);
         if (!m_table->currentIndex().isValid() && m_filter->rowCount() > 0)
-            m_table->setCurrentIndex(m_filter->index(0, int(CallColumn::Line)));
+            m_table->setCurrentIndex(m_filter->index(0, m_filter->columnOf(CallColumn::Line)));
         updateProgress();
     });
     m_onlyWithFindings->setObjectName(QLatin1StringView(kFilterName));
@@ -141,7 +142,7 @@ void CallsWindow::add(const QList<CallRow> &rows)
 {
     m_model->append(rows);
     if (!m_table->currentIndex().isValid() && m_filter->rowCount() > 0) {
-        m_table->setCurrentIndex(m_filter->index(0, int(CallColumn::Line)));
+        m_table->setCurrentIndex(m_filter->index(0, m_filter->columnOf(CallColumn::Line)));
     }
     updateProgress();
 }
