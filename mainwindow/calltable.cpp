@@ -35,7 +35,7 @@ QString buttonsInWords(const MsgBoxCall &call)
 
 // The findings of a call in words. The rules of --check give them where the program has them; a
 // call the reader cannot read is one already.
-QStringList findingsOf(const MsgBoxCall &call)
+QStringList findingsInWords(const MsgBoxCall &call)
 {
     if (!call.error.isEmpty())
         return { QStringLiteral("the call cannot be read: ") + call.error.message };
@@ -61,7 +61,7 @@ QList<CallRow> rowsOf(const std::shared_ptr<const CallSource> &source, const QLi
             row.buttons = buttonsInWords(call);
             row.title = call.titleGiven ? inWords(call.title) : QStringLiteral("(none: the application's name)");
         }
-        row.findings = findingsOf(call);
+        row.findings = findingsInWords(call);
         rows.append(row);
     }
     return rows;
