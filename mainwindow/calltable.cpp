@@ -222,8 +222,10 @@ bool CallFilter::lessThan(const QModelIndex &left, const QModelIndex &right) con
     }
     if (column == CallColumn::Line && a.line != b.line)
         return a.line < b.line;
-    if (const int byFile = collator.compare(a.source->file, b.source->file); byFile != 0)
-        return byFile < 0;
+    // Rows of one file share its source: no need to compare its name with itself.
+    if (a.source != b.source)
+        if (const int byFile = collator.compare(a.source->file, b.source->file); byFile != 0)
+            return byFile < 0;
     if (a.line != b.line)
         return a.line < b.line;
     return a.column < b.column;

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <memory>
+#include <optional>
 
 namespace tarnwell {
 
@@ -73,17 +74,17 @@ void FileCalls::readAll(const QList<ListedFile> &files)
 {
     const auto shared = std::make_shared<const QList<ListedFile>>(files);
     const auto next = std::make_shared<std::atomic<qsizetype>>(0);
-    const auto handOver = [this](QList<CallRow> rows, qsizetype filesRead) {
+    const auto handOver = [this](std::optional<QList<CallRow>> file) {
         QMutexLocker lock(&m_mutex);
-        m_pending.append(std::move(rows));
-        m_pendingFiles += filesRead;
+        if (file)
+            m_pending.append(std::move(*file));
         if (!m_delivering) {
             m_delivering = true;
             QMetaObject::invokeMethod(this, &FileCalls::deliver, Qt::QueuedConnection);
         }
     };
     if (files.isEmpty()) {
-        handOver({}, 0);
+        handOver(std::nullopt);
         return;
     }
     const int workers = std::max(1, std::min(QThread::idealThreadCount(), int(files.size())));
@@ -93,8 +94,7 @@ void FileCalls::readAll(const QList<ListedFile> &files)
             for (qsizetype i; !m_stopping && (i = (*next)++) < shared->size();) {
                 const ListedFile &file = shared->at(i);
                 handOver(file.error.isEmpty() ? rowsOfFile(file.path, file.shownAs)
-                                              : unreadableRow(file.shownAs, file.error),
-                    1);
+                                              : unreadableRow(file.shownAs, file.error));
             }
         });
     }
@@ -102,15 +102,20 @@ void FileCalls::readAll(const QList<ListedFile> &files)
 
 void FileCalls::deliver()
 {
+    // A turn of the window's event loop takes so many rows at most: a list that has fallen behind
+    // catches up over several turns, each short, instead of stalling the window in one.
+    constexpr qsizetype kMostRowsATurn = 2000;
     QList<CallRow> rows;
     qsizetype files = 0;
     {
         QMutexLocker lock(&m_mutex);
-        rows.swap(m_pending);
-        files = m_pendingFiles;
-        m_pendingFiles = 0;
+        while (files < m_pending.size() && rows.size() < kMostRowsATurn)
+            rows.append(std::move(m_pending[files++]));
+        m_pending.remove(0, files);
         m_filesFound = m_walkedFiles;
-        m_delivering = false;
+        m_delivering = !m_pending.isEmpty();
+        if (m_delivering)
+            QMetaObject::invokeMethod(this, &FileCalls::deliver, Qt::QueuedConnection);
     }
     m_filesRead += files;
     const bool nowDone = !m_done && m_filesFound >= 0 && m_filesRead == m_filesFound;

@@ -49,9 +49,8 @@ private:
 
     QThreadPool m_pool;
     std::atomic<bool> m_stopping = false;
-    QMutex m_mutex; // guards the four below
-    QList<CallRow> m_pending;
-    qsizetype m_pendingFiles = 0;
+    QMutex m_mutex;                  // guards the three below
+    QList<QList<CallRow>> m_pending; // the rows of each file read and not yet handed back
     bool m_delivering = false;
     qsizetype m_walkedFiles = -1;
     // On this object's thread:

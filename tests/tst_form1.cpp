@@ -1003,17 +1003,24 @@ void TestForm1::listOfTheClipboardsCalls()
     QCOMPARE(listed(table, { CallColumn::Line }), (QStringList { u"2"_s, u"1"_s, u"3"_s }));
     QCOMPARE(table->horizontalHeader()->sortIndicatorSection(), 1);
 
-    // Only the calls with findings: the check box by its key, and back.
+    // Only the calls with findings: the check box, Tab away from the table, and back.
     auto *only = list->findChild<QCheckBox *>(QLatin1StringView(CallsWindow::kFilterName));
     QVERIFY(only);
-    QTest::keyClick(list, Qt::Key_O, Qt::AltModifier);
-    QTRY_VERIFY(only->isChecked()); // a mnemonic clicks as the pointer does, a moment later
+    QTest::keyClick(table, Qt::Key_Tab);
+    QVERIFY(only->hasFocus());
+    QTest::keyClick(only, Qt::Key_Space);
+    QVERIFY(only->isChecked());
     QCOMPARE(listed(table, { CallColumn::Line }), QStringList { u"3"_s });
     QVERIFY(list->findChild<QLabel *>(QLatin1StringView(CallsWindow::kProgressName))
                 ->text()
                 .contains(u"1 with findings, 1 shown"_s));
+#if !defined(Q_OS_WIN) // under Wine QTest's keys reach no shortcut of this window; the Wine test has real ones
+    QTest::keyClick(list, Qt::Key_O, Qt::AltModifier);
+    QTRY_VERIFY(!only->isChecked()); // a mnemonic clicks as the pointer does, a moment later
+#else
     QTest::keyClick(only, Qt::Key_Space);
     QVERIFY(!only->isChecked());
+#endif
     QCOMPARE(table->model()->rowCount(), 3);
 
     // Enter reads the call of the row into the main window, as Ctrl+Shift+V reads it, and the list stays.
@@ -1042,8 +1049,13 @@ void TestForm1::listOfTheClipboardsCalls()
     QCOMPARE(f.line(Control::Text1)->text(), u"Save?"_s);
     QCOMPARE(openList(), list);
 
-    // A clipboard of one call is read at once, with no list; Escape closes the list.
+    // A clipboard of one call is read at once, with no list; Escape closes the list (the Wine test
+    // presses it in the Windows program, where QTest's keys reach no shortcut of this window).
+#if defined(Q_OS_WIN)
+    list->close();
+#else
     QTest::keyClick(table, Qt::Key_Escape);
+#endif
     QTRY_VERIFY(!openList());
     QApplication::setActiveWindow(&f.window); // as the window manager does
     f.services.clipboard = u"MsgBox \"One\""_s;

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLocale>
@@ -56,7 +57,7 @@ CallsWindow::CallsWindow(const QString &name, bool showsFiles, QWidget *owner)
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->horizontalHeader()->setHighlightSections(false);
     const int character = m_table->fontMetrics().averageCharWidth();
-    const int widths[] = { 22, 6, 34, 46, 20, 40 };
+    const int widths[] = { 22, 6, 30, 40, 18, 30 };
     for (CallColumn c : kCallColumns)
         if (m_filter->columnOf(c) >= 0)
             m_table->setColumnWidth(m_filter->columnOf(c), widths[int(c)] * character);
@@ -73,13 +74,13 @@ CallsWindow::CallsWindow(const QString &name, bool showsFiles, QWidget *owner)
         const int column = m_filter->columnOf(c);
         if (column < 0)
             continue;
-        auto *sort = new QAction(QStringLiteral("Sort by ") + columnName(c), m_table);
-        sort->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + column)));
-        sort->setShortcutContext(Qt::WindowShortcut);
+        // The keys themselves are the table's (see eventFilter); the menu shows them.
+        auto *sort = new QAction(QStringLiteral("Sort by %1\tCtrl+%2").arg(columnName(c)).arg(column + 1), m_table);
         connect(sort, &QAction::triggered, this, [this, column] { sortBy(column); });
         m_table->addAction(sort);
     }
     connect(m_table, &QAbstractItemView::activated, this, &CallsWindow::chooseCurrent);
+    m_table->installEventFilter(this);
 
     connect(m_onlyWithFindings, &QCheckBox::toggled, this, [this](bool on) {
         m_filter->setOnlyWithFindings(on);
@@ -102,18 +103,24 @@ CallsWindow::CallsWindow(const QString &name, bool showsFiles, QWidget *owner)
     layout->addWidget(m_table);
     layout->addLayout(bottom);
     setTabOrder(m_table, m_onlyWithFindings);
-    resize(std::accumulate(std::begin(widths), std::end(widths), showsFiles ? 4 : -20) * character, 420);
+    resize(std::accumulate(std::begin(widths), std::end(widths), showsFiles ? 4 : -20) * character, 320);
 }
 
 void CallsWindow::open()
 {
-    // Beside the main window where the screen has room, so that both show what a read does.
+    // Beside the main window, or else below it, where the screen has room, so that both show what
+    // a read does; on a screen too small for either, as far right as it goes.
     if (const QWidget *owner = parentWidget()) {
         const QRect main = owner->window()->frameGeometry();
         const QRect screen = owner->screen() ? owner->screen()->availableGeometry() : QRect();
-        QPoint at(main.right() + 8, main.top());
-        if (!screen.isEmpty() && at.x() + width() > screen.right())
-            at.setX(std::max(screen.left(), screen.right() - width()));
+        const QSize size = frameGeometry().size();
+        const QPoint beside(main.right() + 8, main.top()), below(main.left(), main.bottom() + 8);
+        QPoint at = beside;
+        if (!screen.isEmpty() && !screen.contains(QRect(beside, size))) {
+            at = screen.contains(QRect(below, size))
+                ? below
+                : QPoint(std::max(screen.left(), screen.right() - size.width()), main.top());
+        }
         move(at);
     }
     QWidget::show();
@@ -145,6 +152,19 @@ void CallsWindow::add(const QList<CallRow> &rows)
         m_table->setCurrentIndex(m_filter->index(0, m_filter->columnOf(CallColumn::Line)));
     }
     updateProgress();
+}
+
+bool CallsWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_table && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const int column = key->key() - Qt::Key_1;
+        if (key->modifiers() == Qt::ControlModifier && column >= 0 && column < m_filter->columnCount()) {
+            sortBy(column);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CallsWindow::sortBy(int column)

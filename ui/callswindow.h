@@ -41,6 +41,7 @@ private:
     void open();
     void add(const QList<CallRow> &rows);
     void sortBy(int column);
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void chooseCurrent();
     void updateProgress();
 

@@ -309,14 +309,14 @@ void Form1::bind()
 
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { userFocused(now); });
 
-    // Anywhere in the window, as the code box's menu offers it.
+    // Anywhere in the window or in a list of calls, as the code box's menu offers it.
     auto *readKeys = new QShortcut(kReadCallKeys, this);
-    readKeys->setContext(Qt::WindowShortcut);
+    readKeys->setContext(Qt::ApplicationShortcut);
     connect(readKeys, &QShortcut::activated, this, &Form1::readCall);
     for (const auto &[keys, what] :
         { std::pair { kOpenCodeKeys, CodeChoice::Files }, std::pair { kOpenFolderKeys, CodeChoice::Folder } }) {
         auto *open = new QShortcut(keys, this);
-        open->setContext(Qt::WindowShortcut);
+        open->setContext(Qt::ApplicationShortcut);
         connect(open, &QShortcut::activated, this, [this, what] { openCode(what); });
     }
     // Files and folders dropped anywhere on the window, the text boxes included, which would
