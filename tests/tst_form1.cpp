@@ -979,7 +979,7 @@ void TestForm1::listOfTheClipboardsCalls()
     Fixture f;
     f.services.calls.clear();
     f.services.clipboard = u"x = MsgBox(\"Save?\", vbQuestion + vbYesNo, \"Doc\")\r\n"
-                           u"MsgBox \"Saved\", vbInformation\r\nMsgBox \"Gone"_s;
+                           u"MsgBox \"Saved\", vbInformation, \"Done\"\r\nMsgBox \"Gone"_s;
     QTest::keyClick(&f.window, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
     CallsWindow *list = openList();
     QVERIFY(list);
@@ -1028,8 +1028,9 @@ void TestForm1::listOfTheClipboardsCalls()
     table->setCurrentIndex(table->model()->index(0, 0));
     f.services.calls.clear();
     QTest::keyClick(table, Qt::Key_Return);
-    QCOMPARE(f.services.calls, (QStringList { u"focus(CmdOk)"_s, u"box(Saved|64|)"_s }));
-    QCOMPARE(f.line(Control::TxtCodice)->text(), uR"(Msgbox "Saved",vbInformation + vbOKOnly + vbDefaultButton1,"")"_s);
+    QCOMPARE(f.services.calls, (QStringList { u"focus(CmdOk)"_s, u"box(Saved|64|Done)"_s }));
+    QCOMPARE(
+        f.line(Control::TxtCodice)->text(), uR"(Msgbox "Saved",vbInformation + vbOKOnly + vbDefaultButton1,"Done")"_s);
     QVERIFY(f.get<OptionButton>(Control::OptInfo)->isChecked());
     QCOMPARE(openList(), list);
     // The next one, a row down, and one that cannot be read: its box says why and where.
