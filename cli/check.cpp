@@ -461,14 +461,6 @@ QString sarifReport(const CheckReport &report)
             notifications.join(u','), results.join(u','));
 }
 
-// The fixes are made elsewhere; until they are, --fix says so rather than doing nothing.
-int runFixes(const CheckReport &report, const CheckOptions &options)
-{
-    Q_UNUSED(report);
-    Q_UNUSED(options);
-    return refuse(u"--fix is not built yet"_s);
-}
-
 std::optional<QString> strayCheckOption(const QCommandLineParser &parser, const CheckCommandOptions &o)
 {
     if (parser.isSet(o.check))
@@ -572,6 +564,17 @@ QString checkHelp(const CheckCommandOptions &o, const QCommandLineOption &ascii)
         + row(dashed(o.fix), { u"print the fixes as a unified diff, for patch -p1 or git apply"_s })
         + row(dashed(ascii), { u"with --fix: also write what the code page cannot hold as ChrW(n)"_s })
         + row(dashed(o.inPlace), { u"with --fix: write the fixes into the files instead"_s });
+    help += QStringLiteral(
+        "\n%1 mends what has a fix: magic-number becomes VBA's constants (36: vbQuestion + vbYesNo),\n"
+        "hidden-character becomes ChrW(n) outside the quotes, and with %2 non-ascii-text too; the other\n"
+        "rules have none, as what the author meant is not knowable. Each fix is read back first and must\n"
+        "give MsgBox the same prompt, buttons and title, else it is left out with a note. The diff, in\n"
+        "each file's own bytes (code page and line ends), goes to standard output, ready for patch -p1\n"
+        "or git apply in this folder; the findings, the notes (FILE:LINE:COLUMN: note: not mended: ...)\n"
+        "and the summary go to standard error. %3 writes the files instead, through a temporary file\n"
+        "and a rename, keeping their mode; never standard input, and never a file changed since it was\n"
+        "read. The exit status is that of the check, of the code as it was read.\n")
+                .arg(dashed(o.fix), dashed(ascii), dashed(o.inPlace));
     help += u"\nThe rules, each a warning at the call's MsgBox:\n"_s;
     for (const Rule &rule : rules()) {
         // The description wrapped under the id, as the rows of the options wrap.

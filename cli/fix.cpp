@@ -1,13 +1,45 @@
 #include "cli/fix.h"
 
+#include "cli/check.h"
+#include "cli/diff.h"
+
 #include <QFile>
+#include <QLocale>
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cstdio>
+
+#if defined(Q_OS_WIN)
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
 namespace tarnwell {
+
+namespace {
+
+void writeError(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+int refuse(const QString &why)
+{
+    writeError(u"tarnwell: "_s + why + u'\n');
+    return 2;
+}
+
+QString counted(qsizetype n, const char *one, const char *many)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(n) + u' ' + QLatin1StringView(n == 1 ? one : many);
+}
+
+} // namespace
 
 FileFix fixFile(const SourceText &source, QStringView code, const QList<MsgBoxCall> &calls,
     const QList<QStringList> &rules, const FixOptions &options)
@@ -59,6 +91,77 @@ bool replaceFile(const QString &path, const QByteArray &was, const QByteArray &b
         return false;
     }
     return true;
+}
+
+int runFixes(const CheckReport &report, const CheckOptions &options)
+{
+    if (options.inPlace && options.paths.contains(u"-"_s))
+        return refuse(u"--in-place does not write standard input: leave out - or --in-place"_s);
+    const FixOptions fixOptions { options.ascii };
+    QByteArray diffs;
+    QString said = textReport(report);
+    qsizetype mendedCalls = 0, mendedFiles = 0;
+    bool unwritten = false;
+    for (const FileResult &file : report.files) {
+        if (!file.error.isEmpty()) {
+            said += QStringLiteral("tarnwell: %1: %2\n").arg(file.path, file.error);
+            continue;
+        }
+        QList<MsgBoxCall> calls;
+        QList<QStringList> rules;
+        for (const CallResult &c : file.calls) {
+            calls.append(c.call);
+            QStringList found;
+            for (const Finding &f : c.findings)
+                found.append(f.rule);
+            rules.append(found);
+        }
+        const FileFix fix = fixFile(file.source, file.code, calls, rules, fixOptions);
+        if (!fix.notes.isEmpty()) {
+            const LineIndex lines(file.source.text);
+            for (const CallNote &n : fix.notes) {
+                const LineColumn at = lines.at(n.offset);
+                said += QStringLiteral("%1:%2:%3: note: %4 [%5]\n")
+                            .arg(file.path)
+                            .arg(at.line)
+                            .arg(at.column)
+                            .arg(n.note.message, n.note.rule);
+            }
+        }
+        if (!fix.error.isEmpty()) {
+            said += QStringLiteral("tarnwell: %1: not mended: %2\n").arg(file.path, fix.error);
+            continue;
+        }
+        if (fix.mendedCalls == 0)
+            continue;
+        if (options.inPlace) {
+            QString why;
+            if (!replaceFile(file.path, file.source.bytes, fix.fixed, &why)) {
+                said += QStringLiteral("tarnwell: %1: %2\n").arg(file.path, why);
+                unwritten = true;
+                continue;
+            }
+        } else {
+            diffs
+                += unifiedDiff(file.source.bytes, fix.fixed, file.path == u"-" ? QByteArray("-") : diffPath(file.path));
+        }
+        mendedCalls += fix.mendedCalls;
+        ++mendedFiles;
+    }
+#if defined(Q_OS_WIN)
+    _setmode(_fileno(stdout), _O_BINARY); // the diff in the files' own bytes and line ends
+#endif
+    const bool printed
+        = std::fwrite(diffs.constData(), 1, std::size_t(diffs.size()), stdout) == std::size_t(diffs.size())
+        && std::fflush(stdout) == 0;
+    said += summaryLine(report);
+    said += QStringLiteral("%1 mended in %2%3\n")
+                .arg(counted(mendedCalls, "call", "calls"), counted(mendedFiles, "file", "files"),
+                    options.inPlace ? u", written in place"_s : QString());
+    writeError(said);
+    if (!printed)
+        return refuse(u"cannot write to standard output"_s);
+    return report.unreadable || unwritten ? 2 : report.findings > 0 ? 1 : 0;
 }
 
 } // namespace tarnwell
