@@ -124,9 +124,14 @@ void readFile(FileResult &file, const std::optional<int> &codePage, const QByteA
     }
     file.kind = input ? SourceKind::Code : sourceKindFor(QFileInfo(file.path).fileName());
     file.code = codeOf(file.source.text, file.kind);
-    // Most files of a project call no MsgBox: those are not read token by token.
-    if (!file.code.contains(u"msgbox"_s, Qt::CaseInsensitive))
+    file.declaredVbNames = declaredVbNames(file.code);
+    // Most files of a project call no MsgBox: those are not read token by token, nor kept.
+    if (!file.code.contains(u"msgbox"_s, Qt::CaseInsensitive)) {
+        file.source.bytes = QByteArray();
+        file.source.text = QString();
+        file.code = QString();
         return;
+    }
     file.found = callsIn(file.code);
     const LineIndex lines(file.code);
     file.calls.reserve(file.found.calls.size());
@@ -240,12 +245,10 @@ void applyRules(CheckReport &report)
             if (c.shadowed.isEmpty())
                 for (const QString &name : undefinedNames(c.call, file.code))
                     asked.insert(name.toLower());
-    for (const QString &name : std::as_const(asked))
-        for (const FileResult &file : std::as_const(report.files))
-            if (file.error.isEmpty() && declaresName(file.code, name)) {
+    for (const FileResult &file : std::as_const(report.files))
+        for (const QString &name : file.declaredVbNames)
+            if (asked.contains(name))
                 declared.insert(name);
-                break;
-            }
     std::atomic<qsizetype> findings = 0;
     forEachFile(report.files.size(), [&](qsizetype i) {
         FileResult &file = report.files[i];

@@ -51,9 +51,11 @@ struct FileResult {
     QString error; // why the file cannot be read; nothing else is set then
     SourceText source;
     SourceKind kind = SourceKind::Code;
-    QString code; // the text with what is not code blanked, at the same offsets
+    QString code; // the text with what is not code blanked, at the same offsets; of a file that
+                  // calls no MsgBox, neither the code nor the text and bytes are kept
     CallsOfCode found;
-    QList<CallResult> calls; // one for each of found.calls, in the same order
+    QStringList declaredVbNames; // the vb… names the file declares (Const vbAlert = 48), lower case
+    QList<CallResult> calls;     // one for each of found.calls, in the same order
 };
 
 struct CheckReport {

@@ -380,36 +380,97 @@ QStringList undefinedNames(const MsgBoxCall &call, QStringView code)
     return names;
 }
 
-bool declaresName(QStringView code, QStringView name)
+namespace {
+
+bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+
+// Whether the name at [at, end) of the code is declared there: after Const, Dim, Public, Private,
+// Global, Static or Friend at the start of its line, or first on its line before =, As or the line's
+// end (an Enum member, an assignment).
+bool declaredAt(QStringView code, qsizetype at, qsizetype end)
 {
-    const auto isWordChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
     static const QLatin1StringView kDeclaring[]
         = { "Const"_L1, "Dim"_L1, "Public"_L1, "Private"_L1, "Global"_L1, "Static"_L1, "Friend"_L1 };
+    qsizetype lineStart = at;
+    while (lineStart > 0 && code[lineStart - 1] != u'\n' && code[lineStart - 1] != u'\r')
+        --lineStart;
+    const QStringView before = code.sliced(lineStart, at - lineStart).trimmed();
+    if (before.isEmpty()) {
+        qsizetype lineEnd = end;
+        while (lineEnd < code.size() && code[lineEnd] != u'\n' && code[lineEnd] != u'\r')
+            ++lineEnd;
+        const QStringView after = code.sliced(end, lineEnd - end).trimmed();
+        return after.isEmpty() || after.startsWith(u'=') || after.startsWith(u"As "_s, Qt::CaseInsensitive);
+    }
+    if (before.contains(u'(') || before.contains(u':') || before.contains(u"msgbox"_s, Qt::CaseInsensitive))
+        return false;
+    const qsizetype blank = before.indexOf(u' ');
+    const QStringView first = before.left(blank < 0 ? before.size() : blank);
+    for (QLatin1StringView keyword : kDeclaring)
+        if (first.compare(keyword, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool declaresName(QStringView code, QStringView name)
+{
     for (qsizetype at = code.indexOf(name, 0, Qt::CaseInsensitive); at >= 0;
          at = code.indexOf(name, at + 1, Qt::CaseInsensitive)) {
         const qsizetype end = at + name.size();
         if ((at > 0 && isWordChar(code[at - 1])) || (end < code.size() && isWordChar(code[end])))
             continue;
-        qsizetype lineStart = at;
-        while (lineStart > 0 && code[lineStart - 1] != u'\n' && code[lineStart - 1] != u'\r')
-            --lineStart;
-        const QStringView before = code.sliced(lineStart, at - lineStart).trimmed();
-        if (before.isEmpty()) {
-            // An Enum member or an assignment: vbAlert = 48, vbAlert As Long.
-            QStringView after = code.sliced(end);
-            after = after.left(after.indexOf(u'\n') < 0 ? after.size() : after.indexOf(u'\n')).trimmed();
-            if (after.isEmpty() || after.startsWith(u'=') || after.startsWith(u"As "_s, Qt::CaseInsensitive))
-                return true;
-            continue;
-        }
-        if (before.contains(u'(') || before.contains(u':') || before.contains(u"msgbox"_s, Qt::CaseInsensitive))
-            continue;
-        const QStringView first = before.left(before.indexOf(u' ') < 0 ? before.size() : before.indexOf(u' '));
-        for (QLatin1StringView keyword : kDeclaring)
-            if (first.compare(keyword, Qt::CaseInsensitive) == 0)
-                return true;
+        if (declaredAt(code, at, end))
+            return true;
     }
     return false;
+}
+
+QStringList declaredVbNames(QStringView code)
+{
+    // Line by line, looked into only where a line begins with a vb… name or a declaring word.
+    static const QLatin1StringView kDeclaring[]
+        = { "Const"_L1, "Dim"_L1, "Public"_L1, "Private"_L1, "Global"_L1, "Static"_L1, "Friend"_L1 };
+    QStringList names;
+    const auto take = [&](qsizetype at) {
+        qsizetype end = at + 2;
+        while (end < code.size() && isWordChar(code[end]))
+            ++end;
+        if (!declaredAt(code, at, end))
+            return;
+        const QString name = code.sliced(at, end - at).toString().toLower();
+        if (!names.contains(name))
+            names << name;
+    };
+    for (qsizetype start = 0; start < code.size();) {
+        qsizetype end = code.indexOf(u'\n', start);
+        if (end < 0)
+            end = code.size();
+        qsizetype first = start;
+        while (first < end && (code[first] == u' ' || code[first] == u'\t'))
+            ++first;
+        const QStringView line = code.sliced(first, end - first);
+        const auto first2 = [&line](char16_t a, char16_t b) {
+            return line.size() >= 2 && (line[0].unicode() | 0x20) == a && (line[1].unicode() | 0x20) == b;
+        };
+        if (first2(u'v', u'b')) {
+            take(first);
+        } else if (first2(u'c', u'o') || first2(u'd', u'i') || first2(u'p', u'u') || first2(u'p', u'r')
+            || first2(u'g', u'l') || first2(u's', u't') || first2(u'f', u'r')) {
+            const qsizetype blank = line.indexOf(u' ');
+            const QStringView word = line.left(blank < 0 ? line.size() : blank);
+            bool declaring = false;
+            for (QLatin1StringView keyword : kDeclaring)
+                declaring = declaring || word.compare(keyword, Qt::CaseInsensitive) == 0;
+            for (qsizetype at = declaring ? line.indexOf(u"vb"_s, 0, Qt::CaseInsensitive) : -1; at >= 0;
+                 at = line.indexOf(u"vb"_s, at + 2, Qt::CaseInsensitive))
+                if (at == 0 || !isWordChar(line[at - 1]))
+                    take(first + at);
+        }
+        start = end + 1;
+    }
+    return names;
 }
 
 } // namespace tarnwell

@@ -51,5 +51,7 @@ QStringList undefinedNames(const MsgBoxCall &call, QStringView code);
 // Whether a line of code declares the name (Const, Dim, Public, Private, Global, Static, or an
 // Enum member or an assignment at the start of the line), case-insensitively.
 bool declaresName(QStringView code, QStringView name);
+// The vb… names the code declares so, in lower case, each once.
+QStringList declaredVbNames(QStringView code);
 
 } // namespace tarnwell

@@ -209,6 +209,7 @@ void TestRules::declaredNames()
     QFETCH(QString, code);
     QFETCH(bool, declares);
     QCOMPARE(declaresName(code, u"vbAlert"), declares);
+    QCOMPARE(declaredVbNames(code).contains(u"vbalert"_s), declares);
 }
 
 QTEST_GUILESS_MAIN(TestRules)

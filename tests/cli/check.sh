@@ -44,6 +44,14 @@ checks "a script host's file declared UTF-8" 0 "" "1 call in 1 file, 0 findings"
 checks "a script host's file not declared UTF-8" 1 \
     "$work/undeclared.wsf:2:1: warning: the text \"Réussi\" holds é outside ASCII, which the VB editors and the script hosts, reading this UTF-8 file in the system's code page, turn into other characters [non-ascii-text]" \
     "1 call in 1 file, 1 finding" --check "$work/undeclared.wsf"
+# A vb… name the program declares, in a module that calls no MsgBox, is the program's constant.
+mkdir -p "$work/declares"
+printf 'Attribute VB_Name = "Styles"\r\nPublic Const vbAlert As Long = 48\r\n' >"$work/declares/Styles.bas"
+printf 'Sub A()\r\n    MsgBox "x", vbOKCancel + vbAlert\r\nEnd Sub\r\n' >"$work/declares/Ask.bas"
+checks "a vb… name the program declares" 0 "" "1 call in 2 files, 0 findings" --check "$work/declares"
+checks "the same name, its declaration not among the paths" 1 \
+    "$work/declares/Ask.bas:2:5: warning: vbAlert is no VBA constant: with Option Explicit this does not compile, without it it is an empty variable, 0 [unknown-constant]" \
+    "1 call in 1 file, 1 finding" --check "$work/declares/Ask.bas"
 checks "standard input" 1 \
     "-:2:3: warning: Buttons is written as 36: vbQuestion + vbYesNo says what the box shows [magic-number]" \
     "1 call in 1 file, 1 finding" --check - < <(printf 'x = 1\r\n  MsgBox "x", 36\r\n')
