@@ -576,7 +576,8 @@ QString checkHelp(const CheckCommandOptions &o, const QCommandLineOption &ascii)
         "or git apply in this folder; the findings, the notes (FILE:LINE:COLUMN: note: not mended: ...)\n"
         "and the summary go to standard error. %3 writes the files instead, through a temporary file\n"
         "and a rename, keeping their mode; never standard input, and never a file changed since it was\n"
-        "read. The exit status is that of the check, of the code as it was read.\n")
+        "read. The exit status is that of the check, of the code as it was read, and 2 as well when a\n"
+        "file could not be written.\n")
                 .arg(dashed(o.fix), dashed(ascii), dashed(o.inPlace));
     help += u"\nThe rules, each a warning at the call's MsgBox:\n"_s;
     for (const Rule &rule : rules()) {

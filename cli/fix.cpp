@@ -83,11 +83,19 @@ bool replaceFile(const QString &path, const QByteArray &was, const QByteArray &b
         *why = u"changed since it was read: left as it is"_s;
         return false;
     }
+    // The owner's, group's and others' bits: the "user" ones say what this process may do.
+    const QFile::Permissions userBits = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+    const QFile::Permissions mode = now.permissions() & ~userBits;
     now.close();
-    // QSaveFile writes beside the file and renames over it, keeping the file's permissions.
+    // QSaveFile writes beside the file and renames over it; the new file gets the old one's mode,
+    // with the owner's write bit it needed to be written, which a read-only file gets back.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         *why = u"cannot be written: %1"_s.arg(file.errorString());
+        return false;
+    }
+    if ((QFile::permissions(path) & ~userBits) != mode && !QFile::setPermissions(path, mode)) {
+        *why = u"written, but its mode could not be set back"_s;
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -105,6 +106,20 @@ void TestFixFile::replacedOnlyWhenUnchanged()
     QVERIFY(!replaceFile(path, was, "MsgBox \"other\"\r\n", &why));
     QCOMPARE(why, u"changed since it was read: left as it is"_s);
     QCOMPARE(readFile(path), fixed);
+
+    // A read-only file stays read-only, where its owner may write it at all.
+    const QString readOnly = dir.filePath(u"read-only.bas"_s);
+    QVERIFY(writeFile(readOnly, was));
+    QVERIFY(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    if (QFileInfo(readOnly).isWritable()) {
+        QVERIFY2(replaceFile(readOnly, was, fixed, &why), qPrintable(why));
+        QCOMPARE(readFile(readOnly), fixed);
+        QCOMPARE(QFile::permissions(readOnly) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+            QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    } else {
+        QVERIFY(!replaceFile(readOnly, was, fixed, &why));
+        QCOMPARE(readFile(readOnly), was);
+    }
 
     QVERIFY(!replaceFile(dir.filePath(u"gone.bas"_s), was, fixed, &why));
     QVERIFY(why.startsWith(u"cannot be read again: "_s));
