@@ -226,16 +226,6 @@ void findShadows(CheckReport &report, const CheckOptions &options)
     }
 }
 
-// Whether a script host's file says it is in Unicode, as the hosts read it: the XML declaration
-// of a .wsf (<?xml version="1.0" encoding="utf-8"?>), the charset of an .hta's page.
-bool declaresUnicode(QStringView text)
-{
-    static const QRegularExpression declared(
-        uR"((<\?xml[^>]*encoding\s*=\s*["']?|<meta[^>]*charset\s*=\s*["']?)utf-(8|16))"_s,
-        QRegularExpression::CaseInsensitiveOption);
-    return declared.match(text.left(4096).toString()).hasMatch();
-}
-
 void applyRules(CheckReport &report)
 {
     // The vb… names the rules would call unknown, looked for among the program's declarations.
@@ -257,10 +247,7 @@ void applyRules(CheckReport &report)
         RuleContext context;
         // A file in Unicode keeps its text only in ASCII, whatever the code page the editor reads in.
         context.codePage = context.decodedFrom = file.source.codePage;
-        const QString suffix = QFileInfo(file.path).suffix().toLower();
-        const bool utf16 = file.source.codePage == 1200 || file.source.codePage == 1201;
-        context.unicodeRead = suffix == u"vb" || (utf16 && (file.kind == SourceKind::Script || suffix == u"vbs"))
-            || (file.kind == SourceKind::Script && declaresUnicode(file.source.text));
+        context.unicodeRead = unicodeReadWhereItRuns(QFileInfo(file.path).fileName(), file.source, file.kind);
         context.declared = declared;
         for (CallResult &c : file.calls) {
             if (!c.shadowed.isEmpty())

@@ -33,18 +33,21 @@ QString buttonsInWords(const MsgBoxCall &call)
     return said.join(QStringLiteral("; "));
 }
 
-// The findings of a call in words. The rules of --check give them where the program has them; a
-// call the reader cannot read is one already.
-QStringList findingsInWords(const MsgBoxCall &call)
+// The findings of a call in words: the rules' messages; a call the reader cannot read is one too.
+QStringList findingsInWords(const MsgBoxCall &call, QStringView code, const RuleContext &context)
 {
     if (!call.error.isEmpty())
         return { QStringLiteral("the call cannot be read: ") + call.error.message };
-    return {};
+    QStringList words;
+    for (const Finding &finding : findingsOf(call, code, context))
+        words << finding.message;
+    return words;
 }
 
 } // namespace
 
-QList<CallRow> rowsOf(const std::shared_ptr<const CallSource> &source, const QList<MsgBoxCall> &calls)
+QList<CallRow> rowsOf(
+    const std::shared_ptr<const CallSource> &source, const QList<MsgBoxCall> &calls, const RuleContext &context)
 {
     QList<CallRow> rows;
     rows.reserve(calls.size());
@@ -61,7 +64,7 @@ QList<CallRow> rowsOf(const std::shared_ptr<const CallSource> &source, const QLi
             row.buttons = buttonsInWords(call);
             row.title = call.titleGiven ? inWords(call.title) : QStringLiteral("(none: the application's name)");
         }
-        row.findings = findingsInWords(call);
+        row.findings = findingsInWords(call, source->code, context);
         rows.append(row);
     }
     return rows;
@@ -90,9 +93,17 @@ QList<CallRow> rowsOfFile(const QString &path, const QString &shownAs, std::opti
         return unreadable(text.error);
     auto source = std::make_shared<CallSource>();
     source->file = shownAs;
-    source->code = codeOf(text.text, sourceKindFor(QFileInfo(path).fileName()));
+    const QString fileName = QFileInfo(path).fileName();
+    const SourceKind kind = sourceKindFor(fileName);
+    source->code = codeOf(text.text, kind);
     const QList<MsgBoxCall> calls = callsIn(source->code).calls;
-    return rowsOf(source, calls);
+    // As --check has it for the file: the code page its editor reads it in is the one it was read in.
+    RuleContext context;
+    context.codePage = context.decodedFrom = text.codePage;
+    context.unicodeRead = unicodeReadWhereItRuns(fileName, text, kind);
+    for (const QString &name : declaredVbNames(source->code))
+        context.declared.insert(name);
+    return rowsOf(source, calls, context);
 }
 
 QString columnName(CallColumn column)

@@ -6,6 +6,7 @@
 // runs in a test without a display.
 
 #include "reader/call.h"
+#include "reader/rules.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -33,14 +34,17 @@ struct CallRow {
     QStringList findings;           // in words
 };
 
-// The rows of the calls found in the code, in order.
-QList<CallRow> rowsOf(const std::shared_ptr<const CallSource> &source, const QList<MsgBoxCall> &calls);
+// The rows of the calls found in the code, in order, with the findings of --check's rules in the
+// context given (by default: code in Unicode, as the clipboard holds it).
+QList<CallRow> rowsOf(
+    const std::shared_ptr<const CallSource> &source, const QList<MsgBoxCall> &calls, const RuleContext &context = {});
 
 // The one row of a file or folder that cannot be read: it says why, as its finding and as the
 // error a read of it gives.
 QList<CallRow> unreadableRow(const QString &shownAs, const QString &why);
 // One file read as --check reads it (its code page found or given, its designer blocks and markup
-// left out) and its rows; a file that cannot be read gives one row that says why. Safe on any thread.
+// left out, the vb… names it declares itself no finding) and its rows; a file that cannot be read gives one row that
+// says why. Safe on any thread.
 QList<CallRow> rowsOfFile(const QString &path, const QString &shownAs, std::optional<int> codePage = std::nullopt);
 
 // What a row shows in a cell of each column.

@@ -7,6 +7,7 @@
 #include "statement/codeforms.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <array>
 
@@ -471,6 +472,30 @@ QStringList declaredVbNames(QStringView code)
         start = end + 1;
     }
     return names;
+}
+
+namespace {
+
+// Whether a script host's file says it is in Unicode, as the hosts read it: the XML declaration
+// of a .wsf (<?xml version="1.0" encoding="utf-8"?>), the charset of an .hta's page.
+bool declaresUnicode(QStringView text)
+{
+    static const QRegularExpression declared(
+        uR"((<\?xml[^>]*encoding\s*=\s*["']?|<meta[^>]*charset\s*=\s*["']?)utf-(8|16))"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    return declared.match(text.left(4096).toString()).hasMatch();
+}
+
+} // namespace
+
+bool unicodeReadWhereItRuns(QStringView fileName, const SourceText &source, SourceKind kind)
+{
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    const QStringView suffix = dot < 0 ? QStringView() : fileName.sliced(dot + 1);
+    const bool utf16 = source.codePage == 1200 || source.codePage == 1201;
+    return suffix.compare(u"vb", Qt::CaseInsensitive) == 0
+        || (utf16 && (kind == SourceKind::Script || suffix.compare(u"vbs", Qt::CaseInsensitive) == 0))
+        || (kind == SourceKind::Script && declaresUnicode(source.text));
 }
 
 } // namespace tarnwell

@@ -5,6 +5,7 @@
 // the box does. Pure functions of the call and its code.
 
 #include "reader/call.h"
+#include "source/sourcefile.h"
 
 #include <QList>
 #include <QSet>
@@ -44,6 +45,10 @@ struct RuleContext {
 // The findings of one call of the code (as callsIn read it), in the order of rules(). None for a
 // call that cannot be read.
 QList<Finding> findingsOf(const MsgBoxCall &call, QStringView code, const RuleContext &context);
+
+// Whether the file's Unicode is read as such where it runs (RuleContext::unicodeRead): a VB.NET
+// file's always; a script's in UTF-16, or a script host's file that declares UTF-8 or UTF-16.
+bool unicodeReadWhereItRuns(QStringView fileName, const SourceText &source, SourceKind kind);
 
 // The vb… names in the Buttons argument of a call that VBA does not define, as written.
 QStringList undefinedNames(const MsgBoxCall &call, QStringView code);

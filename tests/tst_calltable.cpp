@@ -73,7 +73,14 @@ void TestCallTable::rowsInWords_data()
         << u"MsgBox \"x\", 7"_s
         << QStringList { u"1"_s, u"1"_s, u"x"_s,
                u"vbDefaultButton1 + vbApplicationModal; the button-set value 7 is above 5, and VBA names no such set"_s,
-               u"(none: the application's name)"_s, u""_s };
+               u"(none: the application's name)"_s,
+               u"Buttons is 7: the button-set value 7 is above 5, and VBA names no such set; Buttons is written as 7: "
+               u"VBA's constants would say what the box shows"_s };
+    QTest::addRow("the findings of --check's rules, in words")
+        << u"If MsgBox(\"Done\", vbInformation) = vbYes Then"_s
+        << QStringList { u"1"_s, u"4"_s, u"Done"_s,
+               u"vbInformation + vbOKOnly + vbDefaultButton1 + vbApplicationModal"_s,
+               u"(none: the application's name)"_s, u"the box shows only OK, so MsgBox never returns vbYes"_s };
     QTest::addRow("a call that cannot be read is a finding")
         << u"' first\nMsgBox \"open"_s
         << QStringList { u"2"_s, u"1"_s, u""_s, u""_s, u""_s,
@@ -174,6 +181,18 @@ void TestCallTable::filesReadAsTheCheckReadsThem()
     const QList<CallRow> italian = rowsOfFile(dir.filePath(u"it.bas"_s), u"it.bas"_s);
     QCOMPARE(italian.size(), 1);
     QCOMPARE(italian.first().prompt, u"Perché non è già finito? La città è chiusa."_s);
+    // The rules as --check applies them to the file: a constant it declares itself is no finding, and
+    // text in UTF-8 outside ASCII is one, which the 1252 file's is not.
+    write(dir.filePath(u"own.bas"_s),
+        "Const vbAlert = 48\r\nSub A()\r\n    MsgBox \"Caf\xc3\xa9\", vbAlert\r\n    MsgBox \"x\", vbAlarm\r\nEnd "
+        "Sub\r\n");
+    const QList<CallRow> own = rowsOfFile(dir.filePath(u"own.bas"_s), u"own.bas"_s);
+    QCOMPARE(own.size(), 2);
+    QCOMPARE(own[0].findings.size(), 1);
+    QVERIFY2(own[0].findings.first().contains(u"outside ASCII"_s), qPrintable(own[0].findings.first()));
+    QCOMPARE(own[1].findings.size(), 1);
+    QVERIFY2(own[1].findings.first().startsWith(u"vbAlarm is no VBA constant"_s), qPrintable(own[1].findings.first()));
+    QVERIFY(italian.first().findings.isEmpty());
     const QList<CallRow> missing = rowsOfFile(dir.filePath(u"gone.bas"_s), u"gone.bas"_s);
     QCOMPARE(missing.size(), 1);
     QVERIFY(missing.first().findings.first().startsWith(u"cannot be read: "_s));
