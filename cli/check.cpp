@@ -82,216 +82,40 @@ QByteArray standardInput()
     return input;
 }
 
-// Runs each(i) for every file, on all cores: each thread takes the next file not taken, so that the
-// work is shared however the sizes fall.
-template <class Each> void forEachFile(qsizetype count, Each each)
+QString location(const CheckedFile &file, const LineColumn &at)
 {
-    std::atomic<qsizetype> next = 0;
-    const auto work = [&] {
-        for (qsizetype i; (i = next.fetch_add(1)) < count;)
-            each(i);
-    };
-    QThreadPool pool;
-    const int threads = std::max(1, std::min<int>(QThread::idealThreadCount(), int(count)));
-    for (int t = 1; t < threads; ++t)
-        pool.start(work);
-    work();
-    pool.waitForDone();
+    return file.path + u':' + QString::number(at.line) + u':' + QString::number(at.column);
 }
 
-// One file read, decoded and its calls found: the part that runs on many threads at once.
-void readFile(FileResult &file, const std::optional<int> &codePage, const QByteArray *input)
+QString findingsJson(const QList<Finding> &findings)
 {
-    QByteArray bytes;
-    if (input) {
-        bytes = *input;
-    } else {
-        QFile f(file.path);
-        if (!f.open(QIODevice::ReadOnly)) {
-            file.error = f.errorString();
-            return;
-        }
-        bytes = f.readAll();
-        if (f.error() != QFileDevice::NoError) {
-            file.error = f.errorString();
-            return;
-        }
-    }
-    file.source = decodeSource(std::move(bytes), codePage);
-    if (!file.source.error.isEmpty()) {
-        file.error = file.source.error;
-        return;
-    }
-    file.kind = input ? SourceKind::Code : sourceKindFor(QFileInfo(file.path).fileName());
-    file.code = codeOf(file.source.text, file.kind);
-    file.declaredVbNames = declaredVbNames(file.code);
-    // Most files of a project call no MsgBox: those are not read token by token, nor kept.
-    if (!file.code.contains(u"msgbox"_s, Qt::CaseInsensitive)) {
-        file.source.bytes = QByteArray();
-        file.source.text = QString();
-        file.code = QString();
-        return;
-    }
-    file.found = callsIn(file.code);
-    const LineIndex lines(file.code);
-    file.calls.reserve(file.found.calls.size());
-    for (const MsgBoxCall &call : file.found.calls)
-        file.calls.append({ call, lines.at(call.offset), {}, {} });
+    QStringList list;
+    for (const Finding &f : findings)
+        list << JsonObject().string("rule", f.rule).string("message", f.message).toString();
+    return jsonArray(list);
 }
 
-// The program's own MsgBox: a Function, Sub or Declare of that name.
-struct Definition {
-    qsizetype file;
-    QString where;       // "file:line"
-    QString scopeFolder; // the project it serves, where it serves more than its own file
-    bool ownFileOnly;
-};
-
-QString lineBefore(QStringView code, qsizetype offset)
+QString callJson(const CheckedFile &file, const CheckedCall &c)
 {
-    qsizetype start = offset;
-    while (start > 0 && code[start - 1] != u'\n' && code[start - 1] != u'\r')
-        --start;
-    return code.sliced(start, offset - start).toString();
-}
-
-// The folder of the VB project a module belongs to: the nearest folder above it holding a project
-// file, not above the paths given; empty where there is none.
-QString projectFolder(const QString &path, const QStringList &roots)
-{
-    QDir dir = QFileInfo(path).absoluteDir();
-    for (int depth = 0; depth < 64; ++depth) {
-        if (!dir.entryList({ u"*.vbp"_s, u"*.vbproj"_s, u"*.mak"_s }, QDir::Files).isEmpty())
-            return dir.absolutePath();
-        if (roots.contains(dir.absolutePath()) || !dir.cdUp())
-            break;
-    }
-    return {};
-}
-
-// Whether the call is written VBA.MsgBox, Interaction.MsgBox: VBA's own, whatever the program defines.
-bool qualified(QStringView code, qsizetype offset)
-{
-    qsizetype i = offset;
-    while (i > 0 && (code[i - 1] == u' ' || code[i - 1] == u'\t'))
-        --i;
-    return i > 0 && (code[i - 1] == u'.' || code[i - 1] == u'!');
-}
-
-void findShadows(CheckReport &report, const CheckOptions &options)
-{
-    QStringList roots;
-    for (const QString &path : options.paths)
-        roots << QFileInfo(path).absoluteFilePath();
-    QList<Definition> definitions;
-    for (qsizetype i = 0; i < report.files.size(); ++i) {
-        const FileResult &file = report.files[i];
-        if (!file.error.isEmpty() || file.found.definitions.isEmpty())
-            continue;
-        const LineIndex lines(file.code);
-        for (qsizetype offset : file.found.definitions) {
-            const QString before = lineBefore(file.code, offset);
-            const bool isPrivate = before.contains(u"private"_s, Qt::CaseInsensitive);
-            // A module's Public MsgBox serves its project; a method of a class or a form, and a
-            // script's or a VB.NET file's function, its own code.
-            const QString suffix = QFileInfo(file.path).suffix().toLower();
-            const bool module
-                = file.path != u"-" && file.kind == SourceKind::Code && suffix != u"vbs" && suffix != u"vb";
-            definitions.append({ i, file.path + u':' + QString::number(lines.at(offset).line),
-                module && !isPrivate ? projectFolder(file.path, roots) : QString(), !module || isPrivate });
-        }
-    }
-    if (definitions.isEmpty())
-        return;
-    for (qsizetype i = 0; i < report.files.size(); ++i) {
-        FileResult &file = report.files[i];
-        const QString absolute = QFileInfo(file.path).absoluteFilePath();
-        const Definition *serving = nullptr;
-        for (const Definition &d : definitions)
-            if (d.file == i) {
-                serving = &d;
-                break;
-            }
-        if (!serving)
-            for (const Definition &d : definitions)
-                if (!d.ownFileOnly && (d.scopeFolder.isEmpty() || absolute.startsWith(d.scopeFolder + u'/'))) {
-                    serving = &d;
-                    break;
-                }
-        if (!serving)
-            continue;
-        for (CallResult &c : file.calls)
-            if (!qualified(file.code, c.call.offset))
-                c.shadowed = serving->where;
-    }
-}
-
-void applyRules(CheckReport &report)
-{
-    // The vb… names the rules would call unknown, looked for among the program's declarations.
-    QSet<QString> asked, declared;
-    for (const FileResult &file : std::as_const(report.files))
-        for (const CallResult &c : file.calls)
-            if (c.shadowed.isEmpty())
-                for (const QString &name : undefinedNames(c.call, file.code))
-                    asked.insert(name.toLower());
-    for (const FileResult &file : std::as_const(report.files))
-        for (const QString &name : file.declaredVbNames)
-            if (asked.contains(name))
-                declared.insert(name);
-    std::atomic<qsizetype> findings = 0;
-    forEachFile(report.files.size(), [&](qsizetype i) {
-        FileResult &file = report.files[i];
-        if (!file.error.isEmpty() || file.calls.isEmpty())
-            return;
-        RuleContext context;
-        // A file in Unicode keeps its text only in ASCII, whatever the code page the editor reads in.
-        context.codePage = context.decodedFrom = file.source.codePage;
-        context.unicodeRead = unicodeReadWhereItRuns(QFileInfo(file.path).fileName(), file.source, file.kind);
-        context.declared = declared;
-        for (CallResult &c : file.calls) {
-            if (!c.shadowed.isEmpty())
-                continue;
-            c.findings = findingsOf(c.call, file.code, context);
-            findings += c.findings.size();
-        }
-    });
-    report.findings = findings;
-}
-
-QString location(const FileResult &file, const CallResult &c)
-{
-    return QStringLiteral("%1:%2:%3").arg(file.path).arg(c.at.line).arg(c.at.column);
-}
-
-QString nullOr(const std::optional<QString> &text) { return text ? jsonString(*text) : u"null"_s; }
-
-QString callJson(const FileResult &file, const CallResult &c)
-{
+    JsonObject o;
+    o.string("file", file.path).number("line", c.at.line).number("column", c.at.column);
+    const std::optional<QString> shadowed = c.shadowed.isEmpty() ? std::nullopt : std::optional(c.shadowed);
+    if (!c.call.error.isEmpty())
+        return o.string("error", c.call.error.message).string("shadowed", shadowed).toString();
     const CallReading r = readBack(c.call);
-    QStringList fields;
-    const auto field = [&fields](const char *name, const QString &json) {
-        fields << jsonString(QLatin1StringView(name)) + u':' + json;
-    };
-    field("file", jsonString(file.path));
-    field("line", QString::number(c.at.line));
-    field("column", QString::number(c.at.column));
-    if (!c.call.error.isEmpty()) {
-        field("error", jsonString(c.call.error.message));
-        field("shadowed", c.shadowed.isEmpty() ? u"null"_s : jsonString(c.shadowed));
-        return u'{' + fields.join(u',') + u'}';
-    }
-    field("prompt", nullOr(c.call.prompt.value));
-    field("buttons", c.call.buttons.value ? QString::number(*c.call.buttons.value) : u"null"_s);
-    field("title", nullOr(c.call.title.value));
-    field("parts", r.meaning ? jsonList(r.meaning->parts) : u"null"_s);
-    field("unknown", r.unknown.isEmpty() ? u"null"_s : jsonString(r.unknown.join(u"; "_s)));
-    QStringList findings;
-    for (const Finding &f : c.findings)
-        findings << QStringLiteral("{\"rule\":%1,\"message\":%2}").arg(jsonString(f.rule), jsonString(f.message));
-    field("findings", u'[' + findings.join(u',') + u']');
-    field("shadowed", c.shadowed.isEmpty() ? u"null"_s : jsonString(c.shadowed));
-    return u'{' + fields.join(u',') + u'}';
+    o.string("prompt", c.call.prompt.value);
+    if (c.call.buttons.value)
+        o.number("buttons", *c.call.buttons.value);
+    else
+        o.null("buttons");
+    o.string("title", c.call.title.value);
+    if (r.meaning)
+        o.json("parts", jsonList(r.meaning->parts));
+    else
+        o.null("parts");
+    o.string("unknown", r.unknown.isEmpty() ? std::nullopt : std::optional(r.unknown.join(u"; "_s)));
+    o.json("findings", findingsJson(c.findings));
+    return o.string("shadowed", shadowed).toString();
 }
 
 // A path as a URI reference: relative ones stay relative (to the folder the command ran in, as
@@ -305,47 +129,22 @@ QString uriOf(const QString &path)
 
 } // namespace
 
-CheckReport checkPaths(const CheckOptions &options)
+CheckReport checkOptions(const CheckOptions &options)
 {
-#if defined(__GLIBC__)
-    // Each thread's heap grows through mprotect, which takes the process's memory map for itself:
-    // grown a few pages per file, the threads wait on each other's growth more than they read (a
-    // tree of 5,000 files took three times as long). Grown 64 MB at a time (address space, not
-    // memory), they do not.
-    mallopt(M_TOP_PAD, 64 << 20);
-#endif
-    CheckReport report;
-    const QList<FoundFile> found = filesToRead(options.paths);
-    report.files.resize(found.size());
-    QByteArray input;
-    bool readsInput = false;
-    for (qsizetype i = 0; i < found.size(); ++i) {
-        report.files[i].path = found[i].path;
-        report.files[i].error = found[i].error;
-        if (found[i].path == u"-" && found[i].error.isEmpty() && !readsInput) {
-            input = standardInput();
-            readsInput = true;
-        }
-    }
-    forEachFile(report.files.size(), [&](qsizetype i) {
-        FileResult &file = report.files[i];
-        if (file.error.isEmpty())
-            readFile(file, options.codePage, file.path == u"-" ? &input : nullptr);
-    });
-    for (const FileResult &file : std::as_const(report.files))
-        report.unreadable = report.unreadable || !file.error.isEmpty();
-    findShadows(report, options);
-    applyRules(report);
-    return report;
+    CheckRequest request;
+    request.paths = options.paths;
+    request.codePage = options.codePage;
+    if (options.paths.contains(u"-"_s))
+        request.standardInput = standardInput();
+    return checkPaths(request);
 }
 
 QString textReport(const CheckReport &report)
 {
     QString out;
-    for (const FileResult &file : report.files)
-        for (const CallResult &c : file.calls)
-            for (const Finding &f : c.findings)
-                out += QStringLiteral("%1: warning: %2 [%3]\n").arg(location(file, c), f.message, f.rule);
+    for (const CheckedFile &file : report.files)
+        for (const FileFindingRef &f : findingsOfFile(file))
+            out += location(file, f.at) + u": warning: "_s + f.finding->message + u" ["_s + f.finding->rule + u"]\n"_s;
     return out;
 }
 
@@ -353,39 +152,37 @@ QString summaryLine(const CheckReport &report)
 {
     qsizetype calls = 0, files = 0, shadowed = 0, unreadableCalls = 0, unreadable = 0;
     QMap<std::pair<int, QString>, qsizetype> readAs;
-    for (const FileResult &file : report.files) {
+    for (const CheckedFile &file : report.files) {
         if (!file.error.isEmpty()) {
             ++unreadable;
             continue;
         }
         ++files;
         calls += file.calls.size();
-        for (const CallResult &c : file.calls) {
+        for (const CheckedCall &c : file.calls) {
             shadowed += c.shadowed.isEmpty() ? 0 : 1;
             unreadableCalls += c.call.error.isEmpty() ? 0 : 1;
         }
         if (file.source.how != u"utf-8")
-            ++readAs[{ file.source.codePage, file.source.how }];
+            ++readAs[{ file.source.codePage, howRead(report, file) }];
     }
-    QString line = QStringLiteral("%1 in %2, %3")
-                       .arg(counted(calls, "call", "calls"), counted(files, "file", "files"),
-                           counted(report.findings, "finding", "findings"));
+    QString line = counted(calls, "call", "calls") + u" in "_s + counted(files, "file", "files") + u", "_s
+        + counted(report.findings, "finding", "findings");
     QStringList notes;
     if (shadowed)
-        notes << QStringLiteral("%1 to the program's own MsgBox").arg(counted(shadowed, "call goes", "calls go"));
+        notes << counted(shadowed, "call goes", "calls go") + u" to the program's own MsgBox"_s;
     if (unreadableCalls)
-        notes << QStringLiteral("%1 not be read").arg(counted(unreadableCalls, "call could", "calls could"));
+        notes << counted(unreadableCalls, "call could", "calls could") + u" not be read"_s;
     if (unreadable)
-        notes << QStringLiteral("%1 not be read").arg(counted(unreadable, "path could", "paths could"));
+        notes << counted(unreadable, "path could", "paths could") + u" not be read"_s;
     QList<std::pair<qsizetype, std::pair<int, QString>>> groups;
     for (auto it = readAs.cbegin(); it != readAs.cend(); ++it)
         groups.append({ it.value(), it.key() });
     std::stable_sort(groups.begin(), groups.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
     QStringList encodings;
     for (const auto &[count, key] : groups)
-        encodings << QStringLiteral("%1 as %2 (%3)")
-                         .arg(encodings.isEmpty() ? counted(count, "file read", "files read") : grouped(count),
-                             codePageName(key.first), key.second);
+        encodings << (encodings.isEmpty() ? counted(count, "file read", "files read") : grouped(count)) + u" as "_s
+                + codePageName(key.first) + u" ("_s + key.second + u')';
     if (!encodings.isEmpty())
         notes << encodings.join(u", "_s);
     if (!notes.isEmpty())
@@ -396,16 +193,24 @@ QString summaryLine(const CheckReport &report)
 QString jsonlReport(const CheckReport &report)
 {
     QString out;
-    for (const FileResult &file : report.files) {
+    for (const CheckedFile &file : report.files) {
         if (!file.error.isEmpty()) {
-            out += QStringLiteral("{\"file\":%1,\"error\":%2}\n").arg(jsonString(file.path), jsonString(file.error));
+            out += JsonObject().string("file", file.path).string("error", file.error).toString() + u'\n';
             continue;
         }
-        out += QStringLiteral("{\"file\":%1,\"encoding\":%2,\"how\":%3,\"calls\":%4}\n")
-                   .arg(jsonString(file.path), jsonString(codePageName(file.source.codePage)),
-                       jsonString(file.source.how))
-                   .arg(file.calls.size());
-        for (const CallResult &c : file.calls)
+        JsonObject record;
+        record.string("file", file.path)
+            .string("encoding", codePageName(file.source.codePage))
+            .string("how", howRead(report, file))
+            .number("calls", file.calls.size());
+        if (!file.fileFindings.isEmpty()) {
+            QList<Finding> findings;
+            for (const PlacedFinding &f : file.fileFindings)
+                findings << f.finding;
+            record.json("findings", findingsJson(findings));
+        }
+        out += record.toString() + u'\n';
+        for (const CheckedCall &c : file.calls)
             out += callJson(file, c) + u'\n';
     }
     return out;
@@ -417,38 +222,63 @@ QString sarifReport(const CheckReport &report)
     QHash<QString, int> ruleIndex;
     for (const Rule &rule : rules()) {
         ruleIndex.insert(QLatin1StringView(rule.id), int(ruleIndex.size()));
-        ruleObjects << QStringLiteral("{\"id\":%1,\"shortDescription\":{\"text\":%2}}")
-                           .arg(
-                               jsonString(QLatin1StringView(rule.id)), jsonString(QString::fromUtf8(rule.description)));
+        ruleObjects << JsonObject()
+                           .string("id", QString(QLatin1StringView(rule.id)))
+                           .json("shortDescription",
+                               JsonObject().string("text", QString::fromUtf8(rule.description)).toString())
+                           .toString();
     }
     QStringList results, notifications;
-    for (const FileResult &file : report.files) {
-        const QString artifact = QStringLiteral("{\"uri\":%1}").arg(jsonString(uriOf(file.path)));
+    for (const CheckedFile &file : report.files) {
+        const QString artifact = JsonObject().string("uri", uriOf(file.path)).toString();
         if (!file.error.isEmpty()) {
-            notifications << QStringLiteral("{\"level\":\"error\",\"message\":{\"text\":%1},\"locations\":[{"
-                                            "\"physicalLocation\":{\"artifactLocation\":%2}}]}")
-                                 .arg(jsonString(file.path + u": "_s + file.error), artifact);
+            const QString location
+                = JsonObject()
+                      .json("physicalLocation", JsonObject().json("artifactLocation", artifact).toString())
+                      .toString();
+            notifications << JsonObject()
+                                 .string("level", u"error"_s)
+                                 .json("message",
+                                     JsonObject().string("text", file.path + u": "_s + file.error).toString())
+                                 .json("locations", jsonArray({ location }))
+                                 .toString();
             continue;
         }
-        for (const CallResult &c : file.calls)
-            for (const Finding &f : c.findings)
-                results << QStringLiteral(
-                    "{\"ruleId\":%1,\"ruleIndex\":%2,\"level\":\"warning\",\"message\":{\"text\":%3},"
-                    "\"locations\":[{\"physicalLocation\":{\"artifactLocation\":%4,\"region\":{"
-                    "\"startLine\":%5,\"startColumn\":%6}}}]}")
-                               .arg(jsonString(f.rule))
-                               .arg(ruleIndex.value(f.rule))
-                               .arg(jsonString(f.message), artifact)
-                               .arg(c.at.line)
-                               .arg(c.at.column);
+        for (const FileFindingRef &f : findingsOfFile(file)) {
+            const QString region
+                = JsonObject().number("startLine", f.at.line).number("startColumn", f.at.column).toString();
+            const QString physical = JsonObject().json("artifactLocation", artifact).json("region", region).toString();
+            results << JsonObject()
+                           .string("ruleId", f.finding->rule)
+                           .number("ruleIndex", ruleIndex.value(f.finding->rule))
+                           .string("level", u"warning"_s)
+                           .json("message", JsonObject().string("text", f.finding->message).toString())
+                           .json("locations", jsonArray({ JsonObject().json("physicalLocation", physical).toString() }))
+                           .toString();
+        }
     }
-    return QStringLiteral("{\"$schema\":\"https://docs.oasis-open.org/sarif/sarif/v2.1.0/errata01/os/schemas/"
-                          "sarif-schema-2.1.0.json\",\"version\":\"2.1.0\",\"runs\":[{\"tool\":{\"driver\":{"
-                          "\"name\":\"tarnwell\",\"version\":\"%1\",\"rules\":[%2]}},\"columnKind\":"
-                          "\"utf16CodeUnits\",\"invocations\":[{\"executionSuccessful\":%3,"
-                          "\"toolExecutionNotifications\":[%4]}],\"results\":[%5]}]}\n")
-        .arg(QStringLiteral(TARNWELL_VERSION), ruleObjects.join(u','), notifications.isEmpty() ? u"true"_s : u"false"_s,
-            notifications.join(u','), results.join(u','));
+    const QString driver = JsonObject()
+                               .string("name", u"tarnwell"_s)
+                               .string("version", QStringLiteral(TARNWELL_VERSION))
+                               .json("rules", jsonArray(ruleObjects))
+                               .toString();
+    const QString invocation = JsonObject()
+                                   .boolean("executionSuccessful", notifications.isEmpty())
+                                   .json("toolExecutionNotifications", jsonArray(notifications))
+                                   .toString();
+    const QString run = JsonObject()
+                            .json("tool", JsonObject().json("driver", driver).toString())
+                            .string("columnKind", u"utf16CodeUnits"_s)
+                            .json("invocations", jsonArray({ invocation }))
+                            .json("results", jsonArray(results))
+                            .toString();
+    return JsonObject()
+               .string("$schema",
+                   u"https://docs.oasis-open.org/sarif/sarif/v2.1.0/errata01/os/schemas/sarif-schema-2.1.0.json"_s)
+               .string("version", u"2.1.0"_s)
+               .json("runs", jsonArray({ run }))
+               .toString()
+        + u'\n';
 }
 
 std::optional<QString> strayCheckOption(const QCommandLineParser &parser, const CheckCommandOptions &o)
@@ -506,7 +336,7 @@ int runCheck(const QCommandLineParser &parser, const CheckCommandOptions &o, con
     if (options.paths.count(u"-"_s) > 1)
         return refuse(u"- (standard input) is given more than once"_s);
 
-    const CheckReport report = checkPaths(options);
+    const CheckReport report = checkOptions(options);
     if (options.fix)
         return runFixes(report, options);
     QString out;
@@ -519,9 +349,9 @@ int runCheck(const QCommandLineParser &parser, const CheckCommandOptions &o, con
         return refuse(u"cannot write to standard output"_s);
     QString errors;
     if (options.format == CheckFormat::Text)
-        for (const FileResult &file : report.files)
+        for (const CheckedFile &file : report.files)
             if (!file.error.isEmpty())
-                errors += QStringLiteral("tarnwell: %1: %2\n").arg(file.path, file.error);
+                errors += u"tarnwell: "_s + file.path + u": "_s + file.error + u'\n';
     writeOut(stderr, errors + summaryLine(report));
     return report.unreadable ? 2 : report.findings > 0 ? 1 : 0;
 }

@@ -1,12 +1,9 @@
 #pragma once
 
-// tarnwell --check: every MsgBox call of the files and folders given, read in the code pages VB
-// files come in, checked by the rules, and reported as compilers report (text), as JSON Lines or as
-// SARIF. The report is data first (CheckReport), so that the fixes are made from the same reading.
+// tarnwell --check: the core checker's report on the files and folders given, written as compilers
+// report (text), as JSON Lines or as SARIF; --fix makes its fixes a diff or writes them.
 
-#include "reader/call.h"
-#include "reader/rules.h"
-#include "source/sourcefile.h"
+#include "project/checker.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -39,33 +36,8 @@ struct CheckOptions {
     QStringList paths;
 };
 
-struct CallResult {
-    MsgBoxCall call;
-    LineColumn at;           // of the name MsgBox, in the file's decoded lines
-    QList<Finding> findings; // none for a call shadowed or not readable
-    QString shadowed;        // "file:line" of the program's own MsgBox the call goes to, or empty
-};
-
-struct FileResult {
-    QString path;  // as given, or as found in a folder given
-    QString error; // why the file cannot be read; nothing else is set then
-    SourceText source;
-    SourceKind kind = SourceKind::Code;
-    QString code; // the text with what is not code blanked, at the same offsets; of a file that
-                  // calls no MsgBox, neither the code nor the text and bytes are kept
-    CallsOfCode found;
-    QStringList declaredVbNames; // the vb… names the file declares (Const vbAlert = 48), lower case
-    QList<CallResult> calls;     // one for each of found.calls, in the same order
-};
-
-struct CheckReport {
-    QList<FileResult> files; // in the order the paths and the walk give them
-    qsizetype findings = 0;
-    bool unreadable = false; // a path or a file could not be read
-};
-
-// Reads and checks every file of the paths (several at once), standard input for "-".
-CheckReport checkPaths(const CheckOptions &options);
+// Reads and checks every file of the paths, through the core's checker (standard input for "-").
+CheckReport checkOptions(const CheckOptions &options);
 
 // The fixes of --fix: a unified diff of the edits on standard output, or, with --in-place, the
 // files rewritten. Gives the exit status.

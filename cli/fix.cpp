@@ -110,14 +110,14 @@ int runFixes(const CheckReport &report, const CheckOptions &options)
     QString said = textReport(report);
     qsizetype mendedCalls = 0, mendedFiles = 0;
     bool unwritten = false;
-    for (const FileResult &file : report.files) {
+    for (const CheckedFile &file : report.files) {
         if (!file.error.isEmpty()) {
-            said += QStringLiteral("tarnwell: %1: %2\n").arg(file.path, file.error);
+            said += u"tarnwell: "_s + file.path + u": "_s + file.error + u'\n';
             continue;
         }
         QList<MsgBoxCall> calls;
         QList<QStringList> rules;
-        for (const CallResult &c : file.calls) {
+        for (const CheckedCall &c : file.calls) {
             calls.append(c.call);
             QStringList found;
             for (const Finding &f : c.findings)
@@ -129,15 +129,12 @@ int runFixes(const CheckReport &report, const CheckOptions &options)
             const LineIndex lines(file.source.text);
             for (const CallNote &n : fix.notes) {
                 const LineColumn at = lines.at(n.offset);
-                said += QStringLiteral("%1:%2:%3: note: %4 [%5]\n")
-                            .arg(file.path)
-                            .arg(at.line)
-                            .arg(at.column)
-                            .arg(n.note.message, n.note.rule);
+                said += file.path + u':' + QString::number(at.line) + u':' + QString::number(at.column) + u": note: "_s
+                    + n.note.message + u" ["_s + n.note.rule + u"]\n"_s;
             }
         }
         if (!fix.error.isEmpty()) {
-            said += QStringLiteral("tarnwell: %1: not mended: %2\n").arg(file.path, fix.error);
+            said += u"tarnwell: "_s + file.path + u": not mended: "_s + fix.error + u'\n';
             continue;
         }
         if (fix.mendedCalls == 0)
@@ -145,7 +142,7 @@ int runFixes(const CheckReport &report, const CheckOptions &options)
         if (options.inPlace) {
             QString why;
             if (!replaceFile(file.path, file.source.bytes, fix.fixed, &why)) {
-                said += QStringLiteral("tarnwell: %1: %2\n").arg(file.path, why);
+                said += u"tarnwell: "_s + file.path + u": "_s + why + u'\n';
                 unwritten = true;
                 continue;
             }

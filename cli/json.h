@@ -1,10 +1,13 @@
 #pragma once
 
 // JSON as the command line writes it, for --read and --check alike: one writer of strings, so
-// that every output escapes what is not seen the same way.
+// that every output escapes what is not seen the same way, and one builder of objects, so that no
+// path or text is ever put into a format string.
 
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace tarnwell {
 
@@ -12,5 +15,24 @@ namespace tarnwell {
 // not seen raw (controls, and the characters the statement writes as ChrW, as \uXXXX).
 QString jsonString(const QString &text);
 QString jsonList(const QStringList &items);
+
+// An object, its members in the order they are added.
+class JsonObject {
+public:
+    JsonObject &string(const char *name, const QString &value);
+    JsonObject &string(const char *name, const std::optional<QString> &value); // null when absent
+    JsonObject &number(const char *name, qint64 value);
+    JsonObject &boolean(const char *name, bool value);
+    JsonObject &null(const char *name);
+    // A value this writer made: an object, a list of them, a jsonList.
+    JsonObject &json(const char *name, const QString &value);
+    QString toString() const { return u'{' + m_members.join(u',') + u'}'; }
+
+private:
+    QStringList m_members;
+};
+
+// A list of values this writer made.
+inline QString jsonArray(const QStringList &values) { return u'[' + values.join(u',') + u']'; }
 
 } // namespace tarnwell

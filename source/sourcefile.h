@@ -38,6 +38,16 @@ struct SourceText {
 // Windows: the system's ANSI code page, which the VB editors read files in).
 SourceText decodeSource(QByteArray bytes, std::optional<int> givenCodePage);
 
+// The one code page of several files that are not Unicode, saved together as a project is: their
+// lines beyond ASCII pooled and detected as one text (Windows: the system's ANSI code page), the
+// first page that reads the pool whole. 0 when none of the files holds a byte beyond ASCII.
+int projectCodePage(const QList<QByteArrayView> &files);
+// Whether the bytes hold a byte beyond ASCII.
+bool beyondAscii(QByteArrayView bytes);
+// The bytes read in the project's code page (how: "given", "detected", "system"); where they are
+// not valid in it, read as decodeSource reads a file alone, with the reason in *ownReason.
+SourceText decodeInProject(QByteArray bytes, int codePage, const QString &how, QString *ownReason);
+
 // Whether every character of the text has a code in the code page that reads back as that same
 // character: no best-fit substitutes ("ā" for "a"), no '?'.
 bool canEncode(QStringView text, int codePage);
@@ -67,12 +77,24 @@ QString codeOf(QStringView text, SourceKind kind);
 // recursively for VB files by extension (any case); "-" stands for standard input and is kept as
 // it is. Folders that cannot be read, loops of symbolic links, links to nothing and entries that are
 // no regular file come back with the error set and are not followed. Each folder's entries in name
-// order, the paths in the order given; a file reached twice is listed once.
+// order, the paths in the order given; a file reached twice is listed once. The folders are read on
+// several threads; nothing is asked of a file the folder's listing already says.
 struct FoundFile {
     QString path;
     QString error;
 };
 QList<FoundFile> filesToRead(const QStringList &paths);
+
+// A walk with what the project model needs besides the VB files: the project files (.vbp .vbg
+// .mak .vbproj) and the folders that are the root of a repository (holding .git, .hg or .svn),
+// with paths written as the files' are.
+struct WalkedPaths {
+    QList<FoundFile> files;
+    QStringList projectFiles;
+    QStringList repositories;
+};
+WalkedPaths walkPaths(const QStringList &paths);
+bool isProjectFileName(QStringView fileName);
 bool isVbFileName(QStringView fileName);
 
 } // namespace tarnwell

@@ -137,6 +137,62 @@ SourceText decodeSource(QByteArray bytes, std::optional<int> givenCodePage)
     return source;
 }
 
+bool beyondAscii(QByteArrayView bytes)
+{
+    return std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+int projectCodePage(const QList<QByteArrayView> &files)
+{
+    if (std::none_of(files.begin(), files.end(), [](QByteArrayView f) { return beyondAscii(f); }))
+        return 0;
+#ifdef Q_OS_WIN
+    return codepages::systemCodePage();
+#else
+    // Each file gives a few of its lines beyond ASCII, so that one long file does not speak for all.
+    constexpr qsizetype kEachFile = 4 * 1024, kPool = 256 * 1024;
+    QByteArray pool;
+    for (QByteArrayView bytes : files) {
+        qsizetype taken = 0;
+        for (qsizetype start = 0; start < bytes.size() && taken < kEachFile && pool.size() < kPool;) {
+            qsizetype end = start;
+            bool high = false;
+            while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
+                high |= static_cast<unsigned char>(bytes[end++]) >= 0x80;
+            while (end < bytes.size() && (bytes[end] == '\n' || bytes[end] == '\r'))
+                ++end;
+            if (high) {
+                pool.append(bytes.sliced(start, end - start));
+                taken += end - start;
+            }
+            start = end;
+        }
+    }
+    const QList<int> candidates = codepages::detectedCodePages(pool);
+    for (int codePage : candidates)
+        if (codepages::decode(pool, codePage))
+            return codePage;
+    return candidates.first();
+#endif
+}
+
+SourceText decodeInProject(QByteArray bytes, int codePage, const QString &how, QString *ownReason)
+{
+    SourceText source;
+    source.bytes = std::move(bytes);
+    if (std::optional<QString> text = codepages::decode(source.bytes, codePage)) {
+        source.codePage = codePage;
+        source.how = how;
+        source.text = std::move(*text);
+        return source;
+    }
+    SourceText probe;
+    probe.bytes = source.bytes;
+    decodeIn(probe, codePage, how);
+    *ownReason = probe.error;
+    return decodeSource(std::move(source.bytes), std::nullopt);
+}
+
 std::optional<QByteArray> replaceSpans(const SourceText &source, const QList<TextEdit> &edits, QString *why)
 {
     const auto refuse = [why](const QString &reason) -> std::optional<QByteArray> {

@@ -4,16 +4,9 @@
 # a .wsf, a project with its own MsgBox and a module with a Private one): the findings exactly, as
 # compilers write them; JSON Lines and SARIF read back by Python's json module for what their readers
 # use; paths that cannot be read; the refusals. Needs no display.
-set -uo pipefail
-program=$(realpath "$1")
-here=$(cd "$(dirname "$0")" && pwd)
-passed=0 failed=0
-fail() { echo "FAIL: $*" >&2; failed=$((failed + 1)); }
-pass() { passed=$((passed + 1)); }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$here/../fixtures"
-run() { env -u DISPLAY -u WAYLAND_DISPLAY "$program" "$@" >"$work/out" 2>"$work/err"; }
+. "$(dirname "$0")/lib.sh" "$(realpath "$1")"
+fixtures
+run() { "$program" "$@" >"$work/out" 2>"$work/err"; }
 
 # checks WHAT STATUS OUT ERR ARGS...: exactly OUT on standard output, ERR on standard error.
 checks() {
@@ -29,12 +22,12 @@ checks() {
 # The findings of every call of the fixtures, as the Windows program must write them too.
 expected=$(cat "$here/check.expected")
 checks "every call of the projects" 1 "$expected" \
-    "23 calls in 9 files, 13 findings; 2 calls go to the program's own MsgBox; 1 file read as Shift_JIS (932) (detected), 1 as Windows-1252 (detected)" \
-    --check check
+    "23 calls in 9 files, 13 findings; 2 calls go to the program's own MsgBox; 1 file read as Shift_JIS (932) (project), 1 as Windows-1252 (project)" \
+    --check check/*
 checks "one file, whatever its name, and a code page given" 1 \
-    "check/project/japanese.vbs:3:1: warning: vbOK is an answer, not a style: it counts as 1, the value of vbOKCancel, so the box shows OK and Cancel, a Cancel button the prompt may not mention [answer-as-style]" \
+    "check/japanese/japanese.vbs:3:1: warning: vbOK is an answer, not a style: it counts as 1, the value of vbOKCancel, so the box shows OK and Cancel, a Cancel button the prompt may not mention [answer-as-style]" \
     "2 calls in 1 file, 1 finding; 1 file read as Shift_JIS (932) (given)" \
-    --check --codepage 932 check/project/japanese.vbs
+    --check --codepage 932 check/japanese/japanese.vbs
 checks "a UTF-8 file for an editor that reads Windows-1252" 1 "$(grep script.vbs "$here/check.expected")" \
     "2 calls in 1 file, 1 finding" --check --codepage 1252 check/project/script.vbs
 # A .wsf that declares UTF-8 is read as UTF-8 by the script host: its text is kept.
@@ -72,7 +65,7 @@ grep -q "^1 call in 1 file, 1 finding; 3 paths could not be read$" "$work/err" |
 pass
 
 # The machine formats: the same facts, read back as their readers read them.
-run --check --format jsonl check "$work/missing.bas"; status=$?
+run --check --format jsonl check/* "$work/missing.bas"; status=$?
 [ "$status" -eq 2 ] || fail "jsonl: exit status $status"
 /usr/bin/python3 - "$work/out" "$expected" <<'PY' || fail "jsonl"
 import json, sys
@@ -91,7 +84,7 @@ for r in records:
 keys = {"file", "line", "column", "prompt", "buttons", "title", "parts", "unknown", "findings", "shadowed"}
 assert all(set(c) == keys for c in calls), [set(c) ^ keys for c in calls if set(c) != keys]
 form = {f["file"]: f for f in files}["check/project/Form1.frm"]
-assert (form["encoding"], form["how"]) == ("Windows-1252", "detected"), form
+assert (form["encoding"], form["how"]) == ("Windows-1252", "project"), form
 by_place = {(c["file"], c["line"], c["column"]): c for c in calls}
 c = by_place[("check/project/Form1.frm", 15, 5)]
 assert (c["prompt"], c["buttons"], c["title"]) == ("Les données ont été enregistrées.", 64, "Fiche société"), c
@@ -118,7 +111,7 @@ grep -qF '"unknown":"the title is x, which is only known when the program runs"'
     fail "jsonl: unknown: $(cat "$work/out")"
 pass
 
-run --check --format sarif check "$work/missing.bas"; status=$?
+run --check --format sarif check/* "$work/missing.bas"; status=$?
 [ "$status" -eq 2 ] || fail "sarif: exit status $status"
 /usr/bin/python3 - "$work/out" "$expected" <<'PY' || fail "sarif"
 import json, sys
@@ -166,5 +159,4 @@ grep -q -- '--check \[--format FORMAT\] \[--codepage N\] \[--fix \[--ascii\] \[-
     grep -q 'magic-number' "$work/out" || fail "--help: $(cat "$work/out")"
 pass
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

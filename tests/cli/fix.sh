@@ -8,17 +8,9 @@
 # after and sees the same prompt, buttons and title at each call; --in-place writes the same bytes,
 # keeps the mode, refuses standard input. Needs no display.
 #     fix.sh TARNWELL [PYTHON]   (without PYTHON the Basic judge is left out)
-set -uo pipefail
-program=$(realpath "$1")
+. "$(dirname "$0")/lib.sh" "$(realpath "$1")"
 python=${2:-}
-here=$(cd "$(dirname "$0")" && pwd)
-passed=0 failed=0
-fail() { echo "FAIL: $*" >&2; failed=$((failed + 1)); }
-pass() { passed=$((passed + 1)); }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export LC_ALL=C.UTF-8
-run() { env -u DISPLAY -u WAYLAND_DISPLAY "$program" "$@"; }
+run() { "$program" "$@"; }
 
 # module CODEPAGE LINE-END PATH: standard input (UTF-8, LF) written at PATH in the code page.
 # UTF-16LE gets its byte-order mark, as Windows writes it.
@@ -205,5 +197,4 @@ if [ -n "$python" ]; then
     pass
 fi
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

@@ -3,23 +3,18 @@
 # in a file, exit 0 when every part is known, 1 when a part is unknown, 3 when there is no call or
 # code it cannot read; input that is not UTF-8 or holds NUL bytes gets a JSON error, never a crash.
 # Needs no display.
-set -uo pipefail
-program=$1
-passed=0 failed=0
-fail() { echo "FAIL: $*" >&2; failed=$((failed + 1)); }
+. "$(dirname "$0")/lib.sh" "$1"
 
 # reads WHAT STATUS JSON [FILE]: the input on stdin, or FILE, gives exactly JSON and the status.
 reads() {
     local what=$1 status=$2 expected=$3 out got
     shift 3
-    out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --read "$@" 2>/tmp/cli-read-err.$$); got=$?
+    out=$("$program" --read "$@" 2>"$work/err"); got=$?
     if [ "$got" -ne "$status" ]; then fail "$what: exit status $got, not $status ($out)"
     elif [ "$out" != "$expected" ]; then fail "$what: printed $out"$'\n'"    not $expected"
-    elif [ -s /tmp/cli-read-err.$$ ]; then fail "$what: said $(cat /tmp/cli-read-err.$$)"
-    else passed=$((passed + 1)); fi
+    elif [ -s "$work/err" ]; then fail "$what: said $(cat "$work/err")"
+    else pass; fi
 }
-scratch=$(mktemp -d)
-trap 'rm -rf /tmp/cli-read-err.$$ "$scratch"' EXIT
 
 reads "a numeric style and an unknown title" 1 \
     '{"prompt":"Save changes?","buttons":36,"title":null,"parts":["vbQuestion","vbYesNo","vbDefaultButton1","vbApplicationModal"],"statement":"Msgbox \"Save changes?\",vbQuestion + vbYesNo + vbDefaultButton1,\"\"","dropped":["Title"],"error":"the title is App.Title, which is only known when the program runs","line":1,"column":1}' \
@@ -55,27 +50,26 @@ reads "100,000 characters" 0 "$(printf '{"prompt":"%s","buttons":0,"title":null,
 
 # A file: its bytes as they are, CR LF line ends included. Standard input is not read then (it is
 # the terminal's or the script's).
-printf 'x = MsgBox("Done" & vbCrLf & _\r\n  "3 files", vbInformation Or vbOKOnly, App.Title)\r\n' >"$scratch/form1.frm"
+printf 'x = MsgBox("Done" & vbCrLf & _\r\n  "3 files", vbInformation Or vbOKOnly, App.Title)\r\n' >"$work/form1.frm"
 reads "a file, CR LF and a continuation" 1 \
     '{"prompt":"Done\r\n3 files","buttons":64,"title":null,"parts":["vbInformation","vbOKOnly","vbDefaultButton1","vbApplicationModal"],"statement":"Msgbox \"Done\" & vbCrLf & \"3 files\",vbInformation + vbOKOnly + vbDefaultButton1,\"\"","dropped":["Title"],"error":"the title is App.Title, which is only known when the program runs","line":1,"column":5}' \
-    "$scratch/form1.frm" <<<'MsgBox "not this one"'
+    "$work/form1.frm" <<<'MsgBox "not this one"'
 # A file is read in its code page, as the VB editors wrote it; a broken one says why.
-printf 'MsgBox "caf\xe9"' >"$scratch/latin1.bas"
+printf 'MsgBox "caf\xe9"' >"$work/latin1.bas"
 reads "a file in Windows-1252" 0 \
     '{"prompt":"café","buttons":0,"title":null,"parts":["vbOKOnly","vbDefaultButton1","vbApplicationModal"],"statement":"Msgbox \"café\", vbOKOnly + vbDefaultButton1,\"\"","line":1,"column":1}' \
-    "$scratch/latin1.bas"
-printf '\xff\xfeM\0s\0g\0B\0o\0x\0 \0"\0\xe9\0"\0' >"$scratch/utf16.bas"
+    "$work/latin1.bas"
+printf '\xff\xfeM\0s\0g\0B\0o\0x\0 \0"\0\xe9\0"\0' >"$work/utf16.bas"
 reads "a file in UTF-16 with its BOM" 0 \
     '{"prompt":"é","buttons":0,"title":null,"parts":["vbOKOnly","vbDefaultButton1","vbApplicationModal"],"statement":"Msgbox \"é\", vbOKOnly + vbDefaultButton1,\"\"","line":1,"column":1}' \
-    "$scratch/utf16.bas"
-printf '\xef\xbb\xbfMsgBox "caf\xe9"' >"$scratch/broken.bas"
-reads "a file with a UTF-8 BOM, not UTF-8" 3 '{"error":"the file begins as UTF-8 but is not valid UTF-8"}' "$scratch/broken.bas"
-: >"$scratch/empty.bas"
-reads "an empty file" 3 '{"error":"there is no MsgBox call in the code"}' "$scratch/empty.bas"
+    "$work/utf16.bas"
+printf '\xef\xbb\xbfMsgBox "caf\xe9"' >"$work/broken.bas"
+reads "a file with a UTF-8 BOM, not UTF-8" 3 '{"error":"the file begins as UTF-8 but is not valid UTF-8"}' "$work/broken.bas"
+: >"$work/empty.bas"
+reads "an empty file" 3 '{"error":"there is no MsgBox call in the code"}' "$work/empty.bas"
 
 # --read takes no options of --write's.
 err=$("$program" --read --style none 2>&1 </dev/null); status=$?
 if [ $status -ne 2 ] || [ "$err" != "tarnwell: --style goes with --write, not --read" ]; then fail "--read --style: $status $err"
-else passed=$((passed + 1)); fi
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+else pass; fi
+finish

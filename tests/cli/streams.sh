@@ -3,26 +3,19 @@
 # (a full disk, a closed stream) and an input it cannot read are errors, exit 2 with one line on
 # standard error, never a quiet success or "no call"; --read on a terminal says how to end its
 # input. Needs no display.
-set -uo pipefail
-program=$1
-passed=0 failed=0
-fail() { echo "FAIL: $*" >&2; failed=$((failed + 1)); }
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-export LC_ALL=C.UTF-8 # the system's own words for the errors, in English
-unset DISPLAY WAYLAND_DISPLAY
+. "$(dirname "$0")/lib.sh" "$1"
 
 # fails WHAT MESSAGE LINE: the shell LINE (the program is $program, its streams redirected in the
 # line) exits 2 with nothing on standard output and exactly "tarnwell: MESSAGE" on standard error.
 fails() {
     local what=$1 message=$2 line=$3 status
-    (eval "$line") >"$scratch/out" 2>"$scratch/err"
+    (eval "$line") >"$work/out" 2>"$work/err"
     status=$?
-    if [ "$status" -ne 2 ]; then fail "$what: exit status $status, not 2 ($(cat "$scratch/err"))"
-    elif [ -s "$scratch/out" ]; then fail "$what: wrote '$(cat "$scratch/out")' to stdout"
-    elif [ "$(cat "$scratch/err")" != "tarnwell: $message" ]; then
-        fail "$what: said '$(cat "$scratch/err")'"$'\n'"    not 'tarnwell: $message'"
-    else passed=$((passed + 1)); fi
+    if [ "$status" -ne 2 ]; then fail "$what: exit status $status, not 2 ($(cat "$work/err"))"
+    elif [ -s "$work/out" ]; then fail "$what: wrote '$(cat "$work/out")' to stdout"
+    elif [ "$(cat "$work/err")" != "tarnwell: $message" ]; then
+        fail "$what: said '$(cat "$work/err")'"$'\n'"    not 'tarnwell: $message'"
+    else pass; fi
 }
 
 full="cannot write to standard output: No space left on device"
@@ -34,13 +27,13 @@ fails "--help into a full disk" "$full" '"$program" --help >/dev/full'
 fails "--version into a full disk" "$full" '"$program" --version >/dev/full'
 fails "--read, standard output closed" "$closed" '"$program" --read <<<"MsgBox \"x\"" >&-'
 fails "--read of a file, standard output closed" "$closed" \
-    'echo "MsgBox \"x\"" >"$scratch/a.bas"; "$program" --read "$scratch/a.bas" >&-'
+    'echo "MsgBox \"x\"" >"$work/a.bas"; "$program" --read "$work/a.bas" >&-'
 fails "--write, standard output closed" "$closed" '"$program" --write --style none --buttons yes-no >&-'
 fails "--help, standard output closed" "$closed" '"$program" --help >&-'
 fails "standard input a folder" "cannot read standard input: Is a directory" '"$program" --read </'
-fails "a file that is not there" "cannot read $scratch/none.bas: No such file or directory" \
-    '"$program" --read "$scratch/none.bas" </dev/null'
-fails "a folder for a file" "cannot read $scratch: file to open is a directory" '"$program" --read "$scratch" </dev/null'
+fails "a file that is not there" "cannot read $work/none.bas: No such file or directory" \
+    '"$program" --read "$work/none.bas" </dev/null'
+fails "a folder for a file" "cannot read $work: file to open is a directory" '"$program" --read "$work" </dev/null'
 
 # On a terminal --read would wait with nothing said: it says on standard error how it ends, reads
 # the code up to Ctrl+D and answers on standard output. With a file it reads no terminal and says
@@ -61,15 +54,14 @@ sys.stdout.write("%d\n%s--\n%s" % (p.returncode, out.decode(), err.decode()))
 PY
     )
     if [ "$got" != "$(printf '%s\n%s\n--\n%s' "$status" "$out" "$err")" ]; then fail "$what: got"$'\n'"$got"
-    else passed=$((passed + 1)); fi
+    else pass; fi
 }
 terminal "--read on a terminal" 0 \
     '{"prompt":"typed","buttons":4,"title":null,"parts":["vbYesNo","vbDefaultButton1","vbApplicationModal"],"statement":"Msgbox \"typed\",vbYesNo + vbDefaultButton1,\"\"","line":1,"column":1}' \
     "tarnwell: reading the code from standard input until end of file (Ctrl+D)"
-echo 'MsgBox "from the file"' >"$scratch/b.bas"
+echo 'MsgBox "from the file"' >"$work/b.bas"
 terminal "--read FILE with a terminal" 0 \
     '{"prompt":"from the file","buttons":0,"title":null,"parts":["vbOKOnly","vbDefaultButton1","vbApplicationModal"],"statement":"Msgbox \"from the file\", vbOKOnly + vbDefaultButton1,\"\"","line":1,"column":1}' \
-    "" "$scratch/b.bas"
+    "" "$work/b.bas"
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

@@ -4,37 +4,33 @@
 # and nothing on standard output. Needs no display. The argument is the program (a command; the
 # Windows tests hand over one that runs the exe under Wine). TARNWELL_ARGS_ARE_UTF16=1 leaves out
 # the arguments that are not UTF-8, which Windows cannot pass.
-set -uo pipefail
-program=$1
-passed=0 failed=0
-fail() { echo "FAIL: $*" >&2; failed=$((failed + 1)); }
+. "$(dirname "$0")/lib.sh" "$1"
 
 # writes WHAT EXPECTED ARGS...: prints exactly EXPECTED and a line end, exit 0, no stderr.
 writes() {
     local what=$1 expected=$2; shift 2
     local out err status
-    out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" "$@" 2>/tmp/cli-err.$$; echo x); status=$?
+    out=$("$program" "$@" 2>"$work/err"; echo x); status=$?
     out=${out%x}
-    err=$(cat /tmp/cli-err.$$)
+    err=$(cat "$work/err")
     if [ "$out" != "$expected"$'\n' ]; then fail "$what: printed '$out', not '$expected'"
     elif [ -n "$err" ]; then fail "$what: said '$err'"
-    else passed=$((passed + 1)); fi
+    else pass; fi
 }
 
 # refused WHAT MESSAGE ARGS...: exit 2, stdout empty, stderr exactly one line: "tarnwell: MESSAGE".
 refused() {
     local what=$1 message=$2; shift 2
     local out status err
-    out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" "$@" 2>/tmp/cli-err.$$)
+    out=$("$program" "$@" 2>"$work/err")
     status=$?
-    err=$(cat /tmp/cli-err.$$)
+    err=$(cat "$work/err")
     if [ "$status" -ne 2 ]; then fail "$what: exit status $status, not 2"
     elif [ -n "$out" ]; then fail "$what: wrote '$out' to stdout"
-    elif [ "$(wc -l </tmp/cli-err.$$)" -ne 1 ]; then fail "$what: stderr is not one line: '$err'"
+    elif [ "$(wc -l <"$work/err")" -ne 1 ]; then fail "$what: stderr is not one line: '$err'"
     elif [ "$err" != "tarnwell: $message" ]; then fail "$what: said '$err', not 'tarnwell: $message'"
-    else passed=$((passed + 1)); fi
+    else pass; fi
 }
-trap 'rm -f /tmp/cli-err.$$' EXIT
 
 writes "statement, the window's own" 'Msgbox "Hello",vbCritical + vbYesNo + vbDefaultButton1,"Demo"' \
     --write --style critical --buttons yes-no --message Hello --title Demo
@@ -121,7 +117,6 @@ if [ $status -ne 0 ]; then fail "--help: exit status $status"
 elif ! grep -q -- '--answer ANSWER' <<<"$help" || ! grep -q -- '--ascii' <<<"$help" ||
     ! grep -q -- '--read \[FILE\]' <<<"$help" || ! grep -q -- '--default N ' <<<"$help" ||
     ! grep -q -- '--system-modal ' <<<"$help" || ! grep -q -- '3 no MsgBox call' <<<"$help"; then fail "--help: $help"
-else passed=$((passed + 1)); fi
+else pass; fi
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

@@ -10,7 +10,8 @@ failed=0
 fail() { echo "FAIL: $*" >&2; failed=$((failed + 1)); }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cd "$here/../fixtures"
+# Copied out of this repository, so that each fixture is a project of its own, as a user's is.
+cp -r "$here/../fixtures" "$work/fixtures" && cd "$work/fixtures"
 
 # runs ARGS...: the exe's output, its line ends checked and taken off, in $work/out and $work/err.
 runs() {
@@ -32,7 +33,7 @@ sort "$work/out" | cmp -s - "$work/expected" || fail "the findings: $(diff "$wor
 grep -qx "21 calls in 8 files, 12 findings; 2 calls go to the program's own MsgBox; 1 file read as Windows-1252 (system)" \
     "$work/err" || fail "the summary: $(cat "$work/err")"
 
-runs --check --codepage 932 check/project/japanese.vbs
+runs --check --codepage 932 check/japanese/japanese.vbs
 [ "$status" -eq 1 ] || fail "--codepage 932: exit status $status"
 grep japanese.vbs "$here/../cli/check.expected" | cmp -s - "$work/out" || fail "--codepage 932: $(cat "$work/out")"
 grep -qx "2 calls in 1 file, 1 finding; 1 file read as Shift_JIS (932) (given)" "$work/err" ||

@@ -1,0 +1,634 @@
+#include "project/checker.h"
+
+#include "project/projectfile.h"
+#include "source/codepages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <atomic>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+using namespace Qt::StringLiterals;
+
+namespace tarnwell {
+
+namespace {
+
+// Runs each(i) for every i below count, on all cores: each thread takes the next one not taken,
+// so that the work is shared however the sizes fall.
+template <class Each> void forEach(qsizetype count, Each each)
+{
+    std::atomic<qsizetype> next = 0;
+    const auto work = [&] {
+        for (qsizetype i; (i = next.fetch_add(1)) < count;)
+            each(i);
+    };
+    QThreadPool pool;
+    const int threads = std::max(1, std::min<int>(QThread::idealThreadCount(), int(count)));
+    for (int t = 1; t < threads; ++t)
+        pool.start(work);
+    work();
+    pool.waitForDone();
+}
+
+// What VB files of a kind see of each other: VBScript files are each a program of their own,
+// VB.NET files their project's, VB6 and VBA modules their project's.
+enum class Family { Modules, Net, Script, Input };
+
+Family familyOf(const QString &path)
+{
+    if (path == u"-")
+        return Family::Input;
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == u"vbs" || suffix == u"wsf" || suffix == u"hta")
+        return Family::Script;
+    if (suffix == u"vb")
+        return Family::Net;
+    return Family::Modules;
+}
+
+QString parentOf(const QString &absolute)
+{
+    const qsizetype slash = absolute.lastIndexOf(u'/');
+    return slash <= 0 ? (slash == 0 ? u"/"_s : QString()) : absolute.first(slash);
+}
+
+// A file of the walk with what the model says of it, reported or read for its project alone.
+struct Entry {
+    CheckedFile file;
+    QString absolute;      // clean and absolute: the key of the model
+    qsizetype given = -1;  // the path given it was found under
+    bool reported = false; // asked for, not only read for its project
+    qsizetype unit = -1;
+    Family family = Family::Modules;
+    bool unicode = false;        // read through a BOM or as UTF-8
+    bool beyondAscii = false;    // holds a character beyond ASCII
+    bool textGiven = false;      // an editor's text stands for the file
+    QString reportedProjectFile; // the project file given whose member this is
+};
+
+struct ProjectFile {
+    QString path, absolute;
+    ProjectFileContents contents;
+    bool given = false;
+    bool read = false;
+};
+
+class Model {
+public:
+    explicit Model(const CheckRequest &request)
+        : m_request(request)
+    {
+    }
+
+    CheckReport run(const std::function<void(const CheckReport &, qsizetype)> &ready);
+
+private:
+    void gather();
+    void addFound(const QList<FoundFile> &found, qsizetype given, bool reported);
+    qsizetype add(const QString &path, const QString &error, qsizetype given, bool reported);
+    void lookAbove(const QString &givenAbsolute, bool folder, QStringList *contextRoots);
+    void readProjectFiles();
+    qsizetype projectOf(const Entry &e);
+    void assign();
+    void read(Entry &e);
+    void decideCodePages();
+    void decode(Entry &e);
+    void shadows();
+    void declarations();
+    void rules(Entry &e);
+    QString findOnDisk(const QString &absolute) const;
+
+    const CheckRequest &m_request;
+    CheckReport m_report;
+    QList<Entry> m_entries;
+    QHash<QString, qsizetype> m_byPath, m_byLowerPath;
+    QList<ProjectFile> m_projectFiles;
+    QSet<QString> m_projectFilesSeen;
+    QSet<QString> m_repositories;
+    QHash<QString, qsizetype> m_listedBy;      // a member's absolute path: its project file
+    QHash<QString, qsizetype> m_folderProject; // a folder holding project files: the first
+    QHash<QString, qsizetype> m_projectIndex;  // a project's key: its index in the report
+    QList<QList<qsizetype>> m_units;           // the entries of each unit
+    QList<QSet<QString>> m_unitDeclared;
+    QHash<qsizetype, QString> m_unitShadow; // a unit's Public MsgBox: "file:line"
+    QList<bool> m_projectNeeded;
+    QList<QList<qsizetype>> m_projectEntries;
+};
+
+qsizetype Model::add(const QString &path, const QString &error, qsizetype given, bool reported)
+{
+    const QString absolute = path == u"-" ? path : QDir::cleanPath(QDir::current().absoluteFilePath(path));
+    if (const auto it = m_byPath.constFind(absolute); it != m_byPath.constEnd()) {
+        Entry &known = m_entries[*it];
+        known.reported = known.reported || reported;
+        return *it;
+    }
+    Entry e;
+    e.file.path = path;
+    e.file.error = error;
+    e.absolute = absolute;
+    e.given = given;
+    e.reported = reported;
+    e.family = familyOf(path);
+    m_byPath.insert(absolute, m_entries.size());
+    m_byLowerPath.insert(absolute.toLower(), m_entries.size());
+    m_entries.append(std::move(e));
+    return m_entries.size() - 1;
+}
+
+void Model::addFound(const QList<FoundFile> &found, qsizetype given, bool reported)
+{
+    for (const FoundFile &f : found)
+        add(f.path, f.error, given, reported);
+}
+
+// The folders above a path given: a repository holding it, or a folder with a project file, is
+// walked for the rest of the project.
+void Model::lookAbove(const QString &givenAbsolute, bool folder, QStringList *contextRoots)
+{
+    static const QStringList markers = { u".git"_s, u".hg"_s, u".svn"_s };
+    static const QStringList projectFilters = { u"*.vbp"_s, u"*.vbg"_s, u"*.mak"_s, u"*.vbproj"_s };
+    const auto isRepository = [](const QString &dir) {
+        return std::any_of(
+            markers.begin(), markers.end(), [&](const QString &m) { return QFileInfo::exists(dir + u'/' + m); });
+    };
+    if (folder && isRepository(givenAbsolute))
+        return; // the path is a whole repository: what it belongs to is below it
+    // The nearest folder above holding a project file or a repository is where the rest of the
+    // project is (a project file further up that lists files down here is not looked for).
+    for (QString dir = parentOf(givenAbsolute); !dir.isEmpty(); dir = dir == u"/" ? QString() : parentOf(dir)) {
+        if (isRepository(dir) || !QDir(dir).entryList(projectFilters, QDir::Files).isEmpty()) {
+            if (!contextRoots->contains(dir))
+                contextRoots->append(dir);
+            return;
+        }
+    }
+}
+
+void Model::gather()
+{
+    QStringList contextRoots;
+    QStringList projectFilePaths;
+    const auto noteWalk = [&](const WalkedPaths &walked) {
+        projectFilePaths << walked.projectFiles;
+        for (const QString &r : walked.repositories)
+            m_repositories.insert(QDir::cleanPath(QDir::current().absoluteFilePath(r)));
+    };
+    for (qsizetype g = 0; g < m_request.paths.size(); ++g) {
+        const QString &path = m_request.paths[g];
+        const QFileInfo info(path);
+        if (path != u"-" && isProjectFileName(info.fileName()) && info.isFile()) {
+            // A project file given: its members are checked, and only those.
+            ProjectFile pf { path, QDir::cleanPath(info.absoluteFilePath()), {}, true, false };
+            m_projectFilesSeen.insert(pf.absolute);
+            m_projectFiles.append(pf);
+            lookAbove(pf.absolute, false, &contextRoots);
+            continue;
+        }
+        const WalkedPaths walked = walkPaths({ path });
+        noteWalk(walked);
+        addFound(walked.files, g, true);
+        if (path != u"-" && info.exists())
+            lookAbove(QDir::cleanPath(info.absoluteFilePath()), info.isDir(), &contextRoots);
+    }
+    // The project files given are read first, so that their members come in their order.
+    readProjectFiles();
+    for (const QString &root : std::as_const(contextRoots)) {
+        const WalkedPaths walked = walkPaths({ root });
+        noteWalk(walked);
+        addFound(walked.files, -1, false);
+    }
+    for (const QString &p : std::as_const(projectFilePaths)) {
+        const QString absolute = QDir::cleanPath(QDir::current().absoluteFilePath(p));
+        if (!m_projectFilesSeen.contains(absolute)) {
+            m_projectFilesSeen.insert(absolute);
+            m_projectFiles.append({ p, absolute, {}, false, false });
+        }
+    }
+    readProjectFiles();
+}
+
+// A path of this system whose case may differ from the one a project file writes (VB projects
+// come from Windows, whose names are not case-sensitive): each component matched in its folder.
+QString Model::findOnDisk(const QString &absolute) const
+{
+    if (QFileInfo::exists(absolute))
+        return absolute;
+    const QStringList parts = absolute.split(u'/', Qt::SkipEmptyParts);
+    QString at = u"/"_s;
+    for (const QString &part : parts) {
+        const QString exact = (at == u"/" ? at : at + u'/') + part;
+        if (QFileInfo::exists(exact)) {
+            at = exact;
+            continue;
+        }
+        const QStringList names
+            = QDir(at).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        const auto it = std::find_if(
+            names.begin(), names.end(), [&](const QString &n) { return n.compare(part, Qt::CaseInsensitive) == 0; });
+        if (it == names.end())
+            return {};
+        at = (at == u"/" ? at : at + u'/') + *it;
+    }
+    return at;
+}
+
+void Model::readProjectFiles()
+{
+    for (qsizetype i = 0; i < m_projectFiles.size(); ++i) {
+        ProjectFile &pf = m_projectFiles[i];
+        if (pf.read)
+            continue;
+        pf.read = true;
+        QFile f(pf.absolute);
+        if (!f.open(QIODevice::ReadOnly)) {
+            if (pf.given)
+                add(pf.path, f.errorString(), -1, true);
+            continue;
+        }
+        const SourceText text = decodeSource(f.readAll(), m_request.codePage);
+        pf.contents = readProjectFile(QFileInfo(pf.absolute).fileName(), text.text);
+        const QString folder = parentOf(pf.absolute);
+        if (!m_folderProject.contains(folder))
+            m_folderProject.insert(folder, i);
+        for (const QString &written : std::as_const(pf.contents.members)) {
+            const QString wanted = memberPath(folder, written);
+            qsizetype entry = m_byPath.value(wanted, -1);
+            if (entry < 0)
+                entry = m_byLowerPath.value(wanted.toLower(), -1);
+            if (entry < 0) {
+                const QString onDisk = findOnDisk(wanted);
+                // Written as the project file names it, from where the project file was named.
+                QString shown = memberPath(QFileInfo(pf.path).path(), written);
+                if (onDisk.isEmpty()) {
+                    if (pf.given)
+                        add(shown, u"listed in %1, but no such file"_s.arg(pf.path), -1, true);
+                    continue;
+                }
+                if (onDisk != wanted)
+                    shown = QDir::cleanPath(QFileInfo(pf.path).path() + u'/' + QDir(folder).relativeFilePath(onDisk));
+                entry = add(shown, {}, -1, pf.given);
+            } else if (pf.given) {
+                m_entries[entry].reported = true;
+            }
+            if (!m_listedBy.contains(m_entries[entry].absolute))
+                m_listedBy.insert(m_entries[entry].absolute, i);
+        }
+        // A group's projects are read as if given with it.
+        for (const QString &written : std::as_const(pf.contents.projects)) {
+            const QString onDisk = findOnDisk(memberPath(folder, written));
+            if (onDisk.isEmpty()) {
+                if (pf.given)
+                    add(memberPath(QFileInfo(pf.path).path(), written),
+                        u"listed in %1, but no such project"_s.arg(pf.path), -1, true);
+                continue;
+            }
+            if (!m_projectFilesSeen.contains(onDisk)) {
+                m_projectFilesSeen.insert(onDisk);
+                m_projectFiles.append({ memberPath(QFileInfo(pf.path).path(), written), onDisk, {}, pf.given, false });
+            }
+        }
+    }
+}
+
+// The project a file belongs to: the project file that lists it; else the nearest folder above it
+// holding one; else its repository; else the path it was found under.
+qsizetype Model::projectOf(const Entry &e)
+{
+    QString key, name;
+    if (e.absolute == u"-") {
+        key = name = u"-"_s;
+    } else if (const auto listed = m_listedBy.constFind(e.absolute); listed != m_listedBy.constEnd()) {
+        key = m_projectFiles[*listed].absolute;
+        name = m_projectFiles[*listed].path;
+    } else {
+        for (QString dir = parentOf(e.absolute); !dir.isEmpty() && key.isEmpty();
+             dir = dir == u"/" ? QString() : parentOf(dir)) {
+            if (const auto pf = m_folderProject.constFind(dir); pf != m_folderProject.constEnd()) {
+                key = m_projectFiles[*pf].absolute;
+                name = m_projectFiles[*pf].path;
+            } else if (m_repositories.contains(dir)) {
+                key = dir;
+                name = QDir(dir).dirName();
+            }
+        }
+        if (key.isEmpty()) {
+            const QString given = e.given >= 0 ? m_request.paths[e.given] : e.file.path;
+            key = u"path:"_s + QDir::cleanPath(QDir::current().absoluteFilePath(given));
+            name = given;
+        }
+    }
+    if (const auto it = m_projectIndex.constFind(key); it != m_projectIndex.constEnd())
+        return *it;
+    m_report.projects.append({ name, 0, {} });
+    m_projectIndex.insert(key, m_report.projects.size() - 1);
+    m_projectNeeded.append(false);
+    m_projectEntries.append(QList<qsizetype>());
+    return m_report.projects.size() - 1;
+}
+
+void Model::assign()
+{
+    QHash<std::pair<qsizetype, int>, qsizetype> units;
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        Entry &e = m_entries[i];
+        if (!e.file.error.isEmpty())
+            continue;
+        e.file.project = projectOf(e);
+        m_projectEntries[e.file.project].append(i);
+        if (e.reported)
+            m_projectNeeded[e.file.project] = true;
+        // A script is a program of its own; the other files share their project's unit.
+        if (e.family == Family::Script || e.family == Family::Input) {
+            e.unit = m_units.size();
+            m_units.append(QList<qsizetype> { i });
+            continue;
+        }
+        const std::pair<qsizetype, int> key { e.file.project, int(e.family) };
+        auto it = units.find(key);
+        if (it == units.end()) {
+            it = units.insert(key, m_units.size());
+            m_units.append(QList<qsizetype>());
+        }
+        e.unit = *it;
+        m_units[e.unit].append(i);
+    }
+}
+
+// One file's bytes: Unicode is read at once; the others wait for their project's code page.
+void Model::read(Entry &e)
+{
+    QByteArray bytes;
+    if (e.absolute == u"-") {
+        bytes = m_request.standardInput;
+    } else {
+        QFile f(e.file.path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            if (const auto open = m_request.openTexts.constFind(e.absolute); open != m_request.openTexts.constEnd()) {
+                e.textGiven = true;
+                e.unicode = true;
+                e.file.source.text = *open;
+                e.file.source.how = u"utf-8"_s;
+                return;
+            }
+            e.file.error = f.errorString();
+            return;
+        }
+        bytes = f.readAll();
+        if (f.error() != QFileDevice::NoError) {
+            e.file.error = f.errorString();
+            return;
+        }
+    }
+    e.beyondAscii = beyondAscii(bytes);
+    // A BOM or valid UTF-8 says what the file is; standard input is read alone.
+    const bool bom = bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    if (e.absolute == u"-" || bom || !e.beyondAscii || codepages::decode(bytes, 65001)) {
+        e.file.source = decodeSource(std::move(bytes), m_request.codePage);
+        e.unicode = e.file.source.codePage == 65001 || e.file.source.codePage == 1200 || e.file.source.codePage == 1201;
+        if (!e.file.source.error.isEmpty())
+            e.file.error = e.file.source.error;
+    } else {
+        e.file.source.bytes = std::move(bytes);
+        e.file.source.codePage = 0; // its project's, once known
+    }
+    if (const auto open = m_request.openTexts.constFind(e.absolute); open != m_request.openTexts.constEnd()) {
+        e.textGiven = true;
+        e.file.source.text = *open;
+    }
+}
+
+// One code page a project: the one given, else the one its files that are not Unicode are in,
+// detected over all of them together.
+void Model::decideCodePages()
+{
+    for (qsizetype p = 0; p < m_report.projects.size(); ++p) {
+        if (!m_projectNeeded[p])
+            continue;
+        ProjectInfo &project = m_report.projects[p];
+        QList<QByteArrayView> legacy;
+        for (qsizetype i : std::as_const(m_projectEntries[p]))
+            if (m_entries[i].file.error.isEmpty() && m_entries[i].file.source.codePage == 0)
+                legacy.append(m_entries[i].file.source.bytes);
+        if (m_request.codePage) {
+            project.codePage = *m_request.codePage;
+            project.codePageHow = u"given"_s;
+        } else if (!legacy.isEmpty()) {
+            project.codePage = projectCodePage(legacy);
+#ifdef Q_OS_WIN
+            project.codePageHow = u"system"_s;
+#else
+            project.codePageHow = u"detected"_s;
+#endif
+        }
+    }
+}
+
+void Model::decode(Entry &e)
+{
+    CheckedFile &file = e.file;
+    if (file.source.codePage == 0 && !e.textGiven) {
+        const ProjectInfo &project = m_report.projects[file.project];
+        QString reason;
+        file.source = decodeInProject(std::move(file.source.bytes), project.codePage, project.codePageHow, &reason);
+        if (!reason.isEmpty())
+            file.ownCodePage = reason;
+        if (!file.source.error.isEmpty()) {
+            file.error = file.source.error;
+            return;
+        }
+    } else if (file.source.codePage == 0) {
+        file.source.codePage = m_report.projects[file.project].codePage;
+        file.source.how = m_report.projects[file.project].codePageHow;
+    }
+    file.kind = e.absolute == u"-" ? SourceKind::Code : sourceKindFor(QFileInfo(file.path).fileName());
+    file.code = codeOf(file.source.text, file.kind);
+    file.declaredVbNames = declaredVbNames(file.code);
+    // Most files of a project call no MsgBox: those are not read token by token, nor kept.
+    if (!file.code.contains(u"msgbox"_s, Qt::CaseInsensitive)) {
+        file.source.bytes = QByteArray();
+        file.source.text = QString();
+        file.code = QString();
+        return;
+    }
+    const CallsOfCode found = callsIn(file.code);
+    file.definitions = found.definitions;
+    if (!e.reported) {
+        // Read for its project alone: what it defines is kept, its text is not.
+        file.source.bytes = QByteArray();
+        file.source.text = QString();
+        if (found.definitions.isEmpty())
+            file.code = QString();
+        return;
+    }
+    const LineIndex lines(file.code);
+    file.calls.reserve(found.calls.size());
+    for (const MsgBoxCall &call : found.calls)
+        file.calls.append({ call, lines.at(call.offset), {}, {} });
+}
+
+QString lineBefore(QStringView code, qsizetype offset)
+{
+    qsizetype start = offset;
+    while (start > 0 && code[start - 1] != u'\n' && code[start - 1] != u'\r')
+        --start;
+    return code.sliced(start, offset - start).toString();
+}
+
+// Whether the call is written VBA.MsgBox, Interaction.MsgBox: VBA's own, whatever the program defines.
+bool qualified(QStringView code, qsizetype offset)
+{
+    qsizetype i = offset;
+    while (i > 0 && (code[i - 1] == u' ' || code[i - 1] == u'\t'))
+        --i;
+    return i > 0 && (code[i - 1] == u'.' || code[i - 1] == u'!');
+}
+
+// The program's own MsgBox: a module's Public one serves its unit; a method of a class or a form,
+// and a script's or a VB.NET file's function, its own file only.
+void Model::shadows()
+{
+    QHash<qsizetype, QString> ownFile;
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        const Entry &e = m_entries[i];
+        if (e.file.definitions.isEmpty())
+            continue;
+        const LineIndex lines(e.file.code);
+        for (qsizetype offset : e.file.definitions) {
+            const bool isPrivate = lineBefore(e.file.code, offset).contains(u"private"_s, Qt::CaseInsensitive);
+            const bool module = e.family == Family::Modules && e.file.kind == SourceKind::Code;
+            const QString where = e.file.path + u':' + QString::number(lines.at(offset).line);
+            if (!ownFile.contains(i))
+                ownFile.insert(i, where);
+            if (module && !isPrivate && !m_unitShadow.contains(e.unit))
+                m_unitShadow.insert(e.unit, where);
+        }
+    }
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        Entry &e = m_entries[i];
+        if (!e.reported || e.file.calls.isEmpty())
+            continue;
+        const QString serving = ownFile.contains(i) ? ownFile.value(i) : m_unitShadow.value(e.unit);
+        if (serving.isEmpty())
+            continue;
+        for (CheckedCall &c : e.file.calls)
+            if (!qualified(e.file.code, c.call.offset))
+                c.shadowed = serving;
+    }
+}
+
+void Model::declarations()
+{
+    m_unitDeclared.resize(m_units.size());
+    for (qsizetype u = 0; u < m_units.size(); ++u)
+        for (qsizetype i : std::as_const(m_units[u]))
+            for (const QString &name : std::as_const(m_entries[i].file.declaredVbNames))
+                m_unitDeclared[u].insert(name);
+}
+
+void Model::rules(Entry &e)
+{
+    CheckedFile &file = e.file;
+    if (!file.error.isEmpty() || file.calls.isEmpty())
+        return;
+    RuleContext context;
+    // A file in Unicode keeps its text only in ASCII, whatever the code page the editor reads in.
+    context.codePage = context.decodedFrom = file.source.codePage;
+    context.unicodeRead
+        = e.absolute != u"-" && unicodeReadWhereItRuns(QFileInfo(file.path).fileName(), file.source, file.kind);
+    context.declared = m_unitDeclared.value(e.unit);
+    for (CheckedCall &c : file.calls) {
+        if (!c.shadowed.isEmpty())
+            continue;
+        c.findings = findingsOf(c.call, file.code, context);
+    }
+}
+
+CheckReport Model::run(const std::function<void(const CheckReport &, qsizetype)> &ready)
+{
+    gather();
+    assign();
+    // Only the projects of the files asked for are read.
+    QList<qsizetype> needed;
+    for (qsizetype i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].file.error.isEmpty() && m_projectNeeded.value(m_entries[i].file.project))
+            needed.append(i);
+    forEach(needed.size(), [&](qsizetype k) { read(m_entries[needed[k]]); });
+    decideCodePages();
+    forEach(needed.size(), [&](qsizetype k) {
+        Entry &e = m_entries[needed[k]];
+        if (e.file.error.isEmpty())
+            decode(e);
+    });
+    shadows();
+    declarations();
+    // The report: the files asked for, in order.
+    QList<qsizetype> reported;
+    for (qsizetype i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].reported)
+            reported.append(i);
+    m_report.files.resize(reported.size());
+    std::atomic<qsizetype> findings = 0;
+    forEach(reported.size(), [&](qsizetype k) {
+        Entry &e = m_entries[reported[k]];
+        rules(e);
+        for (const CheckedCall &c : std::as_const(e.file.calls))
+            findings += c.findings.size();
+        findings += e.file.fileFindings.size();
+        m_report.files[k] = std::move(e.file);
+        if (ready)
+            ready(m_report, k);
+    });
+    m_report.findings = findings;
+    for (const CheckedFile &file : std::as_const(m_report.files))
+        m_report.unreadable = m_report.unreadable || !file.error.isEmpty();
+    return std::move(m_report);
+}
+
+} // namespace
+
+CheckReport checkPaths(const CheckRequest &request, const std::function<void(const CheckReport &, qsizetype)> &ready)
+{
+#if defined(__GLIBC__)
+    // Each thread's heap grows through mprotect, which takes the process's memory map for itself:
+    // grown a few pages per file, the threads wait on each other's growth more than they read (a
+    // tree of 5,000 files took three times as long). Grown 64 MB at a time (address space, not
+    // memory), they do not.
+    mallopt(M_TOP_PAD, 64 << 20);
+#endif
+    return Model(request).run(ready);
+}
+
+QList<FileFindingRef> findingsOfFile(const CheckedFile &file)
+{
+    QList<FileFindingRef> all;
+    for (const PlacedFinding &f : file.fileFindings)
+        all.append({ f.at, &f.finding, nullptr });
+    for (const CheckedCall &c : file.calls)
+        for (const Finding &f : c.findings)
+            all.append({ c.at, &f, &c });
+    std::stable_sort(all.begin(), all.end(), [](const FileFindingRef &a, const FileFindingRef &b) {
+        return a.at.line != b.at.line ? a.at.line < b.at.line : a.at.column < b.at.column;
+    });
+    return all;
+}
+
+QString howRead(const CheckReport &report, const CheckedFile &file)
+{
+    if (file.project >= 0 && file.ownCodePage.isEmpty() && file.source.how == u"detected"
+        && report.projects[file.project].codePageHow == u"detected"
+        && report.projects[file.project].codePage == file.source.codePage)
+        return u"project"_s;
+    return file.source.how;
+}
+
+} // namespace tarnwell

@@ -1,0 +1,107 @@
+#pragma once
+
+// The checker: files and folders read into projects, each file's MsgBox calls found, the calls
+// sent to the MsgBox they go to, and checked by the rules, with the fixes the findings carry. One
+// unit under every face: the command line formats its report, the list of calls shows it, the
+// language server publishes it; none of them decides anything again.
+//
+//   paths ──walk──▶ files, project files, repositories
+//         ──project model──▶ each file's project (its .vbp or .vbproj, else the folder of one,
+//                             else its repository, else the path given) and unit (the files
+//                             whose MsgBox and declarations it sees: a VBScript file alone, a
+//                             project's VB.NET files, a project's VB6 and VBA modules)
+//         ──read──▶ each project's files in its one code page
+//         ──calls, shadows, rules──▶ CheckReport
+//
+// A project's files that are not among the paths (a file checked alone, a folder inside a
+// project) are read for their declarations and their own MsgBox, and not reported: a file checked
+// alone gets the verdict it gets inside its folder.
+
+#include "reader/call.h"
+#include "reader/position.h"
+#include "reader/rules.h"
+#include "source/sourcefile.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace tarnwell {
+
+struct CheckRequest {
+    QStringList paths;           // files, folders, project files (.vbp .vbg .mak .vbproj); "-" for input
+    std::optional<int> codePage; // --codepage: the code page of files that are not Unicode
+    QByteArray standardInput;    // what "-" reads
+    // Texts that stand for files on disk (an editor's unsaved buffers), by absolute path: read in
+    // place of the file's bytes, already Unicode.
+    QHash<QString, QString> openTexts;
+    // The rules asked for (by id); all when empty.
+    QStringList rules;
+};
+
+// A project as the checker sees it.
+struct ProjectInfo {
+    QString name;        // the project file, the folder or repository, or the path given
+    int codePage = 0;    // the code page of its files that are not Unicode; 0 when all are
+    QString codePageHow; // "given", "detected", "system", or empty
+};
+
+struct CheckedCall {
+    MsgBoxCall call;
+    LineColumn at;           // of the name MsgBox, in the file's lines
+    QList<Finding> findings; // none for a call shadowed or not readable
+    QString shadowed;        // "file:line" of the program's own MsgBox the call goes to, or empty
+};
+
+// A finding about a file as a whole, with where it is said.
+struct PlacedFinding {
+    LineColumn at;
+    Finding finding;
+};
+
+struct CheckedFile {
+    QString path;  // as given, or as found in a folder given, or as a project file names it
+    QString error; // why the file cannot be read; nothing else is set then
+    SourceText source;
+    SourceKind kind = SourceKind::Code;
+    QString code; // the text with what is not code blanked, at the same offsets; of a file that
+                  // calls no MsgBox, neither the code nor the text and bytes are kept
+    // Where the file's code page differs from its project's: why ("not valid Windows-1256").
+    QString ownCodePage;
+    qsizetype project = -1;            // in CheckReport::projects
+    QList<CheckedCall> calls;          // in the order of the code
+    QList<PlacedFinding> fileFindings; // about the file as a whole (file-encoding)
+    QStringList declaredVbNames;       // the vb… names the file declares (Const vbAlert = 48), lower case
+    QList<qsizetype> definitions;      // where the file defines a MsgBox of its own
+};
+
+struct CheckReport {
+    QList<CheckedFile> files; // the files asked for, in the order the paths and the walk give them
+    QList<ProjectInfo> projects;
+    qsizetype findings = 0;
+    bool unreadable = false; // a path or a file could not be read
+};
+
+// Everything the paths hold, checked. `ready`, when given, is called once for each file of the
+// report as soon as it is checked (on any thread, in no set order), with its index.
+CheckReport checkPaths(
+    const CheckRequest &request, const std::function<void(const CheckReport &, qsizetype)> &ready = {});
+
+// Every finding of a file, of the file as a whole and of its calls, in the order of its lines.
+struct FileFindingRef {
+    LineColumn at;
+    const Finding *finding;
+    const CheckedCall *call; // null for a finding about the file as a whole
+};
+QList<FileFindingRef> findingsOfFile(const CheckedFile &file);
+
+// How the report says a file was read: "bom", "utf-8", "given", "detected", "system", "project"
+// (its project's detected code page).
+QString howRead(const CheckReport &report, const CheckedFile &file);
+
+} // namespace tarnwell
