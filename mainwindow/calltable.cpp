@@ -79,31 +79,63 @@ QList<CallRow> unreadableRow(const QString &shownAs, const QString &why)
     return { row };
 }
 
-QList<CallRow> rowsOfFile(const QString &path, const QString &shownAs, std::optional<int> codePage)
+QList<CallRow> rowsOfChecked(const CheckedFile &file, const QString &shownAs)
 {
-    const auto unreadable = [&](const QString &why) { return unreadableRow(shownAs, why); };
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return unreadable(file.errorString());
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return unreadable(file.errorString());
-    const SourceText text = decodeSource(std::move(bytes), codePage);
-    if (!text.error.isEmpty())
-        return unreadable(text.error);
+    if (!file.error.isEmpty())
+        return unreadableRow(shownAs, file.error);
     auto source = std::make_shared<CallSource>();
     source->file = shownAs;
-    const QString fileName = QFileInfo(path).fileName();
-    const SourceKind kind = sourceKindFor(fileName);
-    source->code = codeOf(text.text, kind);
-    const QList<MsgBoxCall> calls = callsIn(source->code).calls;
-    // As --check has it for the file: the code page its editor reads it in is the one it was read in.
-    RuleContext context;
-    context.codePage = context.decodedFrom = text.codePage;
-    context.unicodeRead = unicodeReadWhereItRuns(fileName, text, kind);
-    for (const QString &name : declaredVbNames(source->code))
-        context.declared.insert(name);
-    return rowsOf(source, calls, context);
+    source->code = file.code;
+    QList<CallRow> rows;
+    rows.reserve(file.calls.size() + file.fileFindings.size());
+    // What is said of the file as a whole stands at its place among the calls, as --check says it.
+    qsizetype nextFileFinding = 0;
+    const auto fileFindingsBefore = [&](const LineColumn *at) {
+        for (; nextFileFinding < file.fileFindings.size(); ++nextFileFinding) {
+            const PlacedFinding &f = file.fileFindings[nextFileFinding];
+            if (at && (f.at.line > at->line || (f.at.line == at->line && f.at.column > at->column)))
+                return;
+            CallRow row;
+            row.source = source;
+            row.call.error = { -1, f.finding.message };
+            row.line = f.at.line;
+            row.column = f.at.column;
+            row.findings << f.finding.message;
+            rows.append(row);
+        }
+    };
+    for (const CheckedCall &c : file.calls) {
+        fileFindingsBefore(&c.at);
+        CallRow row;
+        row.source = source;
+        row.call = c.call;
+        row.line = c.at.line;
+        row.column = c.at.column;
+        if (c.call.error.isEmpty()) {
+            row.prompt = inWords(c.call.prompt);
+            row.buttons = buttonsInWords(c.call);
+            row.title = c.call.titleGiven ? inWords(c.call.title) : QStringLiteral("(none: the application's name)");
+            for (const Finding &f : c.findings)
+                row.findings << f.message;
+        } else {
+            row.findings << QStringLiteral("the call cannot be read: ") + c.call.error.message;
+        }
+        rows.append(row);
+    }
+    fileFindingsBefore(nullptr);
+    return rows;
+}
+
+QList<CallRow> rowsOfFile(const QString &path, const QString &shownAs, std::optional<int> codePage)
+{
+    CheckRequest request;
+    request.paths = QStringList { path };
+    request.codePage = codePage;
+    const CheckReport report = checkPaths(request);
+    QList<CallRow> rows;
+    for (const CheckedFile &file : report.files)
+        rows << rowsOfChecked(file, report.files.size() == 1 ? shownAs : file.path);
+    return rows;
 }
 
 QString columnName(CallColumn column)

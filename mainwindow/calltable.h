@@ -5,6 +5,7 @@
 // over them, and the filter that keeps the calls with findings. QtCore alone, so that all of it
 // runs in a test without a display.
 
+#include "project/checker.h"
 #include "reader/call.h"
 #include "reader/rules.h"
 
@@ -42,9 +43,11 @@ QList<CallRow> rowsOf(
 // The one row of a file or folder that cannot be read: it says why, as its finding and as the
 // error a read of it gives.
 QList<CallRow> unreadableRow(const QString &shownAs, const QString &why);
-// One file read as --check reads it (its code page found or given, its designer blocks and markup
-// left out, the vb… names it declares itself no finding) and its rows; a file that cannot be read gives one row that
-// says why. Safe on any thread.
+// The rows of a file the checker read, its findings among them; a file that cannot be read gives
+// one row that says why.
+QList<CallRow> rowsOfChecked(const CheckedFile &file, const QString &shownAs);
+// A file or a project file checked as --check checks it (in its project, its code page found or
+// given) and its rows. Safe on any thread.
 QList<CallRow> rowsOfFile(const QString &path, const QString &shownAs, std::optional<int> codePage = std::nullopt);
 
 // What a row shows in a cell of each column.

@@ -10,26 +10,19 @@
 
 namespace tarnwell {
 
-QList<ListedFile> filesToList(const QStringList &paths)
+QString shownInList(const QString &found, const QStringList &paths)
 {
-    QList<ListedFile> listed;
-    for (const FoundFile &found : filesToRead(paths)) {
-        ListedFile file { found.path, QFileInfo(found.path).fileName(), found.error };
-        // Named below the path given that holds it; a folder's own name first when there are several.
-        for (const QString &given : paths) {
-            const QString root = QDir::fromNativeSeparators(given);
-            const QString path = QDir::fromNativeSeparators(found.path);
-            const QString prefix = root.endsWith(u'/') ? root : root + u'/';
-            if (path != root && path.startsWith(prefix)) {
-                const QString below = QDir::toNativeSeparators(path.mid(prefix.size()));
-                file.shownAs
-                    = paths.size() > 1 ? QDir::toNativeSeparators(QFileInfo(root).fileName() + u'/') + below : below;
-                break;
-            }
+    // Named below the path given that holds it; a folder's own name first when there are several.
+    const QString path = QDir::fromNativeSeparators(found);
+    for (const QString &given : paths) {
+        const QString root = QDir::fromNativeSeparators(given);
+        const QString prefix = root.endsWith(u'/') ? root : root + u'/';
+        if (path != root && path.startsWith(prefix)) {
+            const QString below = QDir::toNativeSeparators(path.mid(prefix.size()));
+            return paths.size() > 1 ? QDir::toNativeSeparators(QFileInfo(root).fileName() + u'/') + below : below;
         }
-        listed.append(file);
     }
-    return listed;
+    return QFileInfo(found).fileName();
 }
 
 QString listName(const QStringList &paths)
@@ -61,43 +54,27 @@ FileCalls::~FileCalls()
 void FileCalls::start(const QStringList &paths)
 {
     m_pool.start([this, paths] {
-        const QList<ListedFile> files = filesToList(paths);
-        {
+        const auto handOver = [this](std::optional<QList<CallRow>> file, qsizetype files) {
             QMutexLocker lock(&m_mutex);
-            m_walkedFiles = files.size();
-        }
-        readAll(files);
-    });
-}
-
-void FileCalls::readAll(const QList<ListedFile> &files)
-{
-    const auto shared = std::make_shared<const QList<ListedFile>>(files);
-    const auto next = std::make_shared<std::atomic<qsizetype>>(0);
-    const auto handOver = [this](std::optional<QList<CallRow>> file) {
-        QMutexLocker lock(&m_mutex);
-        if (file)
-            m_pending.append(std::move(*file));
-        if (!m_delivering) {
-            m_delivering = true;
-            QMetaObject::invokeMethod(this, &FileCalls::deliver, Qt::QueuedConnection);
-        }
-    };
-    if (files.isEmpty()) {
-        handOver(std::nullopt);
-        return;
-    }
-    const int workers = std::max(1, std::min(QThread::idealThreadCount(), int(files.size())));
-    m_pool.setMaxThreadCount(workers);
-    for (int w = 0; w < workers; ++w) {
-        m_pool.start([this, shared, next, handOver] {
-            for (qsizetype i; !m_stopping && (i = (*next)++) < shared->size();) {
-                const ListedFile &file = shared->at(i);
-                handOver(file.error.isEmpty() ? rowsOfFile(file.path, file.shownAs)
-                                              : unreadableRow(file.shownAs, file.error));
+            if (m_walkedFiles < 0)
+                m_walkedFiles = files;
+            if (file)
+                m_pending.append(std::move(*file));
+            if (!m_delivering) {
+                m_delivering = true;
+                QMetaObject::invokeMethod(this, &FileCalls::deliver, Qt::QueuedConnection);
             }
+        };
+        // The core's checker reads the files into their projects; each file's rows are handed over
+        // as soon as it is checked.
+        CheckRequest request;
+        request.paths = paths;
+        const CheckReport report = checkPaths(request, [&](const CheckReport &report, qsizetype i) {
+            if (!m_stopping)
+                handOver(rowsOfChecked(report.files[i], shownInList(report.files[i].path, paths)), report.files.size());
         });
-    }
+        handOver(std::nullopt, report.files.size());
+    });
 }
 
 void FileCalls::deliver()

@@ -14,13 +14,9 @@
 
 namespace tarnwell {
 
-// A path of the list as it names it: the file's name for a file given, its path below the folder
+// A file of the list as it names it: the file's name for a file given, its path below the folder
 // for a file found in one (and below the folder's own name when several paths were given).
-struct ListedFile {
-    QString path, shownAs;
-    QString error; // a folder that cannot be walked, and why
-};
-QList<ListedFile> filesToList(const QStringList &paths);
+QString shownInList(const QString &found, const QStringList &paths);
 // The NAME of "Calls — NAME": the file's or the folder's name, or the first and how many more.
 QString listName(const QStringList &paths);
 // Whether the list needs its File column: a folder, or more than one file.
@@ -44,7 +40,6 @@ signals:
     void finished();
 
 private:
-    void readAll(const QList<ListedFile> &files);
     void deliver();
 
     QThreadPool m_pool;

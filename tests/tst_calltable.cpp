@@ -2,7 +2,9 @@
 #include "mainwindow/filecalls.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,6 +33,18 @@ QStringList shown(const QAbstractItemModel &model, std::initializer_list<CallCol
     return rows;
 }
 
+// A copy of a folder of fixtures, outside this repository: a project of its own, as a user's is.
+void copyTree(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + u'/' + QDir(from).relativeFilePath(file);
+        QDir().mkpath(QFileInfo(target).path());
+        QVERIFY(QFile::copy(file, target));
+    }
+}
+
 void write(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).path());
@@ -50,6 +64,7 @@ private slots:
     void sortsByAnyColumnAndFilters();
     void filesReadAsTheCheckReadsThem();
     void filesComeInOffTheThread();
+    void theListSaysWhatCheckSays();
 };
 
 void TestCallTable::rowsInWords_data()
@@ -237,6 +252,49 @@ void TestCallTable::filesComeInOffTheThread()
     none.start({ dir.filePath(u"empty"_s) });
     QVERIFY(noneFinished.wait(10000));
     QCOMPARE(none.filesRead(), none.filesFound());
+}
+
+void TestCallTable::theListSaysWhatCheckSays()
+{
+#ifdef Q_OS_WIN
+    QSKIP("the program is run by the Linux suite; under Wine the exe's own test reads the same fixtures");
+#else
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    copyTree(QStringLiteral(TARNWELL_FIXTURES "/check"), dir.filePath(u"check"_s));
+    // Each folder a project of its own, as tests/cli/check.sh checks them, and all of them as one.
+    const QList<QStringList> runs
+        = { { u"check/japanese"_s, u"check/private"_s, u"check/project"_s, u"check/shadow"_s }, { u"check"_s } };
+    for (const QStringList &paths : runs) {
+        QProcess check;
+        check.setWorkingDirectory(dir.path());
+        check.start(QStringLiteral(TARNWELL_PROGRAM), QStringList { u"--check"_s } + paths);
+        QVERIFY(check.waitForFinished(30000));
+        QStringList said = QString::fromUtf8(check.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY(!said.isEmpty());
+
+        QStringList absolute;
+        for (const QString &p : paths)
+            absolute << dir.filePath(p);
+        FileCalls reading;
+        QList<CallRow> rows;
+        connect(&reading, &FileCalls::rowsRead, this, [&](const QList<CallRow> &more) { rows << more; });
+        QSignalSpy finished(&reading, &FileCalls::finished);
+        reading.start(absolute);
+        QVERIFY(finished.wait(30000));
+        QStringList listed;
+        for (const CallRow &r : std::as_const(rows))
+            for (const QString &finding : r.findings) {
+                listed << u"check/"_s + r.source->file + u':' + QString::number(r.line) + u':'
+                        + QString::number(r.column) + u": warning: "_s + finding;
+            }
+        for (QString &line : said)
+            line = line.left(line.lastIndexOf(u" ["_s)); // the rule's id, which the list shows apart
+        said.sort();
+        listed.sort();
+        QCOMPARE(listed, said);
+    }
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestCallTable)
