@@ -225,7 +225,7 @@ QString sarifReport(const CheckReport &report)
         ruleObjects << JsonObject()
                            .string("id", QString(QLatin1StringView(rule.id)))
                            .json("shortDescription",
-                               JsonObject().string("text", QString::fromUtf8(rule.description)).toString())
+                               JsonObject().string("text", QString::fromUtf8(rule.summary)).toString())
                            .toString();
     }
     QStringList results, notifications;
@@ -401,7 +401,7 @@ QString checkHelp(const CheckCommandOptions &o, const QCommandLineOption &ascii)
         // The description wrapped under the id, as the rows of the options wrap.
         help += u"  "_s + QLatin1StringView(rule.id) + u'\n';
         QString line = u"      "_s;
-        for (const QString &word : QString::fromUtf8(rule.description).split(u' ')) {
+        for (const QString &word : QString::fromUtf8(rule.summary).split(u' ')) {
             if (line.size() + 1 + word.size() > 98 && line.size() > 6) {
                 help += line + u'\n';
                 line = u"      "_s;

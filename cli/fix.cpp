@@ -41,12 +41,12 @@ QString counted(qsizetype n, const char *one, const char *many)
 
 } // namespace
 
-FileFix fixFile(const SourceText &source, QStringView code, const QList<MsgBoxCall> &calls,
-    const QList<QStringList> &rules, const FixOptions &options)
+namespace {
+
+FileFix inBytes(const SourceText &source, const QList<MsgBoxCall> &calls, const QList<CallFix> &fixes)
 {
     FileFix result;
     result.fixed = source.bytes;
-    const QList<CallFix> fixes = fixesOf(code, calls, rules, options);
     QList<TextEdit> edits;
     for (qsizetype i = 0; i < fixes.size(); ++i) {
         for (const FixNote &note : fixes[i].notes)
@@ -70,6 +70,20 @@ FileFix fixFile(const SourceText &source, QStringView code, const QList<MsgBoxCa
         result.mendedCalls = 0;
     }
     return result;
+}
+
+} // namespace
+
+FileFix fixFile(const SourceText &source, QStringView code, const QList<MsgBoxCall> &calls,
+    const QList<QStringList> &rules, const FixOptions &options)
+{
+    return inBytes(source, calls, fixesOf(code, calls, rules, options));
+}
+
+FileFix fixFile(const SourceText &source, QStringView code, const QList<MsgBoxCall> &calls,
+    const QList<QList<Finding>> &findings, const FixOptions &options)
+{
+    return inBytes(source, calls, fixesOf(code, calls, findings, options));
 }
 
 bool replaceFile(const QString &path, const QByteArray &was, const QByteArray &bytes, QString *why)
@@ -116,15 +130,12 @@ int runFixes(const CheckReport &report, const CheckOptions &options)
             continue;
         }
         QList<MsgBoxCall> calls;
-        QList<QStringList> rules;
+        QList<QList<Finding>> findings;
         for (const CheckedCall &c : file.calls) {
             calls.append(c.call);
-            QStringList found;
-            for (const Finding &f : c.findings)
-                found.append(f.rule);
-            rules.append(found);
+            findings.append(c.findings);
         }
-        const FileFix fix = fixFile(file.source, file.code, calls, rules, fixOptions);
+        const FileFix fix = fixFile(file.source, file.code, calls, findings, fixOptions);
         if (!fix.notes.isEmpty()) {
             const LineIndex lines(file.source.text);
             for (const CallNote &n : fix.notes) {

@@ -31,6 +31,9 @@ struct FileFix {
 // calls; rules[i]: the rules found on calls[i]), read back and written in the file's bytes.
 FileFix fixFile(const SourceText &source, QStringView code, const QList<MsgBoxCall> &calls,
     const QList<QStringList> &rules, const FixOptions &options);
+// The same from the findings of each call, as the checker found them, with the fixes they carry.
+FileFix fixFile(const SourceText &source, QStringView code, const QList<MsgBoxCall> &calls,
+    const QList<QList<Finding>> &findings, const FixOptions &options);
 
 // Writes the bytes over the file, through a temporary file in the same folder and a rename, so that
 // the file is either as it was or wholly new, with its permissions; only if it still holds `was`

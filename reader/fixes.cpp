@@ -15,96 +15,9 @@ namespace tarnwell {
 namespace {
 
 const auto kMagicNumber = "magic-number"_L1;
-const auto kHiddenCharacter = "hidden-character"_L1;
 const auto kNonAsciiText = "non-ascii-text"_L1;
 
-std::optional<std::uint32_t> constantValue(QStringView name)
-{
-    for (const StyleConstant &c : styleConstants())
-        if (name == QLatin1StringView(c.name))
-            return c.value;
-    return std::nullopt;
-}
-
-// The Buttons value in the constants people write, where constants say all of it.
-std::optional<QString> buttonsInConstants(std::int64_t value, QString *why)
-{
-    const ButtonsMeaning meaning = meaningOf(value);
-    if (!meaning.odd.isEmpty()) {
-        *why = meaning.odd.join(u"; "_s);
-        return std::nullopt;
-    }
-    std::int64_t sum = 0;
-    for (const QString &part : meaning.parts) {
-        const std::optional<std::uint32_t> v = constantValue(part);
-        if (!v) {
-            *why = u"%1 is no VBA constant"_s.arg(part);
-            return std::nullopt;
-        }
-        sum += *v;
-    }
-    if (sum != value) {
-        *why = u"no VBA constants add up to %1"_s.arg(value);
-        return std::nullopt;
-    }
-    return constantsOf(meaning);
-}
-
-bool beyondAscii(QStringView text)
-{
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0x7E; });
-}
-bool holdsUnseen(QStringView text)
-{
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return writtenAsChrW(c.unicode()); });
-}
-
-// Whether a token binds more tightly than &, so that a literal next to it that becomes a chain of
-// & must be put in parentheses to keep its meaning: "a" + 1 is not ("a" & "b") + 1 unparenthesised.
-bool bindsTighter(const Lexer &lexer, const Token &t)
-{
-    if (t.kind == TokenKind::Name)
-        return isName(lexer.text(t), "Mod"_L1);
-    return isSymbol(t, u'+') || isSymbol(t, u'-') || isSymbol(t, u'*') || isSymbol(t, u'/') || isSymbol(t, u'\\')
-        || isSymbol(t, u'^');
-}
-
-// The literals of one argument that hold what the spelling must write outside the quotes, each
-// rewritten; those whose rewriting does not read back as the same text, in unproven.
-void rewriteLiterals(const Code &code, Span span, Spelling spelling, QList<CodeEdit> *edits, QStringList *unproven)
-{
-    Lexer lexer(code, span.start);
-    std::optional<Token> before;
-    Token t = lexer.next();
-    while (t.kind != TokenKind::End && t.kind != TokenKind::Error && t.start < span.end) {
-        Token after = lexer.next();
-        const bool afterInside
-            = after.kind != TokenKind::End && after.kind != TokenKind::Error && after.start < span.end;
-        if (t.kind == TokenKind::Text) {
-            const QString literal = lexer.literal(t);
-            const bool rewrite = spelling == Spelling::AsciiChrW ? beyondAscii(literal) : holdsUnseen(literal);
-            if (rewrite) {
-                QString expression = textExpression(literal, u"\"", spelling);
-                // The expression proves itself on its own, as the prompt of a call: where the call's
-                // prompt is known only when the program runs (BPrintF("…", n)), the read back of the
-                // call cannot.
-                if (readMsgBoxCall(u"MsgBox "_s + expression).prompt.value != literal) {
-                    unproven->append(lexer.spanText(t.start, t.end));
-                } else {
-                    const bool chain = expression.contains(u" & "_s);
-                    if (chain
-                        && ((before && bindsTighter(lexer, *before)) || (afterInside && bindsTighter(lexer, after))))
-                        expression = u'(' + expression + u')';
-                    edits->append({ t.start, t.end, expression });
-                }
-            }
-        }
-        before = t;
-        t = after;
-    }
-}
-
-void addMended(CallFix &fix, QLatin1StringView rule)
+void addMended(CallFix &fix, const QString &rule)
 {
     if (!fix.mended.contains(rule))
         fix.mended.append(rule);
@@ -245,73 +158,73 @@ std::optional<qsizetype> overlongLine(QStringView code, const QList<CallFix> &fi
 
 bool hasFix(QStringView rule, const FixOptions &options)
 {
-    return rule == kMagicNumber || rule == kHiddenCharacter || (options.ascii && rule == kNonAsciiText);
+    const Rule *row = ruleNamed(rule);
+    return row && (row->fix == Rule::Fix::Always || (row->fix == Rule::Fix::WithAscii && options.ascii));
 }
 
-CallFix proposedFix(QStringView code, const MsgBoxCall &call, const QStringList &rules, const FixOptions &options)
+CallFix proposedFix(const MsgBoxCall &call, const QList<Finding> &findings, const FixOptions &options)
 {
     CallFix fix;
     if (!call.error.isEmpty())
         return fix;
-    const Code source(code);
     const std::optional<Span> buttons = call.arguments[std::size_t(Slot::Buttons)];
     bool buttonsRewritten = false;
-    if (rules.contains(kMagicNumber) && buttons) {
-        QString why;
-        std::optional<QString> constants;
-        if (!call.buttons.known()) {
-            why = call.buttons.unknown;
-        } else if (!call.undefinedConstants.isEmpty()) {
-            const Span name = call.undefinedConstants.first();
-            why = u"%1 is no VBA constant, and what was meant is not knowable"_s.arg(
-                code.sliced(name.start, name.end - name.start));
-        } else {
-            constants = buttonsInConstants(*call.buttons.value, &why);
-        }
-        if (call.buttons.value == 0) {
-            // A lone 0 says what vbOKOnly says, and is how most code writes it.
-        } else if (!constants) {
-            fix.notes.append({ kMagicNumber, u"not mended: "_s + why });
-        } else if (code.sliced(buttons->start, buttons->end - buttons->start) != *constants) {
-            fix.edits.append({ buttons->start, buttons->end, *constants });
-            addMended(fix, kMagicNumber);
-            buttonsRewritten = true;
-        }
-    }
-    const bool ascii = options.ascii && rules.contains(kNonAsciiText);
-    if (ascii || rules.contains(kHiddenCharacter)) {
-        QList<CodeEdit> literals;
-        QStringList unproven;
-        for (const std::optional<Span> &span : call.arguments)
-            if (span)
-                rewriteLiterals(source, *span, ascii ? Spelling::AsciiChrW : Spelling::AsTyped, &literals, &unproven);
-        for (const QString &literal : std::as_const(unproven))
-            fix.notes.append({ ascii ? kNonAsciiText : kHiddenCharacter,
-                u"not mended: %1 written with ChrW reads back as another text"_s.arg(literal) });
-        for (const CodeEdit &e : std::as_const(literals)) {
+    for (const Finding &f : findings)
+        buttonsRewritten = buttonsRewritten || (f.rule == kMagicNumber && !f.fix.isEmpty());
+    QList<std::pair<CodeEdit, QString>> edits;
+    for (const Finding &f : findings) {
+        if (!hasFix(f.rule, options))
+            continue;
+        if (!f.unfixable.isEmpty())
+            fix.notes.append({ f.rule, f.unfixable });
+        for (const CodeEdit &e : f.fix) {
             // The Buttons argument, when it is rewritten whole, takes its literals with it.
-            if (buttonsRewritten && e.start >= buttons->start && e.end <= buttons->end)
+            if (f.rule != kMagicNumber && buttonsRewritten && buttons && e.start >= buttons->start
+                && e.end <= buttons->end)
                 continue;
-            fix.edits.append(e);
-            const QString literal = code.sliced(e.start, e.end - e.start).toString();
-            if (holdsUnseen(literal) && rules.contains(kHiddenCharacter))
-                addMended(fix, kHiddenCharacter);
-            if (ascii && beyondAscii(literal))
-                addMended(fix, kNonAsciiText);
+            // A literal rewritten for two rules is written once: in ASCII when that is asked.
+            const auto same = std::find_if(edits.begin(), edits.end(),
+                [&e](const auto &k) { return k.first.start == e.start && k.first.end == e.end; });
+            if (same != edits.end()) {
+                if (f.rule == kNonAsciiText)
+                    *same = { e, f.rule };
+                continue;
+            }
+            edits.append({ e, f.rule });
         }
     }
-    std::sort(
-        fix.edits.begin(), fix.edits.end(), [](const CodeEdit &a, const CodeEdit &b) { return a.start < b.start; });
+    std::sort(edits.begin(), edits.end(), [](const auto &a, const auto &b) { return a.first.start < b.first.start; });
+    for (const auto &[e, rule] : std::as_const(edits)) {
+        fix.edits.append(e);
+        addMended(fix, rule);
+    }
+    // A literal's rewriting in ASCII mends the hidden characters it holds too.
+    for (const Finding &f : findings)
+        if (hasFix(f.rule, options) && f.rule != kMagicNumber && !f.fix.isEmpty() && !fix.mended.contains(f.rule)
+            && std::any_of(fix.edits.begin(), fix.edits.end(),
+                [&f](const CodeEdit &e) { return e.start == f.fix.first().start && e.end == f.fix.first().end; }))
+            addMended(fix, f.rule);
+    // Buttons first, then the literals, as the rules' table orders them.
+    const auto rank = [](const QString &rule) {
+        if (rule == kMagicNumber)
+            return -1;
+        const auto all = rules();
+        return int(std::find_if(all.begin(), all.end(), [&rule](const Rule &r) {
+            return rule == QLatin1StringView(r.id);
+        }) - all.begin());
+    };
+    std::stable_sort(fix.mended.begin(), fix.mended.end(),
+        [&rank](const QString &a, const QString &b) { return rank(a) < rank(b); });
     return fix;
 }
 
 QList<CallFix> fixesOf(
-    QStringView code, const QList<MsgBoxCall> &calls, const QList<QStringList> &rules, const FixOptions &options)
+    QStringView code, const QList<MsgBoxCall> &calls, const QList<QList<Finding>> &findings, const FixOptions &options)
 {
     QList<CallFix> fixes;
     fixes.reserve(calls.size());
     for (qsizetype i = 0; i < calls.size(); ++i)
-        fixes.append(proposedFix(code, calls[i], rules.value(i), options));
+        fixes.append(proposedFix(calls[i], findings.value(i), options));
     fixes = readBack(code, calls, std::move(fixes));
     // The line a fix leaves longer than the editors take loses it; the others are read back again.
     while (const std::optional<qsizetype> tooLong = overlongLine(code, fixes)) {
@@ -333,6 +246,19 @@ QList<CallFix> fixesOf(
         fixes = readBack(code, calls, std::move(fixes));
     }
     return fixes;
+}
+
+QList<CallFix> fixesOf(
+    QStringView code, const QList<MsgBoxCall> &calls, const QList<QStringList> &rules, const FixOptions &options)
+{
+    QList<QList<Finding>> findings;
+    for (qsizetype i = 0; i < calls.size(); ++i) {
+        RuleContext context;
+        for (const QString &rule : rules.value(i))
+            context.only.insert(rule);
+        findings.append(rules.value(i).isEmpty() ? QList<Finding>() : findingsOf(calls[i], code, context));
+    }
+    return fixesOf(code, calls, findings, options);
 }
 
 QList<CallFix> readBack(QStringView code, const QList<MsgBoxCall> &calls, QList<CallFix> fixes)

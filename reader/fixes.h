@@ -1,16 +1,14 @@
 #pragma once
 
-// The fixes of a call: edits of its code that say the same thing more plainly. Buttons written
-// as numbers become VBA's constants (36 → vbQuestion + vbYesNo); a literal holding characters that
-// are not seen has them written as ChrW(n) outside the quotes; and, when the user asks for ASCII
-// code, a literal holding anything beyond ASCII has that written as ChrW(n) too. The other
-// findings have no fix: what the author meant is not knowable.
-//
+// The fixes of a file's calls, made of the edits its findings carry (each rule's row in
+// reader/rules.cpp makes its own): what is about every fix is here. Fixes that overlap, or that
+// would make a line longer than the VB editors take, are left out;
 // A fix proves itself before it is offered: the edited code is read again, and the call must hand
 // MsgBox the same prompt, buttons and title as before. Otherwise the call is left as it is, with a
 // note that says why.
 
 #include "reader/call.h"
+#include "reader/rules.h"
 
 #include <QList>
 #include <QString>
@@ -18,12 +16,6 @@
 #include <QStringView>
 
 namespace tarnwell {
-
-// The code of [start, end) replaced; offsets into the code as read.
-struct CodeEdit {
-    qsizetype start = 0, end = 0;
-    QString replacement;
-};
 
 // Why a finding of a call was left unmended: "the icon value 80 is no icon".
 struct FixNote {
@@ -41,14 +33,20 @@ struct FixOptions {
     bool ascii = false; // also mend non-ascii-text: every character beyond ASCII written as ChrW(n)
 };
 
-// Whether a rule's findings have a fix (non-ascii-text only with ascii).
+// Whether a rule's findings have a fix that is made (non-ascii-text only with ascii), by its row.
 bool hasFix(QStringView rule, const FixOptions &options);
 
-// The edits that would mend the rules found on the call, not yet read back.
-CallFix proposedFix(QStringView code, const MsgBoxCall &call, const QStringList &rules, const FixOptions &options);
+// The edits the findings of a call carry, made one fix, not yet read back: a Buttons argument
+// rewritten whole takes the literals inside it along, and a literal rewritten for two rules is
+// rewritten once, in ASCII where that is asked.
+CallFix proposedFix(const MsgBoxCall &call, const QList<Finding> &findings, const FixOptions &options);
 
-// The fixes of every call of the code (as callsIn gave them; rules[i] the rules found on calls[i]),
-// read back.
+// The fixes of every call of the code (as callsIn gave them; findings[i] those of calls[i]), read
+// back.
+QList<CallFix> fixesOf(
+    QStringView code, const QList<MsgBoxCall> &calls, const QList<QList<Finding>> &findings, const FixOptions &options);
+// The same for the findings of the rules named on every call, as the rules find them in code that
+// is in Unicode.
 QList<CallFix> fixesOf(
     QStringView code, const QList<MsgBoxCall> &calls, const QList<QStringList> &rules, const FixOptions &options);
 

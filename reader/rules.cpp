@@ -26,29 +26,14 @@ enum RuleIndex {
     HiddenCharacter,
     NonAsciiText,
     MagicNumber,
+    FileEncoding,
 };
 
-constexpr std::array<Rule, 9> kRules = { {
-    { "answer-never-returned",
-        "The call's answer is compared with an answer its buttons cannot give, so the comparison never holds." },
-    { "answer-as-style",
-        "An answer constant (vbOK, vbCancel, vbAbort, vbRetry, vbIgnore, vbYes, vbNo) stands in Buttons, where it "
-        "counts as a button set." },
-    { "unknown-constant",
-        "A vb… name in Buttons that VBA does not define: under Option Explicit the code does not compile, without it "
-        "the name is an empty variable, 0." },
-    { "no-such-icon", "Buttons holds an icon, a button set or bits that no VBA constant names." },
-    { "default-beyond-buttons", "The default button named is beyond the buttons the box shows." },
-    { "prompt-too-long", "The prompt is longer than the 1,024 characters the box shows." },
-    { "hidden-character",
-        "A string literal holds a character that no editor shows: a bidi control, a zero-width or a C1 control "
-        "character." },
-    { "non-ascii-text",
-        "A string literal holds characters that the code page the VB editor reads the file in cannot hold." },
-    { "magic-number", "Buttons is written with numbers where VBA's constants say what the box shows." },
-} };
+constexpr const char *kIds[]
+    = { "answer-never-returned", "answer-as-style", "unknown-constant", "no-such-icon", "default-beyond-buttons",
+          "prompt-too-long", "hidden-character", "non-ascii-text", "magic-number", "file-encoding" };
 
-QString ruleId(RuleIndex rule) { return QLatin1StringView(kRules[std::size_t(rule)].id); }
+QString ruleId(RuleIndex rule) { return QLatin1StringView(kIds[std::size_t(rule)]); }
 
 QString buttonsInWords(ButtonSet set)
 {
@@ -107,8 +92,10 @@ QString hiddenKind(char16_t c)
     return u"a bidi control"_s;
 }
 
-void answerNeverReturned(const MsgBoxCall &call, const std::optional<ButtonsMeaning> &meaning, QList<Finding> &out)
+void answerNeverReturned(const RuleInput &in, QList<Finding> &out)
 {
+    const MsgBoxCall &call = in.call;
+    const std::optional<ButtonsMeaning> &meaning = in.meaning;
     if (!meaning || !meaning->buttons || !meaning->odd.isEmpty())
         return;
     const QList<MessageBoxResult> answers = answersOf(*meaning->buttons);
@@ -122,9 +109,11 @@ void answerNeverReturned(const MsgBoxCall &call, const std::optional<ButtonsMean
     }
 }
 
-void answerAsStyle(
-    const Code &code, const MsgBoxCall &call, const std::optional<ButtonsMeaning> &meaning, QList<Finding> &out)
+void answerAsStyle(const RuleInput &in, QList<Finding> &out)
 {
+    const Code &code = in.code;
+    const MsgBoxCall &call = in.call;
+    const std::optional<ButtonsMeaning> &meaning = in.meaning;
     if (!call.arguments[1])
         return;
     // A name and the names it is qualified with (VbMsgBoxResult.vbOK) read as one.
@@ -172,8 +161,11 @@ void answerAsStyle(
     close();
 }
 
-void unknownConstants(const Code &code, const MsgBoxCall &call, const RuleContext &context, QList<Finding> &out)
+void unknownConstants(const RuleInput &in, QList<Finding> &out)
 {
+    const Code &code = in.code;
+    const MsgBoxCall &call = in.call;
+    const RuleContext &context = in.context;
     for (const Span &s : call.undefinedConstants) {
         const QString name = code.text().sliced(s.start, s.end - s.start).toString();
         if (context.declared.contains(name.toLower()))
@@ -186,9 +178,11 @@ void unknownConstants(const Code &code, const MsgBoxCall &call, const RuleContex
     }
 }
 
-void noSuchIcon(
-    const Code &code, const MsgBoxCall &call, const std::optional<ButtonsMeaning> &meaning, QList<Finding> &out)
+void noSuchIcon(const RuleInput &in, QList<Finding> &out)
 {
+    const Code &code = in.code;
+    const MsgBoxCall &call = in.call;
+    const std::optional<ButtonsMeaning> &meaning = in.meaning;
     if (!meaning)
         return;
     const Span buttons = call.arguments[1].value_or(Span { call.offset, call.offset });
@@ -221,8 +215,10 @@ void noSuchIcon(
             buttons });
 }
 
-void defaultBeyondButtons(const MsgBoxCall &call, const std::optional<ButtonsMeaning> &meaning, QList<Finding> &out)
+void defaultBeyondButtons(const RuleInput &in, QList<Finding> &out)
 {
+    const MsgBoxCall &call = in.call;
+    const std::optional<ButtonsMeaning> &meaning = in.meaning;
     if (!meaning || !meaning->buttons || !meaning->odd.isEmpty())
         return;
     const std::uint32_t v = std::uint32_t(*call.buttons.value);
@@ -242,8 +238,9 @@ void defaultBeyondButtons(const MsgBoxCall &call, const std::optional<ButtonsMea
         call.arguments[1].value_or(Span { call.offset, call.offset }) });
 }
 
-void promptTooLong(const MsgBoxCall &call, QList<Finding> &out)
+void promptTooLong(const RuleInput &in, QList<Finding> &out)
 {
+    const MsgBoxCall &call = in.call;
     constexpr qsizetype kShown = 1024;
     if (!call.prompt.value || call.prompt.value->size() <= kShown)
         return;
@@ -253,27 +250,74 @@ void promptTooLong(const MsgBoxCall &call, QList<Finding> &out)
         call.arguments[0].value_or(Span { call.offset, call.offset }) });
 }
 
-void literals(const Code &code, const MsgBoxCall &call, const RuleContext &context, QList<Finding> &out)
+bool holdsUnseen(QStringView text)
 {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return writtenAsChrW(c.unicode()); });
+}
+bool beyondAscii(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0x7E; });
+}
+
+// Whether a token binds more tightly than &, so that a literal next to it that becomes a chain of
+// & must be put in parentheses to keep its meaning: "a" + 1 is not ("a" & "b") + 1 unparenthesised.
+bool bindsTighter(const Lexer &lexer, const Token &t)
+{
+    if (t.kind == TokenKind::Name)
+        return isName(lexer.text(t), "Mod"_L1);
+    return isSymbol(t, u'+') || isSymbol(t, u'-') || isSymbol(t, u'*') || isSymbol(t, u'/') || isSymbol(t, u'\\')
+        || isSymbol(t, u'^');
+}
+
+// The fix of a literal: the text written with ChrW outside the quotes, as the spelling asks. It
+// proves itself on its own, as the prompt of a call: where the call's prompt is known only when the
+// program runs (BPrintF("…", n)), the read back of the call cannot.
+void literalFix(const Lexer &lexer, const QList<Token> &tokens, qsizetype at, Spelling spelling, Finding &finding)
+{
+    const Token &t = tokens[at];
+    const QString literal = lexer.literal(t);
+    QString expression = textExpression(literal, u"\"", spelling);
+    if (readMsgBoxCall(u"MsgBox "_s + expression).prompt.value != literal) {
+        finding.unfixable
+            = u"not mended: %1 written with ChrW reads back as another text"_s.arg(lexer.spanText(t.start, t.end));
+        return;
+    }
+    if (expression.contains(u" & "_s)
+        && ((at > 0 && bindsTighter(lexer, tokens[at - 1]))
+            || (at + 1 < tokens.size() && bindsTighter(lexer, tokens[at + 1]))))
+        expression = u'(' + expression + u')';
+    finding.fix = { { t.start, t.end, expression } };
+}
+
+// The string literals of the call's arguments: hidden characters inside them, and characters that
+// the code page the file is edited in cannot hold.
+void literals(const RuleInput &in, bool hiddenOnes, QList<Finding> &out)
+{
+    const RuleContext &context = in.context;
     const bool unicode = context.codePage == 65001 || context.codePage == 1200 || context.codePage == 1201;
-    QList<Finding> hidden, foreign;
-    for (const std::optional<Span> &argument : call.arguments) {
+    for (const std::optional<Span> &argument : in.call.arguments) {
         if (!argument)
             continue;
-        forTokens(code, *argument, [&](const Lexer &lexer, const Token &t) {
+        Lexer lexer(in.code, argument->start);
+        QList<Token> tokens;
+        for (Token t = lexer.next(); t.kind != TokenKind::End && t.kind != TokenKind::Error && t.start < argument->end;
+             t = lexer.next())
+            tokens.append(t);
+        for (qsizetype k = 0; k < tokens.size(); ++k) {
+            const Token &t = tokens[k];
             if (t.kind != TokenKind::Text)
-                return;
+                continue;
             const QString text = lexer.literal(t);
-            QStringList hiddenOnes, outside;
+            QStringList hidden, outside;
             for (qsizetype i = 0; i < text.size(); ++i) {
                 const char16_t c = text[i].unicode();
                 if (writtenAsChrW(c)) {
-                    const QString one = QStringLiteral("%1 (%2)").arg(codePoint(c), hiddenKind(c));
-                    if (!hiddenOnes.contains(one))
-                        hiddenOnes << one;
+                    const QString one = codePoint(c) + u" ("_s + hiddenKind(c) + u')';
+                    if (!hidden.contains(one))
+                        hidden << one;
                     continue;
                 }
-                if (c < 0x80)
+                if (c < 0x80 || hiddenOnes)
                     continue;
                 qsizetype width
                     = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
@@ -287,17 +331,20 @@ void literals(const Code &code, const MsgBoxCall &call, const RuleContext &conte
                     outside << character;
             }
             const Span span { t.start, t.end };
-            if (!hiddenOnes.isEmpty())
-                hidden.append({ ruleId(HiddenCharacter),
+            if (hiddenOnes && !hidden.isEmpty()) {
+                Finding f { ruleId(HiddenCharacter),
                     QStringLiteral("the text %1 holds %2 raw, which no editor shows and the box does: write it as "
                                    "ChrW outside the quotes")
-                        .arg(quotedLiteral(text), hiddenOnes.join(u", "_s)),
-                    span });
-            if (!outside.isEmpty()) {
+                        .arg(quotedLiteral(text), hidden.join(u", "_s)),
+                    span, {}, {} };
+                literalFix(lexer, tokens, k, Spelling::AsTyped, f);
+                out.append(f);
+            }
+            if (!hiddenOnes && !outside.isEmpty()) {
                 const QString characters = outside.size() <= 5
                     ? outside.join(u", "_s)
-                    : QStringLiteral("%1 and %2 more").arg(outside.first(4).join(u", "_s)).arg(outside.size() - 4);
-                QString message = unicode
+                    : outside.first(4).join(u", "_s) + u" and "_s + QString::number(outside.size() - 4) + u" more"_s;
+                const QString message = unicode
                     ? QStringLiteral(
                         "the text %1 holds %2 outside ASCII, which the VB editors and the script "
                         "hosts, reading this %3 file in the system's code page, turn into other characters")
@@ -305,16 +352,79 @@ void literals(const Code &code, const MsgBoxCall &call, const RuleContext &conte
                     : QStringLiteral("the text %1 holds %2, which %3, the code page the VB editor reads this file "
                                      "in, cannot hold: the box shows ?")
                           .arg(quotedLiteral(text), characters, codePageName(context.codePage));
-                foreign.append({ ruleId(NonAsciiText), message, span });
+                Finding f { ruleId(NonAsciiText), message, span, {}, {} };
+                if (beyondAscii(text))
+                    literalFix(lexer, tokens, k, Spelling::AsciiChrW, f);
+                out.append(f);
             }
-        });
+        }
     }
-    out << hidden << foreign;
 }
 
-void magicNumber(
-    const Code &code, const MsgBoxCall &call, const std::optional<ButtonsMeaning> &meaning, QList<Finding> &out)
+void hiddenCharacter(const RuleInput &in, QList<Finding> &out) { literals(in, true, out); }
+void nonAsciiText(const RuleInput &in, QList<Finding> &out) { literals(in, false, out); }
+
+std::optional<std::uint32_t> constantValue(QStringView name)
 {
+    for (const StyleConstant &c : styleConstants())
+        if (name == QLatin1StringView(c.name))
+            return c.value;
+    return std::nullopt;
+}
+
+// The Buttons value in the constants people write, where constants say all of it.
+std::optional<QString> buttonsInConstants(std::int64_t value, QString *why)
+{
+    const ButtonsMeaning meaning = meaningOf(value);
+    if (!meaning.odd.isEmpty()) {
+        *why = meaning.odd.join(u"; "_s);
+        return std::nullopt;
+    }
+    std::int64_t sum = 0;
+    for (const QString &part : meaning.parts) {
+        const std::optional<std::uint32_t> v = constantValue(part);
+        if (!v) {
+            *why = part + u" is no VBA constant"_s;
+            return std::nullopt;
+        }
+        sum += *v;
+    }
+    if (sum != value) {
+        *why = u"no VBA constants add up to "_s + QString::number(value);
+        return std::nullopt;
+    }
+    return constantsOf(meaning);
+}
+
+// Buttons written with VBA's constants, the defaults left out (a lone 0 says what vbOKOnly says,
+// and is how most code writes it).
+void magicNumberFix(const RuleInput &in, Span buttons, Finding &finding)
+{
+    const MsgBoxCall &call = in.call;
+    QString why;
+    std::optional<QString> constants;
+    if (!call.buttons.known()) {
+        why = call.buttons.unknown;
+    } else if (!call.undefinedConstants.isEmpty()) {
+        const Span name = call.undefinedConstants.first();
+        why = in.code.text().sliced(name.start, name.end - name.start).toString()
+            + u" is no VBA constant, and what was meant is not knowable"_s;
+    } else {
+        constants = buttonsInConstants(*call.buttons.value, &why);
+    }
+    if (call.buttons.value == 0)
+        return;
+    if (!constants)
+        finding.unfixable = u"not mended: "_s + why;
+    else if (in.code.text().sliced(buttons.start, buttons.end - buttons.start) != *constants)
+        finding.fix = { { buttons.start, buttons.end, *constants } };
+}
+
+void magicNumber(const RuleInput &in, QList<Finding> &out)
+{
+    const Code &code = in.code;
+    const MsgBoxCall &call = in.call;
+    const std::optional<ButtonsMeaning> &meaning = in.meaning;
     if (!call.arguments[1])
         return;
     // The numbers Buttons is made of; those inside a function's arguments (IIf(n > 0, …)) are the
@@ -346,12 +456,87 @@ void magicNumber(
         message += QStringLiteral(": %1 says what the box shows").arg(constantsOf(*meaning));
     else
         message += u": VBA's constants would say what the box shows"_s;
-    out.append({ ruleId(MagicNumber), message, span });
+    Finding finding { ruleId(MagicNumber), message, span, {}, {} };
+    magicNumberFix(in, span, finding);
+    out.append(finding);
 }
+
+using Fix = Rule::Fix;
+
+// The rules, each once, in the order findings of one call are given.
+constexpr Rule kRules[] = {
+    { kIds[AnswerNeverReturned],
+        "The call's answer is compared with an answer its buttons cannot give, so the comparison never holds.",
+        "MsgBox returns only the answers of the buttons its box shows: a test for another one is never true, and "
+        "the branch written for it never runs.",
+        "If MsgBox(\"Delete the order?\", vbOKOnly) = vbYes Then DeleteOrder",
+        "If MsgBox(\"Delete the order?\", vbQuestion + vbYesNo) = vbYes Then DeleteOrder", Fix::None,
+        answerNeverReturned },
+    { kIds[AnswerAsStyle],
+        "An answer constant (vbOK, vbCancel, vbAbort, vbRetry, vbIgnore, vbYes, vbNo) stands in Buttons, where it "
+        "counts as a button set.",
+        "The answers are numbers too: vbOK is 1, the value of vbOKCancel, and vbYes is 6, a set VBA does not name, "
+        "so the box shows other buttons than the ones meant.",
+        "MsgBox \"Printed\", vbOK", "MsgBox \"Printed\", vbOKOnly", Fix::None, answerAsStyle },
+    { kIds[UnknownConstant],
+        "A vb… name in Buttons that VBA does not define: under Option Explicit the code does not compile, without it "
+        "the name is an empty variable, 0.",
+        "A misspelt or invented constant is no error without Option Explicit: it is a new variable, worth 0, and "
+        "the box silently loses the icon or the buttons it was to name.",
+        "MsgBox \"The disk is full\", vbAlert", "MsgBox \"The disk is full\", vbExclamation", Fix::None,
+        unknownConstants },
+    { kIds[NoSuchIcon], "Buttons holds an icon, a button set or bits that no VBA constant names.",
+        "Icons are numbers that do not add: vbCritical + vbInformation is 80, which Windows shows as another icon or "
+        "none, and & joins numbers as text (vbExclamation & vbYesNo is 484).",
+        "MsgBox \"Stopped\", vbCritical + vbInformation", "MsgBox \"Stopped\", vbCritical", Fix::None, noSuchIcon },
+    { kIds[DefaultBeyondButtons], "The default button named is beyond the buttons the box shows.",
+        "Windows makes the first button the default when the one named is not there, so Enter presses a button "
+        "the author did not choose.",
+        "MsgBox \"Overwrite the file?\", vbYesNo + vbDefaultButton3",
+        "MsgBox \"Overwrite the file?\", vbYesNo + vbDefaultButton2", Fix::None, defaultBeyondButtons },
+    { kIds[PromptTooLong], "The prompt is longer than the 1,024 characters the box shows.",
+        "The box cuts the prompt after 1,024 characters: the end of the message, often the question, is never "
+        "seen.",
+        "MsgBox ReportText & String(1100, \"-\")", "a shorter prompt, or a form of the program's own for long texts",
+        Fix::None, promptTooLong },
+    { kIds[HiddenCharacter],
+        "A string literal holds a character that no editor shows: a bidi control, a zero-width or a C1 control "
+        "character.",
+        "The editor shows the line otherwise than it runs: a right-to-left override reorders the text after it, a "
+        "zero-width space splits a word that looks whole.",
+        "MsgBox \"Total:<U+202E> 42\"", "MsgBox \"Total:\" & ChrW(8238) & \" 42\"", Fix::Always, hiddenCharacter },
+    { kIds[NonAsciiText],
+        "A string literal holds characters that the code page the VB editor reads the file in cannot hold.",
+        "The VB editors keep a module in the system's ANSI code page: a character that page cannot hold becomes ? "
+        "or another character when the module is imported, and the box shows that.",
+        "MsgBox \"Ошибка\" (in a module edited in Windows-1252)",
+        "MsgBox ChrW(1054) & ChrW(1096) & ChrW(1080) & ChrW(1073) & ChrW(1082) & ChrW(1072)", Fix::WithAscii,
+        nonAsciiText },
+    { kIds[MagicNumber], "Buttons is written with numbers where VBA's constants say what the box shows.",
+        "36 says nothing to the next reader; vbQuestion + vbYesNo says what the box shows, and can be checked "
+        "against the answers the code tests.",
+        "MsgBox \"Save the changes?\", 36", "MsgBox \"Save the changes?\", vbQuestion + vbYesNo", Fix::Always,
+        magicNumber },
+    { kIds[FileEncoding],
+        "A file is saved in another encoding than the rest of its project, which the VB editor reads it in.",
+        "The VB6 and VBA editors and the script hosts read a file in the system's code page: a module saved as "
+        "UTF-8 among Windows-1256 ones comes out with its Arabic turned into other characters on import.",
+        "Module2.bas saved as UTF-8 among modules saved in Windows-1256",
+        "the file saved in its project's code page, as the VB editor saves it", Fix::WholeFile, nullptr },
+};
+static_assert(std::size(kRules) == std::size(kIds));
 
 } // namespace
 
 std::span<const Rule> rules() { return kRules; }
+
+const Rule *ruleNamed(QStringView id)
+{
+    for (const Rule &rule : kRules)
+        if (id == QLatin1StringView(rule.id))
+            return &rule;
+    return nullptr;
+}
 
 QList<Finding> findingsOf(const MsgBoxCall &call, QStringView text, const RuleContext &context)
 {
@@ -362,14 +547,10 @@ QList<Finding> findingsOf(const MsgBoxCall &call, QStringView text, const RuleCo
     std::optional<ButtonsMeaning> meaning;
     if (call.buttons.value)
         meaning = meaningOf(*call.buttons.value);
-    answerNeverReturned(call, meaning, out);
-    answerAsStyle(code, call, meaning, out);
-    unknownConstants(code, call, context, out);
-    noSuchIcon(code, call, meaning, out);
-    defaultBeyondButtons(call, meaning, out);
-    promptTooLong(call, out);
-    literals(code, call, context, out);
-    magicNumber(code, call, meaning, out);
+    const RuleInput in { code, call, context, meaning };
+    for (const Rule &rule : kRules)
+        if (rule.check && (context.only.isEmpty() || context.only.contains(QLatin1StringView(rule.id))))
+            rule.check(in, out);
     return out;
 }
 

@@ -5,6 +5,7 @@
 // the box does. Pure functions of the call and its code.
 
 #include "reader/call.h"
+#include "reader/lexer.h"
 #include "source/sourcefile.h"
 
 #include <QList>
@@ -12,22 +13,52 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
 #include <span>
 
 namespace tarnwell {
 
-struct Rule {
-    const char *id;          // "answer-never-returned"
-    const char *description; // one sentence, for the rule lists of SARIF viewers
+// The code of [start, end) replaced; offsets into the code as read.
+struct CodeEdit {
+    qsizetype start = 0, end = 0;
+    QString replacement;
 };
-// Every rule, each once, in the order findings of one call are given.
-std::span<const Rule> rules();
 
 struct Finding {
     QString rule;    // a Rule's id
     QString message; // "the box shows only OK, so MsgBox never returns vbYes"
     Span span;       // the code the finding is about: inside the call, or the answer compared with it
+    // The edits that mend it, not yet read back (a rule with a fix); or why this one has none.
+    QList<CodeEdit> fix;
+    QString unfixable;
 };
+
+struct RuleContext;
+struct ButtonsMeaning;
+
+// What a rule's check reads: the call, its code, the file's context, what its Buttons mean.
+struct RuleInput {
+    const Code &code;
+    const MsgBoxCall &call;
+    const RuleContext &context;
+    const std::optional<ButtonsMeaning> &meaning;
+};
+
+// A rule: its words, for --help, SARIF viewers and the rules' page, and its check. A rule is one
+// row of the table: its id, its words, its function, and its fix where it has one.
+struct Rule {
+    const char *id;      // "answer-never-returned"
+    const char *summary; // one sentence, for the rule lists of SARIF viewers
+    const char *why;     // why it matters: what the box or the editor does
+    const char *example; // code that has the fault
+    const char *instead; // what to write instead
+    enum class Fix { None, Always, WithAscii, WholeFile } fix;
+    // The findings of one call (none for a rule about whole files).
+    void (*check)(const RuleInput &in, QList<Finding> &out);
+};
+// Every rule, each once, in the order findings of one call are given.
+std::span<const Rule> rules();
+const Rule *ruleNamed(QStringView id);
 
 struct RuleContext {
     // The code page the VB editor reads the file in: the file's own, or the one the user names;
@@ -40,10 +71,12 @@ struct RuleContext {
     bool unicodeRead = false;
     // The vb… names the program declares itself (Const vbAlert = 48), in lower case: no finding.
     QSet<QString> declared;
+    // The rules to check, by id; all when empty.
+    QSet<QString> only;
 };
 
-// The findings of one call of the code (as callsIn read it), in the order of rules(). None for a
-// call that cannot be read.
+// The findings of one call of the code (as callsIn read it), in the order of rules(), each with
+// its fix. None for a call that cannot be read.
 QList<Finding> findingsOf(const MsgBoxCall &call, QStringView code, const RuleContext &context);
 
 // Whether the file's Unicode is read as such where it runs (RuleContext::unicodeRead): a VB.NET

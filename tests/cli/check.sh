@@ -122,7 +122,8 @@ driver = run["tool"]["driver"]
 assert driver["name"] == "tarnwell" and driver["version"]
 rules = [r["id"] for r in driver["rules"]]
 assert rules == ["answer-never-returned", "answer-as-style", "unknown-constant", "no-such-icon",
-                 "default-beyond-buttons", "prompt-too-long", "hidden-character", "non-ascii-text", "magic-number"]
+                 "default-beyond-buttons", "prompt-too-long", "hidden-character", "non-ascii-text", "magic-number",
+                 "file-encoding"]
 assert all(r["shortDescription"]["text"] for r in driver["rules"])
 mine = []
 for r in run["results"]:
