@@ -204,10 +204,16 @@ QString jsonlReport(const CheckReport &report)
             .string("how", howRead(report, file))
             .number("calls", file.calls.size());
         if (!file.fileFindings.isEmpty()) {
-            QList<Finding> findings;
+            // What is said of the file as a whole, with where it is said.
+            QStringList findings;
             for (const PlacedFinding &f : file.fileFindings)
-                findings << f.finding;
-            record.json("findings", findingsJson(findings));
+                findings << JsonObject()
+                                .string("rule", f.finding.rule)
+                                .string("message", f.finding.message)
+                                .number("line", f.at.line)
+                                .number("column", f.at.column)
+                                .toString();
+            record.json("findings", jsonArray(findings));
         }
         out += record.toString() + u'\n';
         for (const CheckedCall &c : file.calls)

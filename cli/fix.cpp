@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QLocale>
+#include <QMap>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -40,51 +41,6 @@ QString counted(qsizetype n, const char *one, const char *many)
 }
 
 } // namespace
-
-namespace {
-
-FileFix inBytes(const SourceText &source, const QList<MsgBoxCall> &calls, const QList<CallFix> &fixes)
-{
-    FileFix result;
-    result.fixed = source.bytes;
-    QList<TextEdit> edits;
-    for (qsizetype i = 0; i < fixes.size(); ++i) {
-        for (const FixNote &note : fixes[i].notes)
-            result.notes.append({ calls[i].offset, note });
-        if (fixes[i].edits.isEmpty())
-            continue;
-        ++result.mendedCalls;
-        for (const CodeEdit &e : fixes[i].edits)
-            edits.append({ e.start, e.end, e.replacement });
-    }
-    if (edits.isEmpty())
-        return result;
-    // A call inside another's arguments has its edits among the other's.
-    std::stable_sort(
-        edits.begin(), edits.end(), [](const TextEdit &a, const TextEdit &b) { return a.start < b.start; });
-    QString why;
-    if (const std::optional<QByteArray> bytes = replaceSpans(source, edits, &why)) {
-        result.fixed = *bytes;
-    } else {
-        result.error = why;
-        result.mendedCalls = 0;
-    }
-    return result;
-}
-
-} // namespace
-
-FileFix fixFile(const SourceText &source, QStringView code, const QList<MsgBoxCall> &calls,
-    const QList<QStringList> &rules, const FixOptions &options)
-{
-    return inBytes(source, calls, fixesOf(code, calls, rules, options));
-}
-
-FileFix fixFile(const SourceText &source, QStringView code, const QList<MsgBoxCall> &calls,
-    const QList<QList<Finding>> &findings, const FixOptions &options)
-{
-    return inBytes(source, calls, fixesOf(code, calls, findings, options));
-}
 
 bool replaceFile(const QString &path, const QByteArray &was, const QByteArray &bytes, QString *why)
 {
@@ -123,23 +79,18 @@ int runFixes(const CheckReport &report, const CheckOptions &options)
     QByteArray diffs;
     QString said = textReport(report);
     qsizetype mendedCalls = 0, mendedFiles = 0;
+    QMap<int, qsizetype> reencoded;
     bool unwritten = false;
     for (const CheckedFile &file : report.files) {
         if (!file.error.isEmpty()) {
             said += u"tarnwell: "_s + file.path + u": "_s + file.error + u'\n';
             continue;
         }
-        QList<MsgBoxCall> calls;
-        QList<QList<Finding>> findings;
-        for (const CheckedCall &c : file.calls) {
-            calls.append(c.call);
-            findings.append(c.findings);
-        }
-        const FileFix fix = fixFile(file.source, file.code, calls, findings, fixOptions);
+        const FileFix fix = fixCheckedFile(file, fixOptions);
         if (!fix.notes.isEmpty()) {
             const LineIndex lines(file.source.text);
             for (const CallNote &n : fix.notes) {
-                const LineColumn at = lines.at(n.offset);
+                const LineColumn at = n.offset >= 0 ? lines.at(n.offset) : n.at;
                 said += file.path + u':' + QString::number(at.line) + u':' + QString::number(at.column) + u": note: "_s
                     + n.note.message + u" ["_s + n.note.rule + u"]\n"_s;
             }
@@ -148,7 +99,7 @@ int runFixes(const CheckReport &report, const CheckOptions &options)
             said += u"tarnwell: "_s + file.path + u": not mended: "_s + fix.error + u'\n';
             continue;
         }
-        if (fix.mendedCalls == 0)
+        if (fix.mendedCalls == 0 && !fix.reencodedIn)
             continue;
         if (options.inPlace) {
             QString why;
@@ -163,6 +114,8 @@ int runFixes(const CheckReport &report, const CheckOptions &options)
         }
         mendedCalls += fix.mendedCalls;
         ++mendedFiles;
+        if (fix.reencodedIn)
+            ++reencoded[fix.reencodedIn];
     }
 #if defined(Q_OS_WIN)
     _setmode(_fileno(stdout), _O_BINARY); // the diff in the files' own bytes and line ends
@@ -171,9 +124,10 @@ int runFixes(const CheckReport &report, const CheckOptions &options)
         = std::fwrite(diffs.constData(), 1, std::size_t(diffs.size()), stdout) == std::size_t(diffs.size())
         && std::fflush(stdout) == 0;
     said += summaryLine(report);
-    said += QStringLiteral("%1 mended in %2%3\n")
-                .arg(counted(mendedCalls, "call", "calls"), counted(mendedFiles, "file", "files"),
-                    options.inPlace ? u", written in place"_s : QString());
+    said += counted(mendedCalls, "call", "calls") + u" mended in "_s + counted(mendedFiles, "file", "files");
+    for (auto it = reencoded.cbegin(); it != reencoded.cend(); ++it)
+        said += u", "_s + counted(it.value(), "file", "files") + u" written anew in "_s + codePageName(it.key());
+    said += (options.inPlace ? u", written in place"_s : QString()) + u'\n';
     writeError(said);
     if (!printed)
         return refuse(u"cannot write to standard output"_s);

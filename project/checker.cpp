@@ -2,6 +2,7 @@
 
 #include "project/projectfile.h"
 #include "source/codepages.h"
+#include "statement/statement.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,10 +70,12 @@ struct Entry {
     bool reported = false; // asked for, not only read for its project
     qsizetype unit = -1;
     Family family = Family::Modules;
-    bool unicode = false;        // read through a BOM or as UTF-8
-    bool beyondAscii = false;    // holds a character beyond ASCII
-    bool textGiven = false;      // an editor's text stands for the file
-    QString reportedProjectFile; // the project file given whose member this is
+    bool unicode = false;     // read through a BOM or as UTF-8
+    bool beyondAscii = false; // holds a character beyond ASCII
+    bool textGiven = false;   // an editor's text stands for the file
+    // The first character beyond ASCII, and the word it stands in, of a file that has one.
+    std::optional<LineColumn> firstForeign;
+    QString foreignWord;
 };
 
 struct ProjectFile {
@@ -104,6 +107,8 @@ private:
     void decode(Entry &e);
     void shadows();
     void declarations();
+    void encodings();
+    void fileEncoding(Entry &e, const RuleContext &context, int *editedIn);
     void rules(Entry &e);
     QString findOnDisk(const QString &absolute) const;
 
@@ -121,6 +126,10 @@ private:
     QList<QSet<QString>> m_unitDeclared;
     QHash<qsizetype, QString> m_unitShadow; // a unit's Public MsgBox: "file:line"
     QList<bool> m_projectNeeded;
+    struct ProjectEncodings {
+        qsizetype unicode = 0, legacy = 0, withBom = 0;
+    };
+    QList<ProjectEncodings> m_projectEncodings;
     QList<QList<qsizetype>> m_projectEntries;
 };
 
@@ -203,7 +212,14 @@ void Model::gather()
     // The project files given are read first, so that their members come in their order.
     readProjectFiles();
     for (const QString &root : std::as_const(contextRoots)) {
-        const WalkedPaths walked = walkPaths({ root });
+        // Named from here, as the paths given are, unless they were all absolute.
+        const bool relative = std::any_of(m_request.paths.begin(), m_request.paths.end(),
+            [](const QString &p) { return p != u"-" && QDir::isRelativePath(p); });
+        const QString from = relative ? QDir::current().relativeFilePath(root) : root;
+        WalkedPaths walked = walkPaths({ from.isEmpty() ? u"."_s : from });
+        if (from.isEmpty())
+            for (FoundFile &f : walked.files)
+                f.path.remove(0, 2); // ./
         noteWalk(walked);
         addFound(walked.files, -1, false);
     }
@@ -453,13 +469,31 @@ void Model::decode(Entry &e)
     file.kind = e.absolute == u"-" ? SourceKind::Code : sourceKindFor(QFileInfo(file.path).fileName());
     file.code = codeOf(file.source.text, file.kind);
     file.declaredVbNames = declaredVbNames(file.code);
-    // Most files of a project call no MsgBox: those are not read token by token, nor kept.
-    if (!file.code.contains(u"msgbox"_s, Qt::CaseInsensitive)) {
+    if (e.reported) {
+        const QString &text = file.source.text;
+        const auto foreign = std::find_if(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0x7F; });
+        e.beyondAscii = foreign != text.end();
+        if (e.beyondAscii) {
+            const qsizetype at = foreign - text.begin();
+            e.firstForeign = LineIndex(text).at(at);
+            qsizetype start = at, end = at;
+            while (start > 0 && text[start - 1].isLetterOrNumber() && at - start < 20)
+                --start;
+            while (end < text.size() && (text[end].isLetterOrNumber() || text[end].isMark()) && end - at < 20)
+                ++end;
+            e.foreignWord = text.mid(start, std::max<qsizetype>(end - start, 1));
+        }
+    }
+    // Most files of a project call no MsgBox: those are not read token by token, nor kept (but for
+    // what the file's own encoding may need of them, once the project is known).
+    if (!file.code.contains(u"msgbox"_s, Qt::CaseInsensitive) && !(e.reported && e.beyondAscii)) {
         file.source.bytes = QByteArray();
         file.source.text = QString();
         file.code = QString();
         return;
     }
+    if (!file.code.contains(u"msgbox"_s, Qt::CaseInsensitive))
+        return; // kept for its encoding alone
     const CallsOfCode found = callsIn(file.code);
     file.definitions = found.definitions;
     if (!e.reported) {
@@ -535,10 +569,72 @@ void Model::declarations()
                 m_unitDeclared[u].insert(name);
 }
 
+bool isUnicode(int codePage) { return codePage == 65001 || codePage == 1200 || codePage == 1201; }
+
+// How the files of each project that hold text beyond ASCII are saved: in Unicode, or in the
+// project's code page.
+void Model::encodings()
+{
+    m_projectEncodings.resize(m_report.projects.size());
+    for (const Entry &e : std::as_const(m_entries)) {
+        if (e.file.project < 0 || !e.file.error.isEmpty() || !e.beyondAscii || e.absolute == u"-")
+            continue;
+        ProjectEncodings &counts = m_projectEncodings[e.file.project];
+        if (isUnicode(e.file.source.codePage)) {
+            ++counts.unicode;
+            counts.withBom += e.file.source.bom ? 1 : 0;
+        } else {
+            ++counts.legacy;
+        }
+    }
+}
+
+// A file saved otherwise than the rest of its project: what its editor does to its text.
+void Model::fileEncoding(Entry &e, const RuleContext &context, int *editedIn)
+{
+    CheckedFile &file = e.file;
+    const ProjectInfo &project = m_report.projects[file.project];
+    const ProjectEncodings counts = m_projectEncodings.value(file.project);
+    if (!e.beyondAscii || !e.firstForeign || e.textGiven)
+        return;
+    const bool unicode = isUnicode(file.source.codePage);
+    int target = 0;
+    QString message;
+    if (unicode && !context.unicodeRead && project.codePage && counts.legacy > 0 && counts.legacy >= counts.unicode) {
+        target = project.codePage;
+        const QString reader = e.family == Family::Script ? u"the script host"_s : u"the VB editor"_s;
+        message = u"the file is saved in "_s + codePageName(file.source.codePage)
+            + u", and the rest of its project in "_s + codePageName(project.codePage) + u": "_s + reader
+            + u" reads it in "_s + codePageName(project.codePage) + u" and its text comes out as other characters"_s;
+        // What the editor makes of the file's first word beyond ASCII.
+        if (const std::optional<QByteArray> bytes = codepages::encode(e.foreignWord, file.source.codePage))
+            if (const std::optional<QString> seen = codepages::decode(*bytes, project.codePage))
+                if (*seen != e.foreignWord && std::none_of(seen->begin(), seen->end(), [](QChar c) {
+                        return c.unicode() < 0x20 || writtenAsChrW(c.unicode());
+                    }))
+                    message += u" ("_s + e.foreignWord + u" as "_s + *seen + u')';
+        *editedIn = project.codePage;
+    } else if (!unicode && counts.unicode > counts.legacy) {
+        target = 65001;
+        message = u"the file is saved in "_s + codePageName(file.source.codePage)
+            + u", and the rest of its project in UTF-8: where the system's code page is another, it is read as other "
+              "characters"_s;
+    } else {
+        return;
+    }
+    Finding finding { u"file-encoding"_s, message, {}, {}, {} };
+    if (!canEncode(file.source.text, target))
+        finding.unfixable = u"not mended: the file holds characters that "_s + codePageName(target) + u" cannot hold"_s;
+    else
+        file.reencodeTo = target;
+    file.reencodeWithBom = target == 65001 && counts.withBom * 2 > counts.unicode;
+    file.fileFindings.append({ *e.firstForeign, finding });
+}
+
 void Model::rules(Entry &e)
 {
     CheckedFile &file = e.file;
-    if (!file.error.isEmpty() || file.calls.isEmpty())
+    if (!file.error.isEmpty())
         return;
     RuleContext context;
     // A file in Unicode keeps its text only in ASCII, whatever the code page the editor reads in.
@@ -546,10 +642,24 @@ void Model::rules(Entry &e)
     context.unicodeRead
         = e.absolute != u"-" && unicodeReadWhereItRuns(QFileInfo(file.path).fileName(), file.source, file.kind);
     context.declared = m_unitDeclared.value(e.unit);
+    for (const QString &rule : m_request.rules)
+        context.only.insert(rule);
+    if (file.project >= 0 && (context.only.isEmpty() || context.only.contains(u"file-encoding"_s))) {
+        // Once the file is in its project's code page, only what that page cannot hold is lost.
+        int editedIn = 0;
+        fileEncoding(e, context, &editedIn);
+        if (editedIn)
+            context.codePage = editedIn;
+    }
     for (CheckedCall &c : file.calls) {
         if (!c.shadowed.isEmpty())
             continue;
         c.findings = findingsOf(c.call, file.code, context);
+    }
+    if (file.calls.isEmpty() && file.reencodeTo == 0) {
+        file.source.text = QString();
+        file.source.bytes = QByteArray();
+        file.code = QString();
     }
 }
 
@@ -571,6 +681,7 @@ CheckReport Model::run(const std::function<void(const CheckReport &, qsizetype)>
     });
     shadows();
     declarations();
+    encodings();
     // The report: the files asked for, in order.
     QList<qsizetype> reported;
     for (qsizetype i = 0; i < m_entries.size(); ++i)

@@ -78,6 +78,10 @@ struct CheckedFile {
     QList<PlacedFinding> fileFindings; // about the file as a whole (file-encoding)
     QStringList declaredVbNames;       // the vb… names the file declares (Const vbAlert = 48), lower case
     QList<qsizetype> definitions;      // where the file defines a MsgBox of its own
+    // The code page its file-encoding finding writes it in (65001 UTF-8), when every character
+    // fits; 0 without one. The text is kept for it.
+    int reencodeTo = 0;
+    bool reencodeWithBom = false;
 };
 
 struct CheckReport {

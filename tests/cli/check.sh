@@ -28,7 +28,9 @@ checks "one file, whatever its name, and a code page given" 1 \
     "check/japanese/japanese.vbs:3:1: warning: vbOK is an answer, not a style: it counts as 1, the value of vbOKCancel, so the box shows OK and Cancel, a Cancel button the prompt may not mention [answer-as-style]" \
     "2 calls in 1 file, 1 finding; 1 file read as Shift_JIS (932) (given)" \
     --check --codepage 932 check/japanese/japanese.vbs
-checks "a UTF-8 file for an editor that reads Windows-1252" 1 "$(grep script.vbs "$here/check.expected")" \
+# Alone, the script is no part of a project in another code page: its text is what it holds.
+checks "a UTF-8 file for an editor that reads Windows-1252" 1 \
+    "check/project/script.vbs:6:1: warning: the text \"Réussi\" holds é outside ASCII, which the VB editors and the script hosts, reading this UTF-8 file in the system's code page, turn into other characters [non-ascii-text]" \
     "2 calls in 1 file, 1 finding" --check --codepage 1252 check/project/script.vbs
 # A .wsf that declares UTF-8 is read as UTF-8 by the script host: its text is kept.
 printf '<?xml version="1.0" encoding="utf-8"?>\n<job><script language="VBScript">\nMsgBox "R\xc3\xa9ussi"\n</script></job>\n' >"$work/declared.wsf"
@@ -74,7 +76,7 @@ files = [r for r in records if "encoding" in r]
 calls = [r for r in records if "line" in r]
 errors = [r for r in records if set(r) == {"file", "error"}]
 assert len(files) == 9 and sum(f["calls"] for f in files) == len(calls) == 23, (len(files), len(calls))
-assert all(set(f) == {"file", "encoding", "how", "calls"} for f in files)
+assert all(set(f) - {"findings"} == {"file", "encoding", "how", "calls"} for f in files)
 assert len(errors) == 1 and errors[0]["file"].endswith("missing.bas"), errors
 # Each file's record comes before its calls.
 seen = set()
@@ -100,8 +102,11 @@ assert by_place[("check/private/Own.bas", 6, 5)]["shadowed"] == "check/private/O
 assert by_place[("check/private/Other.bas", 3, 5)]["shadowed"] is None
 # The findings are those of the text format, line for line.
 text = [l for l in sys.argv[2].splitlines()]
-mine = ["%s:%d:%d: warning: %s [%s]" % (c["file"], c["line"], c["column"], f["message"], f["rule"])
-        for c in calls for f in c["findings"]]
+# What is said of a file as a whole stands in its record, with its line and column.
+placed = [(c["file"], c["line"], c["column"], f) for c in calls for f in c["findings"]]
+placed += [(r["file"], f["line"], f["column"], f) for r in files for f in r.get("findings", [])]
+mine = ["%s:%d:%d: warning: %s [%s]" % (file, line, column, f["message"], f["rule"])
+        for file, line, column, f in sorted(placed, key=lambda p: p[:3])]
 assert mine == text, (mine, text)
 PY
 pass

@@ -25,8 +25,7 @@ runs() {
     done
 }
 
-runs --check check/project/Form1.frm check/project/Module1.bas check/project/page.wsf check/project/script.vbs \
-    check/shadow check/private
+runs --check check/project check/shadow check/private
 [ "$status" -eq 1 ] || fail "exit status $status: $(cat "$work/err")"
 grep -v japanese.vbs "$here/../cli/check.expected" | sort >"$work/expected"
 sort "$work/out" | cmp -s - "$work/expected" || fail "the findings: $(diff "$work/out" "$work/expected")"

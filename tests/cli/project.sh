@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# What a project is for tarnwell --check: a .vbp's members (backslashes, another case, one outside
+# its folder, one missing), repositories side by side (a VB6 module's own MsgBox serves its
+# repository's modules, never a script nor another repository), a file checked alone getting the
+# verdict it gets in its folder, one code page for a Windows-1256 project where one file alone
+# would be read as Cyrillic, and a UTF-8 form in that project, written anew in Windows-1256 by
+# --fix and read back the same. Needs no display; git makes the repositories.
+. "$(dirname "$0")/lib.sh" "$(realpath "$1")"
+cd "$work"
+run() { "$program" "$@" >"$work/out" 2>"$work/err"; }
+crlf() { sed 's/$/\r/'; }
+# expect WHAT STATUS GREP-PATTERN...: the exit status, and each pattern a line of standard output
+# or error.
+expect() {
+    local what=$1 status=$2 got=$3
+    shift 3
+    if [ "$got" -ne "$status" ]; then fail "$what: exit status $got, not $status: $(cat "$work/err")"; return; fi
+    for pattern in "$@"; do
+        if [[ $pattern == '!'* ]]; then
+            ! grep -qE -- "${pattern#!}" "$work/out" "$work/err" || { fail "$what: said /${pattern#!}/: $(cat "$work/out" "$work/err")"; return; }
+        else
+            grep -qE -- "$pattern" "$work/out" "$work/err" || { fail "$what: no /$pattern/ in: $(cat "$work/out" "$work/err")"; return; }
+        fi
+    done
+    pass
+}
+
+# A VB6 project: members with backslashes and another case, a class outside its folder, one missing,
+# and a module it does not list.
+mkdir -p vb6/App/Mods vb6/App/Forms vb6/Shared
+printf 'Type=Exe\nModule=Util; Mods\\util.BAS\nForm=Forms\\Main.frm\nClass=CItem; ..\\Shared\\Item.cls\nModule=Gone; Mods\\Gone.bas\n' |
+    crlf >vb6/App/App.vbp
+printf 'Attribute VB_Name = "Util"\nSub A()\n    MsgBox "a", 36\nEnd Sub\n' | crlf >vb6/App/Mods/Util.bas
+printf 'VERSION 5.00\nBegin VB.Form Main\n   Caption = "MsgBox 16"\nEnd\nAttribute VB_Name = "Main"\nPrivate Sub Form_Load()\n    MsgBox "b", 48\nEnd Sub\n' |
+    crlf >vb6/App/Forms/Main.frm
+printf 'VERSION 1.0 CLASS\nAttribute VB_Name = "CItem"\nSub C()\n    MsgBox "c", 64\nEnd Sub\n' | crlf >vb6/Shared/Item.cls
+printf 'Sub S()\n    MsgBox "stray", 16\nEnd Sub\n' | crlf >vb6/App/Stray.bas
+run --check vb6/App/App.vbp
+expect "a .vbp checks its members" 2 $? \
+    '^vb6/App/Mods/Util.bas:3:5: warning: .*\[magic-number\]$' '^vb6/App/Forms/Main.frm:7:5: .*\[magic-number\]$' \
+    '^vb6/Shared/Item.cls:4:5: .*\[magic-number\]$' '^tarnwell: vb6/App/Mods/Gone.bas: listed in vb6/App/App.vbp, but no such file$' \
+    '!Stray' '^3 calls in 3 files, 3 findings; 1 path could not be read$'
+run --check vb6/App
+expect "the project's folder: every file, listed or not" 1 $? '^vb6/App/Stray.bas:2:5' '^vb6/App/Mods/Util.bas:3:5'
+run --check vb6/App/App.vbp --format jsonl
+/usr/bin/python3 - "$work/out" <<'PY' || fail "a .vbp in JSON Lines"
+import json, sys
+records = [json.loads(l) for l in open(sys.argv[1], encoding="utf-8")]
+assert [r["file"] for r in records if "calls" in r] == ["vb6/App/Mods/Util.bas", "vb6/App/Forms/Main.frm", "vb6/Shared/Item.cls"], records
+assert [r for r in records if "error" in r and "line" not in r][0]["file"] == "vb6/App/Mods/Gone.bas"
+PY
+
+# Two repositories side by side: one with a VB6 module's own MsgBox and a script, the other with
+# scripts only.
+mkdir -p repos/forms repos/scripts
+git -C repos/forms init -q && git -C repos/scripts init -q
+printf 'Attribute VB_Name = "Dialogs"\nPublic Function MsgBox(Prompt As String, Optional Buttons As Long = 0) As Long\n    MsgBox = VBA.MsgBox(Prompt, Buttons + vbMsgBoxSetForeground)\nEnd Function\n' |
+    crlf >repos/forms/Dialogs.bas
+mkdir -p repos/forms/src
+printf 'Attribute VB_Name = "Orders"\nSub Done()\n    MsgBox "Saved", 64\nEnd Sub\n' | crlf >repos/forms/src/Orders.bas
+printf 'MsgBox "Copied", 64\n' >repos/forms/copy.vbs
+printf 'MsgBox "Hello", 64\n' >repos/scripts/hello.vbs
+run --check repos
+expect "a module's MsgBox serves its repository's modules alone" 1 $? \
+    '^repos/forms/copy.vbs:1:1: .*\[magic-number\]$' '^repos/scripts/hello.vbs:1:1: .*\[magic-number\]$' '!Orders.bas:' \
+    '^4 calls in 4 files, 2 findings; 1 call goes to the program.s own MsgBox$'
+run --check repos/forms/src/Orders.bas
+expect "a file alone gets its folder's verdict" 0 $? '^1 call in 1 file, 0 findings; 1 call goes to the program.s own MsgBox$'
+(cd repos/forms/src && "$program" --check Orders.bas >"$work/out" 2>"$work/err")
+expect "a file alone, from its own folder" 0 $? '^1 call in 1 file, 0 findings; 1 call goes to the program.s own MsgBox$'
+run --check --format jsonl repos/forms/src/Orders.bas
+grep -q '"shadowed":"repos/forms/Dialogs.bas:2"' "$work/out" || fail "the MsgBox a lone file's call goes to: $(cat "$work/out")"
+pass
+
+# A Windows-1256 project: one of its modules is too short for its code page to be told alone.
+mkdir -p persian/src
+git -C persian init -q
+module1256() { printf 'Attribute VB_Name = "%s"\nSub %s()\n    MsgBox "%s", vbInformation, "%s"\nEnd Sub\n' "$2" "$2" "$3" "$4" |
+    crlf | iconv -f UTF-8 -t CP1256 >"persian/src/$1"; }
+module1256 Orders.bas Orders "سفارش شما با موفقيت ثبت شد" "سفارشات"
+module1256 Customers.bas Customers "مشتري جديد اضافه شد" "مشتريان"
+module1256 Reports.bas Reports "گزارش آماده چاپ است" "گزارشها"
+module1256 Short.bas Short "خطا" "پيام"
+printf 'MsgBox "\xce\xd8\xc7"\n' | crlf >"$work/alone.bas" # the same word, in no project
+run --check --format jsonl "$work/alone.bas"
+grep -q '"encoding":"Windows-1256"' "$work/out" && echo "note: the lone word is now read as Windows-1256 alone too"
+run --check --format jsonl persian
+/usr/bin/python3 - "$work/out" <<'PY' || fail "one code page for the project"
+import json, sys
+records = [json.loads(l) for l in open(sys.argv[1], encoding="utf-8")]
+files = {r["file"]: r for r in records if "calls" in r}
+assert len(files) == 4 and all((f["encoding"], f["how"]) == ("Windows-1256", "project") for f in files.values()), files
+calls = {r["file"]: r for r in records if "line" in r}
+assert calls["persian/src/Short.bas"]["prompt"] == "خطا", calls["persian/src/Short.bas"]
+PY
+run --check --format jsonl persian/src/Short.bas
+grep -q '"prompt":"خطا"' "$work/out" || fail "the short module alone, in its repository: $(cat "$work/out")"
+pass
+
+# A form saved as UTF-8 in that project: the VB editor would read its Persian as Windows-1256.
+printf 'VERSION 5.00\nBegin VB.Form Main\n   Caption = "سفارشات"\nEnd\nAttribute VB_Name = "Main"\nPrivate Sub Form_Load()\n    MsgBox "خوش آمديد", 64\nEnd Sub\n' |
+    crlf >persian/src/Main.frm
+cp persian/src/Main.frm "$work/Main.utf8"
+run --check persian
+expect "a UTF-8 form among Windows-1256 modules" 1 $? \
+    '^persian/src/Main.frm:3:15: warning: the file is saved in UTF-8, and the rest of its project in Windows-1256: the VB editor reads it in Windows-1256 and its text comes out as other characters \(سفارشات as .*\) \[file-encoding\]$' \
+    '^persian/src/Main.frm:7:5: .*\[magic-number\]$' '!non-ascii-text'
+run --check --fix persian
+status=$?
+cp "$work/out" "$work/fix.diff"
+expect "the form written anew" 1 $status '^1 call mended in 1 file, 1 file written anew in Windows-1256$'
+patch -s -p1 <"$work/fix.diff" || fail "patch did not apply the diff"
+iconv -f CP1256 -t UTF-8 persian/src/Main.frm | sed 's/vbInformation/64/' | cmp -s - "$work/Main.utf8" ||
+    fail "the form does not read back as its text: $(iconv -f CP1256 -t UTF-8 persian/src/Main.frm)"
+run --check persian
+expect "mended, nothing is left" 0 $? '^5 calls in 5 files, 0 findings; 5 files read as Windows-1256 \(project\)$'
+pass
+
+finish
