@@ -228,10 +228,14 @@ QString sarifReport(const CheckReport &report)
     QHash<QString, int> ruleIndex;
     for (const Rule &rule : rules()) {
         ruleIndex.insert(QLatin1StringView(rule.id), int(ruleIndex.size()));
+        // The rule's row says it all: its summary, why it matters, and its page's help.
+        const QString markdown = ruleHelpMarkdown(rule);
         ruleObjects << JsonObject()
                            .string("id", QString(QLatin1StringView(rule.id)))
                            .json("shortDescription",
                                JsonObject().string("text", QString::fromUtf8(rule.summary)).toString())
+                           .json("fullDescription", JsonObject().string("text", QString::fromUtf8(rule.why)).toString())
+                           .json("help", JsonObject().string("text", markdown).string("markdown", markdown).toString())
                            .toString();
     }
     QStringList results, notifications;

@@ -509,7 +509,7 @@ constexpr Rule kRules[] = {
         "A string literal holds characters that the code page the VB editor reads the file in cannot hold.",
         "The VB editors keep a module in the system's ANSI code page: a character that page cannot hold becomes ? "
         "or another character when the module is imported, and the box shows that.",
-        "MsgBox \"Ошибка\" (in a module edited in Windows-1252)",
+        "MsgBox \"Ошибка\" ' in a module edited in Windows-1252",
         "MsgBox ChrW(1054) & ChrW(1096) & ChrW(1080) & ChrW(1073) & ChrW(1082) & ChrW(1072)", Fix::WithAscii,
         nonAsciiText },
     { kIds[MagicNumber], "Buttons is written with numbers where VBA's constants say what the box shows.",
@@ -536,6 +536,38 @@ const Rule *ruleNamed(QStringView id)
         if (id == QLatin1StringView(rule.id))
             return &rule;
     return nullptr;
+}
+
+QString ruleHelpMarkdown(const Rule &rule)
+{
+    const auto text = [](const char *t) { return QString::fromUtf8(t); };
+    // An example that is code is shown as code; one that says what to do, as words.
+    const auto codeOrWords = [&text](const char *t) {
+        const QString s = text(t);
+        return s.startsWith(u"MsgBox"_s) || s.startsWith(u"If "_s) ? u"```vb\n"_s + s + u"\n```\n"_s : s + u"\n"_s;
+    };
+    QString fix;
+    switch (rule.fix) {
+    case Rule::Fix::None: fix = u"No fix: what the author meant is not knowable."_s; break;
+    case Rule::Fix::Always: fix = u"`--fix` mends it, and reads the call back before it offers the fix."_s; break;
+    case Rule::Fix::WithAscii: fix = u"`--fix --ascii` mends it, writing the characters as `ChrW(n)`."_s; break;
+    case Rule::Fix::WholeFile:
+        fix = u"`--fix` writes the whole file in its project's code page, when every character fits it."_s;
+        break;
+    }
+    return text(rule.summary) + u"\n\n"_s + text(rule.why) + u"\n\nFor example:\n\n"_s + codeOrWords(rule.example)
+        + u"\nInstead:\n\n"_s + codeOrWords(rule.instead) + u"\n"_s + fix + u"\n"_s;
+}
+
+QString rulesPage()
+{
+    QString page = u"# The rules of tarnwell --check\n\n"
+                   "Each rule warns of a MsgBox call that compiles and runs but does not do what it says, or of a "
+                   "file that the VB editor will not read as it is. This page is made from the rules' table in "
+                   "`reader/rules.cpp`, as `tarnwell --help` and the SARIF output are.\n"_s;
+    for (const Rule &rule : kRules)
+        page += u"\n## "_s + QLatin1StringView(rule.id) + u"\n\n"_s + ruleHelpMarkdown(rule);
+    return page;
 }
 
 QList<Finding> findingsOf(const MsgBoxCall &call, QStringView text, const RuleContext &context)

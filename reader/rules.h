@@ -59,6 +59,10 @@ struct Rule {
 // Every rule, each once, in the order findings of one call are given.
 std::span<const Rule> rules();
 const Rule *ruleNamed(QStringView id);
+// A rule's help in Markdown, as its section of the rules' page shows it (for SARIF's help too).
+QString ruleHelpMarkdown(const Rule &rule);
+// The rules' page (docs/rules.md), made from the table.
+QString rulesPage();
 
 struct RuleContext {
     // The code page the VB editor reads the file in: the file's own, or the one the user names;

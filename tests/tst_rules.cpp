@@ -1,5 +1,6 @@
 #include "reader/rules.h"
 
+#include <QFile>
 #include <QTest>
 
 using namespace tarnwell;
@@ -44,6 +45,7 @@ RuleContext inCodePage(int codePage, bool unicodeRead = false)
 class TestRules : public QObject {
     Q_OBJECT
 private slots:
+    void thePageIsTheTables();
     void eachRule_data();
     void eachRule();
     void messages_data();
@@ -210,6 +212,27 @@ void TestRules::declaredNames()
     QFETCH(bool, declares);
     QCOMPARE(declaresName(code, u"vbAlert"), declares);
     QCOMPARE(declaredVbNames(code).contains(u"vbalert"_s), declares);
+}
+
+// docs/rules.md is the table's page, word for word; TARNWELL_WRITE_DOCS=1 writes it anew.
+void TestRules::thePageIsTheTables()
+{
+#ifdef Q_OS_WIN
+    QSKIP("the page is checked by the Linux suite");
+#else
+    QFile page(QStringLiteral(TARNWELL_DOCS "/rules.md"));
+    if (qEnvironmentVariableIsSet("TARNWELL_WRITE_DOCS")) {
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write(rulesPage().toUtf8());
+        return;
+    }
+    QVERIFY2(page.open(QIODevice::ReadOnly), "docs/rules.md is missing: run tst_rules with TARNWELL_WRITE_DOCS=1");
+    QCOMPARE(QString::fromUtf8(page.readAll()), rulesPage());
+    for (const Rule &rule : rules()) {
+        QVERIFY(*rule.summary && *rule.why && *rule.example && *rule.instead);
+        QCOMPARE(ruleNamed(QString::fromLatin1(rule.id)), &rule);
+    }
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestRules)
