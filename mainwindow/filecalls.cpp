@@ -69,6 +69,7 @@ void FileCalls::start(const QStringList &paths)
         // as soon as it is checked.
         CheckRequest request;
         request.paths = paths;
+        request.cancel = &m_stopping;
         const CheckReport report = checkPaths(request, [&](const CheckReport &report, qsizetype i) {
             if (!m_stopping)
                 handOver(rowsOfChecked(report.files[i], shownInList(report.files[i].path, paths)), report.files.size());

@@ -672,11 +672,15 @@ CheckReport Model::run(const std::function<void(const CheckReport &, qsizetype)>
     for (qsizetype i = 0; i < m_entries.size(); ++i)
         if (m_entries[i].file.error.isEmpty() && m_projectNeeded.value(m_entries[i].file.project))
             needed.append(i);
-    forEach(needed.size(), [&](qsizetype k) { read(m_entries[needed[k]]); });
+    const auto cancelled = [this] { return m_request.cancel && m_request.cancel->load(); };
+    forEach(needed.size(), [&](qsizetype k) {
+        if (!cancelled())
+            read(m_entries[needed[k]]);
+    });
     decideCodePages();
     forEach(needed.size(), [&](qsizetype k) {
         Entry &e = m_entries[needed[k]];
-        if (e.file.error.isEmpty())
+        if (e.file.error.isEmpty() && !cancelled())
             decode(e);
     });
     shadows();
@@ -691,6 +695,8 @@ CheckReport Model::run(const std::function<void(const CheckReport &, qsizetype)>
     std::atomic<qsizetype> findings = 0;
     forEach(reported.size(), [&](qsizetype k) {
         Entry &e = m_entries[reported[k]];
+        if (cancelled())
+            return;
         rules(e);
         for (const CheckedCall &c : std::as_const(e.file.calls))
             findings += c.findings.size();

@@ -28,6 +28,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -42,6 +43,9 @@ struct CheckRequest {
     QHash<QString, QString> openTexts;
     // The rules asked for (by id); all when empty.
     QStringList rules;
+    // Set from another thread to stop early (a list closed while it is read): the files not yet
+    // read are left out.
+    const std::atomic<bool> *cancel = nullptr;
 };
 
 // A project as the checker sees it.
