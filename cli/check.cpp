@@ -101,7 +101,10 @@ QString callJson(const CheckedFile &file, const CheckedCall &c)
     o.string("file", file.path).number("line", c.at.line).number("column", c.at.column);
     const std::optional<QString> shadowed = c.shadowed.isEmpty() ? std::nullopt : std::optional(c.shadowed);
     if (!c.call.error.isEmpty())
-        return o.string("error", c.call.error.message).string("shadowed", shadowed).toString();
+        return o.string("error", c.call.error.message)
+            .json("findings", findingsJson(c.findings))
+            .string("shadowed", shadowed)
+            .toString();
     const CallReading r = readBack(c.call);
     o.string("prompt", c.call.prompt.value);
     if (c.call.buttons.value)
@@ -115,6 +118,8 @@ QString callJson(const CheckedFile &file, const CheckedCall &c)
         o.null("parts");
     o.string("unknown", r.unknown.isEmpty() ? std::nullopt : std::optional(r.unknown.join(u"; "_s)));
     o.json("findings", findingsJson(c.findings));
+    if (!c.suppressed.isEmpty())
+        o.json("suppressed", findingsJson(c.suppressed));
     return o.string("shadowed", shadowed).toString();
 }
 
@@ -169,6 +174,8 @@ QString summaryLine(const CheckReport &report)
     QString line = counted(calls, "call", "calls") + u" in "_s + counted(files, "file", "files") + u", "_s
         + counted(report.findings, "finding", "findings");
     QStringList notes;
+    if (report.suppressed)
+        notes << grouped(report.suppressed) + u" suppressed"_s;
     if (shadowed)
         notes << counted(shadowed, "call goes", "calls go") + u" to the program's own MsgBox"_s;
     if (unreadableCalls)
@@ -254,7 +261,14 @@ QString sarifReport(const CheckReport &report)
                                  .toString();
             continue;
         }
-        for (const FileFindingRef &f : findingsOfFile(file)) {
+        QList<std::pair<FileFindingRef, bool>> all;
+        for (const FileFindingRef &f : findingsOfFile(file))
+            all.append({ f, false });
+        // Silenced in the code: still results, as SARIF viewers show what a comment keeps quiet.
+        for (const CheckedCall &c : file.calls)
+            for (const Finding &f : c.suppressed)
+                all.append({ FileFindingRef { c.at, &f, &c }, true });
+        for (const auto &[f, silenced] : std::as_const(all)) {
             const QString region
                 = JsonObject().number("startLine", f.at.line).number("startColumn", f.at.column).toString();
             const QString physical = JsonObject().json("artifactLocation", artifact).json("region", region).toString();
@@ -264,6 +278,10 @@ QString sarifReport(const CheckReport &report)
                            .string("level", u"warning"_s)
                            .json("message", JsonObject().string("text", f.finding->message).toString())
                            .json("locations", jsonArray({ JsonObject().json("physicalLocation", physical).toString() }))
+                           .json("suppressions",
+                               jsonArray(silenced
+                                       ? QStringList { JsonObject().string("kind", u"inSource"_s).toString() }
+                                       : QStringList()))
                            .toString();
         }
     }

@@ -115,11 +115,9 @@ QList<CallRow> rowsOfChecked(const CheckedFile &file, const QString &shownAs)
             row.prompt = inWords(c.call.prompt);
             row.buttons = buttonsInWords(c.call);
             row.title = c.call.titleGiven ? inWords(c.call.title) : QStringLiteral("(none: the application's name)");
-            for (const Finding &f : c.findings)
-                row.findings << f.message;
-        } else {
-            row.findings << QStringLiteral("the call cannot be read: ") + c.call.error.message;
         }
+        for (const Finding &f : c.findings)
+            row.findings << f.message;
         rows.append(row);
     }
     fileFindingsBefore(nullptr);

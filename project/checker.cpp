@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QThreadPool>
 
@@ -486,14 +487,15 @@ void Model::decode(Entry &e)
     }
     // Most files of a project call no MsgBox: those are not read token by token, nor kept (but for
     // what the file's own encoding may need of them, once the project is known).
-    if (!file.code.contains(u"msgbox"_s, Qt::CaseInsensitive) && !(e.reported && e.beyondAscii)) {
+    if (!file.code.contains(u"msgbox"_s, Qt::CaseInsensitive) && !(e.reported && e.beyondAscii)
+        && !(e.reported && file.code.contains(u"tarnwell"_s, Qt::CaseInsensitive))) {
         file.source.bytes = QByteArray();
         file.source.text = QString();
         file.code = QString();
         return;
     }
     if (!file.code.contains(u"msgbox"_s, Qt::CaseInsensitive))
-        return; // kept for its encoding alone
+        return; // kept for its encoding, or its ignore comments, alone
     const CallsOfCode found = callsIn(file.code);
     file.definitions = found.definitions;
     if (!e.reported) {
@@ -567,6 +569,120 @@ void Model::declarations()
         for (qsizetype i : std::as_const(m_units[u]))
             for (const QString &name : std::as_const(m_entries[i].file.declaredVbNames))
                 m_unitDeclared[u].insert(name);
+}
+
+// A comment that silences findings: ' tarnwell: ignore [RULE, …] at the end of a line of a call, or
+// alone on the line above it (Rem too; in any case).
+struct Ignore {
+    qsizetype line = 0;
+    LineColumn at;
+    QStringList rules; // every rule when empty
+    bool alone = false;
+    bool used = false;
+};
+
+QList<Ignore> ignoresIn(const QString &code)
+{
+    QList<Ignore> found;
+    static const QRegularExpression directive(
+        u"^\\s*tarnwell\\s*:\\s*ignore\\b(.*)$"_s, QRegularExpression::CaseInsensitiveOption);
+    const LineIndex lines(code);
+    qsizetype lineStart = 0;
+    for (qsizetype lineNumber = 1; lineStart <= code.size(); ++lineNumber) {
+        qsizetype lineEnd = lineStart;
+        while (lineEnd < code.size() && code[lineEnd] != u'\n' && code[lineEnd] != u'\r')
+            ++lineEnd;
+        const QStringView line = QStringView(code).sliced(lineStart, lineEnd - lineStart);
+        if (line.contains(u"tarnwell"_s, Qt::CaseInsensitive)) {
+            // Where the line's comment begins: a quote outside a string, or Rem as a statement.
+            bool inString = false, statementStart = true;
+            qsizetype comment = -1, marker = -1;
+            for (qsizetype i = 0; i < line.size() && comment < 0; ++i) {
+                const QChar c = line[i];
+                if (c == u'"') {
+                    inString = !inString;
+                } else if (!inString && c == u'\'') {
+                    marker = i;
+                    comment = i + 1;
+                } else if (!inString && statementStart && line.sliced(i).startsWith(u"rem"_s, Qt::CaseInsensitive)
+                    && (i + 3 == line.size() || line[i + 3].isSpace())) {
+                    marker = i;
+                    comment = i + 3;
+                }
+                if (!inString && !c.isSpace())
+                    statementStart = c == u':';
+            }
+            if (comment >= 0) {
+                const QRegularExpressionMatch m = directive.match(line.sliced(comment).toString());
+                if (m.hasMatch()) {
+                    Ignore ignore;
+                    ignore.line = lineNumber;
+                    ignore.at = lines.at(lineStart + marker);
+                    for (const QString &rule :
+                        m.captured(1).split(QRegularExpression(u"[\\s,]+"_s), Qt::SkipEmptyParts))
+                        ignore.rules << rule.toLower();
+                    ignore.alone = line.first(marker).trimmed().isEmpty();
+                    found.append(ignore);
+                }
+            }
+        }
+        if (lineEnd == code.size())
+            break;
+        lineStart = lineEnd + (code.sliced(lineEnd).startsWith(u"\r\n"_s) ? 2 : 1);
+    }
+    return found;
+}
+
+// The findings that the file's ignore comments silence move to the calls' suppressed lists; a comment
+// that silences nothing is a finding of its own.
+void suppress(CheckedFile &file, const RuleContext &context)
+{
+    QList<Ignore> ignores = ignoresIn(file.code);
+    if (ignores.isEmpty())
+        return;
+    const LineIndex lines(file.code);
+    for (CheckedCall &c : file.calls) {
+        const qsizetype first = c.at.line;
+        const qsizetype last = lines.at(std::max(c.call.offset, c.call.end)).line;
+        QList<Finding> kept;
+        for (Finding &f : c.findings) {
+            bool silenced = false;
+            for (Ignore &ignore : ignores) {
+                const bool covers
+                    = (ignore.line >= first && ignore.line <= last) || (ignore.alone && ignore.line == first - 1);
+                if (covers && (ignore.rules.isEmpty() || ignore.rules.contains(f.rule))) {
+                    ignore.used = true;
+                    silenced = true;
+                }
+            }
+            if (silenced)
+                c.suppressed.append(std::move(f));
+            else
+                kept.append(std::move(f));
+        }
+        c.findings = kept;
+    }
+    if (!context.only.isEmpty() && !context.only.contains(u"unused-ignore"_s))
+        return;
+    for (const Ignore &ignore : std::as_const(ignores)) {
+        if (ignore.used)
+            continue;
+        // A rule that is not checked now is no reason to say the comment is unused.
+        if (!context.only.isEmpty() && std::any_of(ignore.rules.begin(), ignore.rules.end(), [&](const QString &r) {
+                return !context.only.contains(r);
+            }))
+            continue;
+        QString message = u"the ignore comment silences no finding here"_s;
+        QStringList unknown;
+        for (const QString &rule : ignore.rules)
+            if (!ruleNamed(rule))
+                unknown << rule;
+        if (!unknown.isEmpty())
+            message += u": "_s + unknown.join(u", "_s) + (unknown.size() == 1 ? u" is no rule"_s : u" are no rules"_s);
+        else if (!ignore.rules.isEmpty())
+            message += u" of "_s + ignore.rules.join(u", "_s);
+        file.fileFindings.append({ ignore.at, { u"unused-ignore"_s, message, {}, {}, {} } });
+    }
 }
 
 bool isUnicode(int codePage) { return codePage == 65001 || codePage == 1200 || codePage == 1201; }
@@ -651,12 +767,23 @@ void Model::rules(Entry &e)
         if (editedIn)
             context.codePage = editedIn;
     }
+    const bool unreadableAsked = context.only.isEmpty() || context.only.contains(u"unreadable-call"_s);
     for (CheckedCall &c : file.calls) {
         if (!c.shadowed.isEmpty())
             continue;
+        if (!c.call.error.isEmpty()) {
+            // Nothing goes unreported: a call that cannot be read is a finding at its place.
+            if (unreadableAsked)
+                c.findings = { { u"unreadable-call"_s, u"the call cannot be read: "_s + c.call.error.message,
+                    { c.call.offset, c.call.offset }, {}, {} } };
+            continue;
+        }
         c.findings = findingsOf(c.call, file.code, context);
     }
-    if (file.calls.isEmpty() && file.reencodeTo == 0) {
+    suppress(file, context);
+    for (const CheckedCall &c : std::as_const(file.calls))
+        file.suppressed += c.suppressed.size();
+    if (file.calls.isEmpty() && file.reencodeTo == 0 && file.fileFindings.isEmpty()) {
         file.source.text = QString();
         file.source.bytes = QByteArray();
         file.code = QString();
@@ -692,7 +819,7 @@ CheckReport Model::run(const std::function<void(const CheckReport &, qsizetype)>
         if (m_entries[i].reported)
             reported.append(i);
     m_report.files.resize(reported.size());
-    std::atomic<qsizetype> findings = 0;
+    std::atomic<qsizetype> findings = 0, suppressed = 0;
     forEach(reported.size(), [&](qsizetype k) {
         Entry &e = m_entries[reported[k]];
         if (cancelled())
@@ -701,11 +828,13 @@ CheckReport Model::run(const std::function<void(const CheckReport &, qsizetype)>
         for (const CheckedCall &c : std::as_const(e.file.calls))
             findings += c.findings.size();
         findings += e.file.fileFindings.size();
+        suppressed += e.file.suppressed;
         m_report.files[k] = std::move(e.file);
         if (ready)
             ready(m_report, k);
     });
     m_report.findings = findings;
+    m_report.suppressed = suppressed;
     for (const CheckedFile &file : std::as_const(m_report.files))
         m_report.unreadable = m_report.unreadable || !file.error.isEmpty();
     return std::move(m_report);

@@ -58,8 +58,9 @@ struct ProjectInfo {
 struct CheckedCall {
     MsgBoxCall call;
     LineColumn at;           // of the name MsgBox, in the file's lines
-    QList<Finding> findings; // none for a call shadowed or not readable
-    QString shadowed;        // "file:line" of the program's own MsgBox the call goes to, or empty
+    QList<Finding> findings;   // none for a call shadowed
+    QList<Finding> suppressed; // silenced by a tarnwell: ignore comment
+    QString shadowed;          // "file:line" of the program's own MsgBox the call goes to, or empty
 };
 
 // A finding about a file as a whole, with where it is said.
@@ -86,13 +87,15 @@ struct CheckedFile {
     // fits; 0 without one. The text is kept for it.
     int reencodeTo = 0;
     bool reencodeWithBom = false;
+    qsizetype suppressed = 0; // findings silenced by ignore comments
 };
 
 struct CheckReport {
     QList<CheckedFile> files; // the files asked for, in the order the paths and the walk give them
     QList<ProjectInfo> projects;
-    qsizetype findings = 0;
-    bool unreadable = false; // a path or a file could not be read
+    qsizetype findings = 0;   // the findings reported (not those silenced)
+    qsizetype suppressed = 0; // the findings silenced by ignore comments
+    bool unreadable = false;  // a path or a file could not be read
 };
 
 // Everything the paths hold, checked. `ready`, when given, is called once for each file of the

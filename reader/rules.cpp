@@ -17,6 +17,7 @@ namespace tarnwell {
 namespace {
 
 enum RuleIndex {
+    UnreadableCall,
     AnswerNeverReturned,
     AnswerAsStyle,
     UnknownConstant,
@@ -27,11 +28,12 @@ enum RuleIndex {
     NonAsciiText,
     MagicNumber,
     FileEncoding,
+    UnusedIgnore,
 };
 
-constexpr const char *kIds[]
-    = { "answer-never-returned", "answer-as-style", "unknown-constant", "no-such-icon", "default-beyond-buttons",
-          "prompt-too-long", "hidden-character", "non-ascii-text", "magic-number", "file-encoding" };
+constexpr const char *kIds[] = { "unreadable-call", "answer-never-returned", "answer-as-style", "unknown-constant",
+    "no-such-icon", "default-beyond-buttons", "prompt-too-long", "hidden-character", "non-ascii-text", "magic-number",
+    "file-encoding", "unused-ignore" };
 
 QString ruleId(RuleIndex rule) { return QLatin1StringView(kIds[std::size_t(rule)]); }
 
@@ -465,6 +467,11 @@ using Fix = Rule::Fix;
 
 // The rules, each once, in the order findings of one call are given.
 constexpr Rule kRules[] = {
+    { kIds[UnreadableCall],
+        "A MsgBox call that cannot be read: code the VB compilers refuse, or that this reader cannot follow.",
+        "What cannot be read cannot be checked: a call left unread is a call whose faults go unreported, and most "
+        "such calls do not compile (a curly quote pasted from a document, a string left open).",
+        "MsgBox \u201cSaved\u201d, vbInformation", "MsgBox \"Saved\", vbInformation", Fix::None, nullptr },
     { kIds[AnswerNeverReturned],
         "The call's answer is compared with an answer its buttons cannot give, so the comparison never holds.",
         "MsgBox returns only the answers of the buttons its box shows: a test for another one is never true, and "
@@ -523,6 +530,11 @@ constexpr Rule kRules[] = {
         "UTF-8 among Windows-1256 ones comes out with its Arabic turned into other characters on import.",
         "Module2.bas saved as UTF-8 among modules saved in Windows-1256",
         "the file saved in its project's code page, as the VB editor saves it", Fix::WholeFile, nullptr },
+    { kIds[UnusedIgnore], "A tarnwell: ignore comment that silences no finding.",
+        "An ignore comment left behind after its finding was mended, or naming a rule that does not fire there, "
+        "would silence a new fault on that line without anyone noticing.",
+        "MsgBox \"Saved\", vbInformation ' tarnwell: ignore magic-number", "MsgBox \"Saved\", vbInformation", Fix::None,
+        nullptr },
 };
 static_assert(std::size(kRules) == std::size(kIds));
 

@@ -126,9 +126,11 @@ assert log["version"] == "2.1.0" and log["$schema"].endswith("sarif-schema-2.1.0
 driver = run["tool"]["driver"]
 assert driver["name"] == "tarnwell" and driver["version"]
 rules = [r["id"] for r in driver["rules"]]
-assert rules == ["answer-never-returned", "answer-as-style", "unknown-constant", "no-such-icon",
+assert rules == ["unreadable-call", "answer-never-returned", "answer-as-style", "unknown-constant", "no-such-icon",
                  "default-beyond-buttons", "prompt-too-long", "hidden-character", "non-ascii-text", "magic-number",
-                 "file-encoding"]
+                 "file-encoding", "unused-ignore"]
+assert all(r["fullDescription"]["text"] and r["help"]["markdown"].startswith(r["shortDescription"]["text"])
+           for r in driver["rules"])
 assert all(r["shortDescription"]["text"] for r in driver["rules"])
 mine = []
 for r in run["results"]:
