@@ -509,7 +509,7 @@ void Model::decode(Entry &e)
     const LineIndex lines(file.code);
     file.calls.reserve(found.calls.size());
     for (const MsgBoxCall &call : found.calls)
-        file.calls.append({ call, lines.at(call.offset), {}, {} });
+        file.calls.append({ call, lines.at(call.offset), {}, {}, {} });
 }
 
 QString lineBefore(QStringView code, qsizetype offset)

@@ -107,7 +107,7 @@ void answerNeverReturned(const RuleInput &in, QList<Finding> &out)
         out.append({ ruleId(AnswerNeverReturned),
             QStringLiteral("the box shows %1, so MsgBox never returns %2")
                 .arg(buttonsInWords(*meaning->buttons), answerConstant(MessageBoxResult(answer))),
-            { at, at + answerConstant(MessageBoxResult(answer)).size() } });
+            { at, at + answerConstant(MessageBoxResult(answer)).size() }, {}, {} });
     }
 }
 
@@ -143,7 +143,7 @@ void answerAsStyle(const RuleInput &in, QList<Finding> &out)
             message += QStringLiteral(", so the box shows %1").arg(buttonsInWords(*meaning->buttons));
         if (answer == int(MessageBoxResult::Ok))
             message += u", a Cancel button the prompt may not mention"_s;
-        out.append({ ruleId(AnswerAsStyle), message, span });
+        out.append({ ruleId(AnswerAsStyle), message, span, {}, {} });
     };
     forTokens(code, *call.arguments[1], [&](const Lexer &lexer, const Token &t) {
         if (t.kind == TokenKind::Name) {
@@ -176,7 +176,7 @@ void unknownConstants(const RuleInput &in, QList<Finding> &out)
             QStringLiteral("%1 is no VBA constant: with Option Explicit this does not compile, without it it is an "
                            "empty variable, 0")
                 .arg(name),
-            s });
+            s, {}, {} });
     }
 }
 
@@ -198,7 +198,7 @@ void noSuchIcon(const RuleInput &in, QList<Finding> &out)
     }();
     for (const QString &note : call.notes)
         if (!answerNotes.contains(note))
-            out.append({ ruleId(NoSuchIcon), note, buttons });
+            out.append({ ruleId(NoSuchIcon), note, buttons, {}, {} });
     if (meaning->odd.isEmpty())
         return;
     QString written = Lexer(code).spanText(buttons.start, buttons.end);
@@ -214,7 +214,7 @@ void noSuchIcon(const RuleInput &in, QList<Finding> &out)
                 .arg(written)
                 .arg(*call.buttons.value)
                 .arg(odd, joined ? u" (& joins the numbers as text, where + adds them)"_s : QString()),
-            buttons });
+            buttons, {}, {} });
 }
 
 void defaultBeyondButtons(const RuleInput &in, QList<Finding> &out)
@@ -237,7 +237,7 @@ void defaultBeyondButtons(const RuleInput &in, QList<Finding> &out)
             .arg(name, numberInWords(shown), shown == 1 ? QString() : u"s"_s, buttonsInWords(*meaning->buttons),
                 meaning->help ? u" and Help"_s : QString())
             .arg(chosen),
-        call.arguments[1].value_or(Span { call.offset, call.offset }) });
+        call.arguments[1].value_or(Span { call.offset, call.offset }), {}, {} });
 }
 
 void promptTooLong(const RuleInput &in, QList<Finding> &out)
@@ -249,13 +249,9 @@ void promptTooLong(const RuleInput &in, QList<Finding> &out)
     out.append({ ruleId(PromptTooLong),
         QStringLiteral("the prompt is %1 characters long, and the box shows only the first 1,024")
             .arg(QLocale(QLocale::English, QLocale::UnitedStates).toString(call.prompt.value->size())),
-        call.arguments[0].value_or(Span { call.offset, call.offset }) });
+        call.arguments[0].value_or(Span { call.offset, call.offset }), {}, {} });
 }
 
-bool holdsUnseen(QStringView text)
-{
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return writtenAsChrW(c.unicode()); });
-}
 bool beyondAscii(QStringView text)
 {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0x7E; });
