@@ -20,15 +20,21 @@
 namespace tarnwell {
 namespace {
 
-// Set where the program was started with its standard output closed.
-bool g_outputClosed = false;
+// The standard streams the program was started without: input, output, error.
+bool g_closed[3] = {};
+
+bool closed(std::FILE *stream)
+{
+    const int fd = stream == stdin ? 0 : stream == stdout ? 1 : stream == stderr ? 2 : -1;
+    return fd >= 0 && g_closed[fd];
+}
 
 // Writes all of the bytes and flushes them: 0, or the errno of what failed.
 int writeAll(std::FILE *to, QByteArrayView bytes)
 {
     if (bytes.isEmpty())
         return 0;
-    if (to == stdout && g_outputClosed)
+    if (closed(to))
         return EBADF;
     errno = 0;
     const bool written = std::fwrite(bytes.data(), 1, std::size_t(bytes.size()), to) == std::size_t(bytes.size());
@@ -65,11 +71,15 @@ void prepareStreams()
         SetConsoleOutputCP(CP_UTF8);
     }
 #else
-    // Started with standard output closed, the first file the program opens would take its place
-    // and receive what is printed: the place is held by /dev/null, and printing fails.
-    if (::fcntl(1, F_GETFD) == -1 && errno == EBADF) {
-        g_outputClosed = true;
-        ::open("/dev/null", O_WRONLY);
+    // Started with a standard stream closed, the first file the program opens would take its
+    // place: what is printed would go into it, or the input come from it (the event loop's own
+    // descriptor, as it happens). The place is held by /dev/null, in order, and using the
+    // stream fails.
+    for (int fd = 0; fd < 3; ++fd) {
+        if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            g_closed[fd] = true;
+            ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        }
     }
 #endif
 }
@@ -98,6 +108,8 @@ std::variant<QByteArray, QString> readStandardInput()
 #if defined(Q_OS_WIN)
     _setmode(_fileno(stdin), _O_BINARY); // the bytes as they are, line ends and all
 #endif
+    if (closed(stdin))
+        return QStringLiteral("cannot read standard input: ") + systemError(EBADF);
     QByteArray input;
     char chunk[65536];
     // Until the stream says it ended: asking again would wait for a second end of file on a

@@ -43,6 +43,9 @@ if [ "$status" -ne 1 ] || ! grep -q vbQuestion "$work/c.bas"; then fail "--in-pl
 else pass; fi
 fails "standard input a folder" "cannot read standard input: Is a directory" '"$program" --read </'
 fails "--check of standard input a folder" "cannot read standard input: Is a directory" '"$program" --check - </'
+# A closed standard input is not taken for whatever the program opens first in its place.
+fails "--read, standard input closed" "cannot read standard input: Bad file descriptor" '"$program" --read <&-'
+fails "--check -, standard input closed" "cannot read standard input: Bad file descriptor" '"$program" --check - <&-'
 fails "a file that is not there" "cannot read $work/none.bas: No such file or directory" \
     '"$program" --read "$work/none.bas" </dev/null'
 fails "a folder for a file" "cannot read $work: file to open is a directory" '"$program" --read "$work" </dev/null'
