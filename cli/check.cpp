@@ -1,6 +1,7 @@
 #include "cli/check.h"
 
 #include "cli/json.h"
+#include "cli/streams.h"
 #include "reader/meaning.h"
 #include "reader/readback.h"
 #include "statement/version.h"
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QLocale>
 #include <QMap>
 #include <QRegularExpression>
 #include <QThreadPool>
@@ -17,15 +17,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
-#endif
-
-#if defined(Q_OS_WIN)
-#include <fcntl.h>
-#include <io.h>
 #endif
 
 using namespace Qt::StringLiterals;
@@ -46,40 +40,6 @@ QString formatNames(QStringView separator)
     for (const FormatName &f : kFormats)
         names << QLatin1StringView(f.name);
     return names.join(separator);
-}
-
-QString dashed(const QCommandLineOption &option) { return u"--"_s + option.names().constLast(); }
-
-bool writeOut(std::FILE *to, const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    const bool written = std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), to) == std::size_t(bytes.size());
-    return std::fflush(to) == 0 && written;
-}
-
-int refuse(const QString &why)
-{
-    writeOut(stderr, u"tarnwell: "_s + why + u'\n');
-    return 2;
-}
-
-QString grouped(qsizetype n) { return QLocale(QLocale::English, QLocale::UnitedStates).toString(n); }
-
-QString counted(qsizetype n, const char *one, const char *many)
-{
-    return grouped(n) + u' ' + QLatin1StringView(n == 1 ? one : many);
-}
-
-QByteArray standardInput()
-{
-#if defined(Q_OS_WIN)
-    _setmode(_fileno(stdin), _O_BINARY); // the bytes as they are, line ends and all
-#endif
-    QByteArray input;
-    char chunk[65536];
-    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, stdin)) > 0;)
-        input.append(chunk, qsizetype(got));
-    return input;
 }
 
 QString location(const CheckedFile &file, const LineColumn &at)
@@ -134,13 +94,12 @@ QString uriOf(const QString &path)
 
 } // namespace
 
-CheckReport checkOptions(const CheckOptions &options)
+CheckReport checkOptions(const CheckOptions &options, const QByteArray &standardInput)
 {
     CheckRequest request;
     request.paths = options.paths;
     request.codePage = options.codePage;
-    if (options.paths.contains(u"-"_s))
-        request.standardInput = standardInput();
+    request.standardInput = standardInput;
     return checkPaths(request);
 }
 
@@ -309,36 +268,15 @@ QString sarifReport(const CheckReport &report)
         + u'\n';
 }
 
-std::optional<QString> strayCheckOption(const QCommandLineParser &parser, const CheckCommandOptions &o)
-{
-    if (parser.isSet(o.check))
-        return std::nullopt;
-    for (const QCommandLineOption &option : o.all())
-        if (parser.isSet(option))
-            return QStringLiteral("%1 goes with %2").arg(dashed(option), dashed(o.check));
-    return std::nullopt;
-}
-
 int runCheck(const QCommandLineParser &parser, const CheckCommandOptions &o, const QCommandLineOption &ascii)
 {
-    QStringList ours;
-    for (const QCommandLineOption &option : o.all())
-        ours << option.names();
-    ours << ascii.names();
-    for (const QString &name : parser.optionNames()) {
-        if (!ours.contains(name))
-            return refuse(QStringLiteral("--%1 does not go with %2").arg(name, dashed(o.check)));
-        if (parser.optionNames().count(name) > 1)
-            return refuse(QStringLiteral("--%1 is given more than once").arg(name));
-    }
     CheckOptions options;
     if (parser.isSet(o.format)) {
         const QString name = parser.value(o.format);
         const auto it = std::find_if(std::begin(kFormats), std::end(kFormats),
             [&name](const FormatName &f) { return name == QLatin1StringView(f.name); });
         if (it == std::end(kFormats))
-            return refuse(
-                QStringLiteral("%1: '%2' is not a format (%3)").arg(dashed(o.format), name, formatNames(u", ")));
+            return refuse(dashed(o.format) + u": '"_s + name + u"' is not a format ("_s + formatNames(u", ") + u')');
         options.format = it->format;
     }
     if (parser.isSet(o.codePage)) {
@@ -346,15 +284,13 @@ int runCheck(const QCommandLineParser &parser, const CheckCommandOptions &o, con
         bool number = false;
         const int codePage = value.toInt(&number);
         if (!number || !isSupportedCodePage(codePage))
-            return refuse(QStringLiteral("%1: '%2' is not a code page of VB files (1250-1258, 874, 932, 936, 949, 950)")
-                              .arg(dashed(o.codePage), value));
+            return refuse(dashed(o.codePage) + u": '"_s + value
+                + u"' is not a code page of VB files (1250-1258, 874, 932, 936, 949, 950)"_s);
         options.codePage = codePage;
     }
     options.fix = parser.isSet(o.fix);
     options.ascii = parser.isSet(ascii);
     options.inPlace = parser.isSet(o.inPlace);
-    if ((options.ascii || options.inPlace) && !options.fix)
-        return refuse(QStringLiteral("%1 goes with %2").arg(dashed(options.ascii ? ascii : o.inPlace), dashed(o.fix)));
     if (options.fix && parser.isSet(o.format))
         return refuse(QStringLiteral("%1 prints a diff: leave %2 out").arg(dashed(o.fix), dashed(o.format)));
     options.paths = parser.positionalArguments();
@@ -364,7 +300,15 @@ int runCheck(const QCommandLineParser &parser, const CheckCommandOptions &o, con
     if (options.paths.count(u"-"_s) > 1)
         return refuse(u"- (standard input) is given more than once"_s);
 
-    const CheckReport report = checkOptions(options);
+    QByteArray input;
+    if (options.paths.contains(u"-"_s)) {
+        std::variant<QByteArray, QString> read = readStandardInput();
+        if (const QString *why = std::get_if<QString>(&read))
+            return refuse(*why);
+        input = std::get<QByteArray>(std::move(read));
+    }
+
+    const CheckReport report = checkOptions(options, input);
     if (options.fix)
         return runFixes(report, options);
     QString out;
@@ -373,15 +317,16 @@ int runCheck(const QCommandLineParser &parser, const CheckCommandOptions &o, con
     case CheckFormat::Jsonl: out = jsonlReport(report); break;
     case CheckFormat::Sarif: out = sarifReport(report); break;
     }
-    if (!writeOut(stdout, out))
-        return refuse(u"cannot write to standard output"_s);
+    if (!printOut(out))
+        return kFailed;
     QString errors;
     if (options.format == CheckFormat::Text)
         for (const CheckedFile &file : report.files)
             if (!file.error.isEmpty())
                 errors += u"tarnwell: "_s + file.path + u": "_s + file.error + u'\n';
-    writeOut(stderr, errors + summaryLine(report));
-    return report.unreadable ? 2 : report.findings > 0 ? 1 : 0;
+    if (!tell(errors + summaryLine(report)))
+        return kFailed;
+    return report.unreadable ? kFailed : report.findings > 0 ? 1 : 0;
 }
 
 QString checkHelp(const CheckCommandOptions &o, const QCommandLineOption &ascii)
@@ -391,10 +336,7 @@ QString checkHelp(const CheckCommandOptions &o, const QCommandLineOption &ascii)
         return (u"  "_s + head).leftJustified(indent.size() - 1) + u' ' + lines.join(u'\n' + indent) + u'\n';
     };
     const auto withValue = [](const QCommandLineOption &option) { return dashed(option) + u' ' + option.valueName(); };
-    QStringList ruleRows;
-    QString help = QStringLiteral("\nUsage: tarnwell %1 [%2] [%3] [%4 [%5] [%6]] PATH...\n\n")
-                       .arg(dashed(o.check), withValue(o.format), withValue(o.codePage), dashed(o.fix), dashed(ascii),
-                           dashed(o.inPlace))
+    QString help = u'\n'
         + QStringLiteral(
             "%1 reads every MsgBox call of the files and folders given (folders walked for .bas .cls .frm\n"
             ".ctl .dob .dsr .pag .vba .vbs .wsf .hta .vb files; - for standard input) and warns of what is\n"
@@ -430,7 +372,7 @@ QString checkHelp(const CheckCommandOptions &o, const QCommandLineOption &ascii)
         help += u"  "_s + QLatin1StringView(rule.id) + u'\n';
         QString line = u"      "_s;
         for (const QString &word : QString::fromUtf8(rule.summary).split(u' ')) {
-            if (line.size() + 1 + word.size() > 98 && line.size() > 6) {
+            if (line.size() + 1 + word.size() > kHelpWidth && line.size() > 6) {
                 help += line + u'\n';
                 line = u"      "_s;
             }

@@ -36,19 +36,17 @@ struct CheckOptions {
     QStringList paths;
 };
 
-// Reads and checks every file of the paths, through the core's checker (standard input for "-").
-CheckReport checkOptions(const CheckOptions &options);
+// Checks every file of the paths through the core's checker ("-": standard input, its bytes given).
+CheckReport checkOptions(const CheckOptions &options, const QByteArray &standardInput = {});
 
 // The fixes of --fix: a unified diff of the edits on standard output, or, with --in-place, the
 // files rewritten. Gives the exit status.
 int runFixes(const CheckReport &report, const CheckOptions &options);
 
-// Reads the options of --check off the parser, runs it and gives the exit status: 0 no finding,
-// 1 findings, 2 a wrong argument or a path that could not be read.
+// Reads the values of --check's options off the parser (which options go together is the command
+// line's table of modes), runs it and gives the exit status: 0 no finding, 1 findings, 2 a wrong
+// argument, a path that could not be read or an output that could not be written.
 int runCheck(const QCommandLineParser &parser, const CheckCommandOptions &o, const QCommandLineOption &ascii);
-
-// An option of --check given without it: the refusal's words, or nothing.
-std::optional<QString> strayCheckOption(const QCommandLineParser &parser, const CheckCommandOptions &o);
 
 // The part of --help about --check, its rows indented as the rest.
 QString checkHelp(const CheckCommandOptions &o, const QCommandLineOption &ascii);

@@ -2,6 +2,7 @@
 
 #include "cli/check.h"
 #include "cli/json.h"
+#include "cli/streams.h"
 
 #include "reader/readback.h"
 #include "source/sourcefile.h"
@@ -14,18 +15,13 @@
 #include <QStringDecoder>
 #include <QStringList>
 
-#include <cerrno>
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
 #if defined(Q_OS_WIN)
 #include <windows.h>
-
-#include <fcntl.h>
-#include <io.h>
 #else
-#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -83,38 +79,6 @@ struct Refusal {
     QString line;
 };
 
-// Set where the program was started with its standard output closed.
-bool g_outputClosed = false;
-
-// Writes all of the text, or says false with errno set: a full disk or a closed stream.
-bool print(std::FILE *to, const QString &text)
-{
-    if (to == stdout && g_outputClosed) {
-        errno = EBADF;
-        return false;
-    }
-    const QByteArray bytes = text.toUtf8();
-    const bool written = std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), to) == std::size_t(bytes.size());
-    return std::fflush(to) == 0 && written;
-}
-
-int refuse(const QString &why)
-{
-    print(stderr, QStringLiteral("tarnwell: ") + why + u'\n');
-    return 2;
-}
-
-QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
-// The text printed on standard output and the exit status; where the text could not be
-// written, a refusal that says why: a caller must not take an empty output for the answer.
-int printOut(const QString &text, int status)
-{
-    if (print(stdout, text))
-        return status;
-    return refuse(QStringLiteral("cannot write to standard output: %1").arg(systemError(errno)));
-}
-
 // The options, each one object: the parser, the refusals and --help all name an option through
 // it, so that no option's name is written twice.
 struct Options {
@@ -152,17 +116,30 @@ struct Options {
     }
 };
 
-// An option as written on the command line: its long name after two dashes.
-QString dashed(const QCommandLineOption &option)
-{
-    for (const QString &name : option.names())
-        if (name.size() > 1)
-            return QStringLiteral("--") + name;
-    Q_UNREACHABLE();
-}
+// What a mode takes after its options: no word, one it may go without, or one or more.
+enum class Words { None, Optional, Some };
 
-// dashed, and the word that stands for the option's value.
-QString withValue(const QCommandLineOption &option) { return dashed(option) + u' ' + option.valueName(); }
+// An option a mode takes. `needs`: the option of the same mode it goes with (--ascii with --fix),
+// in whose brackets the usage line shows it; `value`: the usage line's words for its value, where
+// not its value name.
+struct ModeOption {
+    const QCommandLineOption *option;
+    bool required = false;
+    const QCommandLineOption *needs = nullptr;
+    QString value = {};
+};
+
+// A mode of the command line, one row: the option that picks it, the options it takes, the words
+// after them and what runs it. --help's usage lines and the refusals of options that do not go
+// together are made from the rows, so that a new mode is one row more.
+struct Mode {
+    const QCommandLineOption *option;
+    QList<ModeOption> options = {};
+    Words words = Words::None;
+    const char *wordName = "";
+    bool texts = true; // its arguments are texts, refused where not UTF-8; --check's paths are the system's bytes
+    int (*run)(const QCommandLineParser &, const Options &, const QStringList &words);
+};
 
 // One of our long options written with one dash: the word of that option, or nothing. With one
 // dash the parser would take it, and, as the first argument, the window would take it for the
@@ -186,9 +163,8 @@ std::optional<Refusal> oneDashRefusal(const QStringList &arguments, const Option
         if (argument == QStringLiteral("--"))
             break;
         if (const std::optional<QCommandLineOption> option = oneDashed(argument, o))
-            return Refusal {
-                QStringLiteral("%1: did you mean %2?").arg(argument.section(u'=', 0, 0), dashed(*option))
-            };
+            return Refusal { argument.section(u'=', 0, 0) + QStringLiteral(": did you mean ") + dashed(*option)
+                + u'?' };
         if (!argument.startsWith(u'-') || argument.contains(u'='))
             continue;
         const std::optional<QCommandLineOption> option
@@ -199,7 +175,45 @@ std::optional<Refusal> oneDashRefusal(const QStringList &arguments, const Option
     return std::nullopt;
 }
 
-QString helpText(const Options &o)
+// An option of the usage line with its value, and the options that go with it inside its
+// brackets; in brackets itself unless the mode needs it.
+QString usageItem(const Mode &mode, const ModeOption &entry)
+{
+    QString item = dashed(*entry.option);
+    if (const QString value = entry.value.isEmpty() ? entry.option->valueName() : entry.value; !value.isEmpty())
+        item += u' ' + value;
+    for (const ModeOption &inner : mode.options)
+        if (inner.needs && inner.needs->names() == entry.option->names())
+            item += u' ' + usageItem(mode, inner);
+    return entry.required ? item : u'[' + item + u']';
+}
+
+// A mode's usage, wrapped at the width of --help under the first option.
+QString usageLines(const Mode &mode)
+{
+    QStringList items;
+    for (const ModeOption &entry : mode.options)
+        if (!entry.needs)
+            items << usageItem(mode, entry);
+    const QString word = QLatin1StringView(mode.wordName);
+    if (mode.words == Words::Optional)
+        items << u'[' + word + u']';
+    else if (mode.words == Words::Some)
+        items << word + QStringLiteral("...");
+    QString line = QStringLiteral("       tarnwell ") + dashed(*mode.option), lines;
+    const QString indent(line.size() + 1, u' ');
+    for (const QString &item : items) {
+        if (line.size() + 1 + item.size() > kHelpWidth) {
+            lines += line + u'\n';
+            line = indent + item;
+        } else {
+            line += u' ' + item;
+        }
+    }
+    return lines + line + u'\n';
+}
+
+QString helpText(const Options &o, const QList<Mode> &modes)
 {
     // A row of the option lists: the option's names and value, then from column 20 what it does;
     // a row of its own for each line of that.
@@ -218,13 +232,10 @@ QString helpText(const Options &o)
     const QString statement = nameOf(kFormWords, CodeForm::Statement), ifThen = nameOf(kFormWords, CodeForm::IfThen),
                   select = nameOf(kFormWords, CodeForm::SelectCase);
 
-    return QStringLiteral("Usage: tarnwell                 opens the window\n"
-                          "       tarnwell %1 %2 [%3] [%4] [%5]\n"
-                          "                        [%6 %7] [%8] [%9]\n")
-               .arg(dashed(o.write), withValue(o.style), withValue(o.buttons), withValue(o.message), withValue(o.title),
-                   dashed(o.form), wordList(kFormWords, u"|"), withValue(o.answer), dashed(o.ascii))
-        + QStringLiteral("                        [%1] [%2]\n").arg(withValue(o.defaultButton), dashed(o.systemModal))
-        + QStringLiteral("       tarnwell %1 [FILE]\n\n").arg(dashed(o.read))
+    QString usage = QStringLiteral("Usage: tarnwell                 opens the window\n");
+    for (const Mode &mode : modes)
+        usage += usageLines(mode);
+    return usage + u'\n'
         + QStringLiteral("%1 prints the Visual Basic code the window writes for the same choices.\n")
               .arg(dashed(o.write))
         + row(o.style,
@@ -293,7 +304,7 @@ std::optional<Refusal> notUtf8(int argc, char *argv[])
         if (!option.startsWith(u'-') && i > 1)
             option = QString::fromUtf8(argv[i - 1]);
         if (!option.startsWith(u'-'))
-            return Refusal { QStringLiteral("argument %1 is not valid UTF-8").arg(i) };
+            return Refusal { QStringLiteral("argument ") + QString::number(i) + QStringLiteral(" is not valid UTF-8") };
         return Refusal { option + QStringLiteral(": the text is not valid UTF-8") };
     }
     return std::nullopt;
@@ -313,25 +324,25 @@ std::variant<WriteRequest, Refusal> writeRequest(const QCommandLineParser &parse
     const QString styleName = parser.value(o.style);
     const std::optional<Style> style = lookUp(kStyleWords, styleName);
     if (!style)
-        return refusal(
-            QStringLiteral("%1: '%2' is not a style (%3)").arg(dashed(o.style), styleName, wordList(kStyleWords)));
+        return refusal(dashed(o.style) + QStringLiteral(": '") + styleName + QStringLiteral("' is not a style (")
+            + wordList(kStyleWords) + u')');
 
     WriteRequest request;
     const bool buttonsGiven = parser.isSet(o.buttons);
     if (const auto *special = std::get_if<SpecialStyle>(&*style)) {
         if (buttonsGiven)
-            return refusal(QStringLiteral("%1: the style %2 comes with its own buttons; leave %1 out")
-                               .arg(dashed(o.buttons), styleName));
+            return refusal(dashed(o.buttons) + QStringLiteral(": the style ") + styleName
+                + QStringLiteral(" comes with its own buttons; leave ") + dashed(o.buttons) + QStringLiteral(" out"));
         request.code.recipe = recipeFor(*special);
     } else {
         if (!buttonsGiven)
-            return refusal(QStringLiteral("%1 %2 needs %3 (%4)")
-                               .arg(dashed(o.style), styleName, dashed(o.buttons), wordList(kButtonWords)));
+            return refusal(dashed(o.style) + u' ' + styleName + QStringLiteral(" needs ") + dashed(o.buttons)
+                + QStringLiteral(" (") + wordList(kButtonWords) + u')');
         const QString setName = parser.value(o.buttons);
         const std::optional<ButtonSet> buttons = lookUp(kButtonWords, setName);
         if (!buttons)
-            return refusal(QStringLiteral("%1: '%2' is not a button set (%3)")
-                               .arg(dashed(o.buttons), setName, wordList(kButtonWords)));
+            return refusal(dashed(o.buttons) + QStringLiteral(": '") + setName
+                + QStringLiteral("' is not a button set (") + wordList(kButtonWords) + u')');
         request.code.recipe = recipeFor(*buttons, std::get<IconStyle>(*style));
     }
     const ButtonSet buttons = buttonSetOf(request.code.recipe.previewStyle);
@@ -345,11 +356,11 @@ std::variant<WriteRequest, Refusal> writeRequest(const QCommandLineParser &parse
         const QString formName = parser.value(o.form);
         const std::optional<CodeForm> form = lookUp(kFormWords, formName);
         if (!form)
-            return refusal(
-                QStringLiteral("%1: '%2' is not a form (%3)").arg(dashed(o.form), formName, wordList(kFormWords)));
+            return refusal(dashed(o.form) + QStringLiteral(": '") + formName + QStringLiteral("' is not a form (")
+                + wordList(kFormWords) + u')');
         if (!formFits(*form, buttons))
             return refusal(
-                QStringLiteral("%1 %2: a box with OK alone has no answer to test").arg(dashed(o.form), formName));
+                dashed(o.form) + u' ' + formName + QStringLiteral(": a box with OK alone has no answer to test"));
         request.form = *form;
     }
 
@@ -357,20 +368,20 @@ std::variant<WriteRequest, Refusal> writeRequest(const QCommandLineParser &parse
     request.code.answer = answers.first();
     if (parser.isSet(o.answer)) {
         if (request.form != CodeForm::IfThen)
-            return refusal(QStringLiteral("%1 goes with %2 %3")
-                               .arg(dashed(o.answer), dashed(o.form), nameOf(kFormWords, CodeForm::IfThen)));
+            return refusal(dashed(o.answer) + QStringLiteral(" goes with ") + dashed(o.form) + u' '
+                + nameOf(kFormWords, CodeForm::IfThen));
         const QString answerName = parser.value(o.answer);
         const std::optional<MessageBoxResult> answer = lookUp(kAnswerWords, answerName);
         if (!answer)
-            return refusal(QStringLiteral("%1: '%2' is not an answer (%3)")
-                               .arg(dashed(o.answer), answerName, wordList(kAnswerWords)));
+            return refusal(dashed(o.answer) + QStringLiteral(": '") + answerName
+                + QStringLiteral("' is not an answer (") + wordList(kAnswerWords) + u')');
         if (!answers.contains(*answer)) {
             QStringList theirs;
             for (MessageBoxResult a : answers)
                 theirs << nameOf(kAnswerWords, a);
-            return refusal(QStringLiteral("%1: the buttons %2 give no '%3' (they give %4)")
-                               .arg(dashed(o.answer), nameOf(kButtonWords, buttons), answerName,
-                                   theirs.join(QStringLiteral(", "))));
+            return refusal(dashed(o.answer) + QStringLiteral(": the buttons ") + nameOf(kButtonWords, buttons)
+                + QStringLiteral(" give no '") + answerName + QStringLiteral("' (they give ")
+                + theirs.join(QStringLiteral(", ")) + u')');
         }
         request.code.answer = *answer;
     }
@@ -382,14 +393,13 @@ std::variant<WriteRequest, Refusal> writeRequest(const QCommandLineParser &parse
         const QString number = parser.value(o.defaultButton);
         const int button = number.size() == 1 ? number.front().unicode() - u'0' : -1;
         if (button < 1 || button > 4)
-            return refusal(
-                QStringLiteral("%1: '%2' is not a button's number (1 to 4)").arg(dashed(o.defaultButton), number));
+            return refusal(dashed(o.defaultButton) + QStringLiteral(": '") + number
+                + QStringLiteral("' is not a button's number (1 to 4)"));
         const std::uint32_t style = styleWithExtras(request.code.recipe, request.code.extras);
         if (button > buttonCount(style))
-            return refusal(QStringLiteral("%1 %2: the box has %3 buttons%4")
-                               .arg(dashed(o.defaultButton), number)
-                               .arg(buttonCount(style))
-                               .arg((style & mb::Help) ? QStringLiteral(", Help among them") : QString()));
+            return refusal(dashed(o.defaultButton) + u' ' + number + QStringLiteral(": the box has ")
+                + QString::number(buttonCount(style)) + QStringLiteral(" buttons")
+                + ((style & mb::Help) ? QStringLiteral(", Help among them") : QString()));
         request.code.extras.defaultButton = button;
     }
     return request;
@@ -407,40 +417,38 @@ constexpr int kPartsUnknown = 1, kNoCallRead = 3;
 std::pair<QString, int> readingJson(const CallReading &r, QStringView code)
 {
     const LineIndex lines(code);
-    const auto place = [&lines](qsizetype offset) {
+    JsonObject json;
+    const auto place = [&lines, &json](qsizetype offset) {
         const LineColumn at = lines.at(offset);
-        return QStringLiteral("\"line\":%1,\"column\":%2").arg(at.line).arg(at.column);
+        json.number("line", at.line).number("column", at.column);
     };
     if (!r.error.isEmpty()) {
-        QString json = QStringLiteral("{\"error\":%1").arg(jsonString(r.error.message));
+        json.string("error", r.error.message);
         if (r.error.offset >= 0)
-            json += u',' + place(r.error.offset);
-        return { json + u'}', kNoCallRead };
+            place(r.error.offset);
+        return { json.toString(), kNoCallRead };
     }
-    QStringList fields;
-    const auto field = [&fields](const char *name, const QString &json) {
-        fields << jsonString(QLatin1StringView(name)) + u':' + json;
-    };
-    const auto textOrNull
-        = [](const std::optional<QString> &text) { return text ? jsonString(*text) : QStringLiteral("null"); };
-    field("prompt", textOrNull(r.call.prompt.value));
-    field("buttons", r.call.buttons.value ? QString::number(*r.call.buttons.value) : QStringLiteral("null"));
-    field("title", textOrNull(r.call.title.value));
+    json.string("prompt", r.call.prompt.value);
+    if (r.call.buttons.value)
+        json.number("buttons", *r.call.buttons.value);
+    else
+        json.null("buttons");
+    json.string("title", r.call.title.value);
     if (r.meaning)
-        field("parts", jsonList(r.meaning->parts));
+        json.json("parts", jsonList(r.meaning->parts));
     if (!r.odd.isEmpty())
-        field("odd", jsonList(r.odd));
+        json.json("odd", jsonList(r.odd));
     if (r.statement) {
-        field("statement", jsonString(*r.statement));
+        json.string("statement", *r.statement);
         if (!r.dropped.isEmpty())
-            field("dropped", jsonList(r.dropped));
+            json.json("dropped", jsonList(r.dropped));
     } else {
-        field("noStatement", jsonString(r.noStatement));
+        json.string("noStatement", r.noStatement);
     }
     if (!r.unknown.isEmpty())
-        field("error", jsonString(r.unknown.join(QStringLiteral("; "))));
-    fields << place(r.call.offset);
-    return { u'{' + fields.join(u',') + u'}', r.unknown.isEmpty() ? 0 : kPartsUnknown };
+        json.string("error", r.unknown.join(QStringLiteral("; ")));
+    place(r.call.offset);
+    return { json.toString(), r.unknown.isEmpty() ? 0 : kPartsUnknown };
 }
 
 bool inputIsTerminal()
@@ -462,31 +470,20 @@ std::variant<QByteArray, Refusal> readInput(const std::optional<QString> &path)
         if (file.open(QIODevice::ReadOnly))
             bytes = file.readAll();
         if (file.error() != QFileDevice::NoError)
-            return Refusal { QStringLiteral("cannot read %1: %2").arg(*path, file.errorString()) };
+            return Refusal { QStringLiteral("cannot read ") + *path + QStringLiteral(": ") + file.errorString() };
         return bytes;
     }
 #if defined(Q_OS_WIN)
-    _setmode(_fileno(stdin), _O_BINARY); // the line ends as they come
     const QString endOfFile = QStringLiteral("Ctrl+Z, then Enter");
 #else
     const QString endOfFile = QStringLiteral("Ctrl+D");
 #endif
     if (inputIsTerminal())
-        print(stderr,
-            QStringLiteral("tarnwell: reading the code from standard input until end of file (%1)\n").arg(endOfFile));
-    QByteArray input;
-    char chunk[65536];
-    // Until the stream says it ended: asking again would wait for a second end of file on a
-    // terminal, and a pipe may hand over less than was asked for before its end.
-    for (;;) {
-        const std::size_t got = std::fread(chunk, 1, sizeof chunk, stdin);
-        input.append(chunk, qsizetype(got));
-        if (got == 0 || std::feof(stdin) || std::ferror(stdin))
-            break;
-    }
-    if (std::ferror(stdin))
-        return Refusal { QStringLiteral("cannot read standard input: %1").arg(systemError(errno)) };
-    return input;
+        tell(QStringLiteral("tarnwell: reading the code from standard input until end of file (%1)\n").arg(endOfFile));
+    std::variant<QByteArray, QString> input = readStandardInput();
+    if (const QString *why = std::get_if<QString>(&input))
+        return Refusal { *why };
+    return std::get<QByteArray>(std::move(input));
 }
 
 // The code as text, or why the bytes are not text. A file is read as the VB editors wrote it (a
@@ -511,31 +508,124 @@ int readCommand(const std::optional<QString> &path)
         return refuse(refusal->line);
     const auto decoded = decodeCode(std::get<QByteArray>(input), path.has_value());
     if (decoded.index() == 1)
-        return printOut(QStringLiteral("{\"error\":%1}\n").arg(jsonString(std::get<1>(decoded))), kNoCallRead);
+        return printOut(JsonObject().string("error", std::get<1>(decoded)).toString() + u'\n', kNoCallRead);
     const QString &code = std::get<0>(decoded);
     const auto [json, status] = readingJson(readBack(code), code);
     return printOut(json + u'\n', status);
 }
 
-#if defined(Q_OS_WIN)
-// A window program has no standard streams of its own unless its caller handed it some (a pipe
-// or a file). Started from a console, it writes to that console.
-void attachStreams()
+int writeCommand(const QCommandLineParser &parser, const Options &o, const QStringList &)
 {
-    const auto missing = [](DWORD which) {
-        const HANDLE handle = GetStdHandle(which);
-        return handle == nullptr || handle == INVALID_HANDLE_VALUE;
-    };
-    const bool noOut = missing(STD_OUTPUT_HANDLE), noErr = missing(STD_ERROR_HANDLE);
-    if ((noOut || noErr) && AttachConsole(ATTACH_PARENT_PROCESS)) {
-        if (noOut)
-            std::freopen("CONOUT$", "w", stdout);
-        if (noErr)
-            std::freopen("CONOUT$", "w", stderr);
-        SetConsoleOutputCP(CP_UTF8);
-    }
+    const auto request = writeRequest(parser, o);
+    if (const auto *refusal = std::get_if<Refusal>(&request))
+        return refuse(refusal->line);
+    const WriteRequest &asked = std::get<WriteRequest>(request);
+    // One line end each; on Windows the text mode of the stream makes them CR LF.
+    return printOut(writeCode(asked.form, asked.code, u"\n") + u'\n', 0);
 }
-#endif
+
+// The modes, in the order --help shows them.
+QList<Mode> modesOf(const Options &o)
+{
+    const CheckCommandOptions &c = o.checks;
+    return {
+        { .option = &o.write,
+            .options = { { .option = &o.style, .required = true }, { .option = &o.buttons }, { .option = &o.message },
+                { .option = &o.title }, { .option = &o.form, .value = wordList(kFormWords, u"|") },
+                { .option = &o.answer }, { .option = &o.ascii }, { .option = &o.defaultButton },
+                { .option = &o.systemModal } },
+            .run = writeCommand },
+        { .option = &o.read,
+            .words = Words::Optional,
+            .wordName = "FILE",
+            .run =
+                [](const QCommandLineParser &, const Options &, const QStringList &words) {
+                    return readCommand(words.isEmpty() ? std::nullopt : std::optional(words.first()));
+                } },
+        { .option = &c.check,
+            .options = { { .option = &c.format }, { .option = &c.codePage }, { .option = &c.fix },
+                { .option = &o.ascii, .needs = &c.fix }, { .option = &c.inPlace, .needs = &c.fix } },
+            .words = Words::Some,
+            .wordName = "PATH",
+            .texts = false,
+            .run = [](const QCommandLineParser &parser, const Options &o,
+                       const QStringList &) { return runCheck(parser, o.checks, o.ascii); } },
+    };
+}
+
+// "--a", "--a or --b", "--a, --b or --c".
+QString eitherOf(const QStringList &names)
+{
+    if (names.size() < 2)
+        return names.join(QString());
+    return names.first(names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" or ") + names.last();
+}
+
+// The mode the arguments pick, or why they do not go together: said from the rows alone.
+std::variant<const Mode *, Refusal> modeOf(const QList<Mode> &modes, const QCommandLineParser &parser, const Options &o)
+{
+    const auto same = [](const QCommandLineOption &a, const QCommandLineOption &b) { return a.names() == b.names(); };
+    const auto takers = [&](const QCommandLineOption &option) {
+        QList<const Mode *> found;
+        for (const Mode &mode : modes)
+            if (std::any_of(mode.options.cbegin(), mode.options.cend(),
+                    [&](const ModeOption &entry) { return same(*entry.option, option); }))
+                found << &mode;
+        return found;
+    };
+    const QStringList names = parser.optionNames();
+    const QStringList words = parser.positionalArguments();
+    const auto unexpected = [&](const QString &word) {
+        return Refusal { QStringLiteral("unexpected argument '") + word + QStringLiteral("' (see tarnwell ")
+            + dashed(o.help) + u')' };
+    };
+
+    QList<const Mode *> picked;
+    for (const QString &name : names)
+        for (const Mode &mode : modes)
+            if (mode.option->names().contains(name) && !picked.contains(&mode))
+                picked << &mode;
+    if (picked.size() > 1)
+        return Refusal { dashed(*picked[0]->option) + QStringLiteral(" and ") + dashed(*picked[1]->option)
+            + QStringLiteral(" do not go together") };
+    if (picked.isEmpty()) {
+        for (const QString &name : names)
+            if (const QList<const Mode *> theirs = takers(*o.named(name)); theirs.size() == 1)
+                return Refusal { dashed(*o.named(name)) + QStringLiteral(" goes with ")
+                    + dashed(*theirs.first()->option) };
+        if (!words.isEmpty())
+            return unexpected(words.first());
+        QStringList all;
+        for (const Mode &mode : modes)
+            all << dashed(*mode.option);
+        return Refusal { QStringLiteral("say what to do: ") + eitherOf(all) + QStringLiteral(" (see tarnwell ")
+            + dashed(o.help) + u')' };
+    }
+
+    const Mode &mode = *picked.first();
+    for (const QString &name : names) {
+        const QCommandLineOption option = *o.named(name);
+        const auto entry = std::find_if(
+            mode.options.cbegin(), mode.options.cend(), [&](const ModeOption &e) { return same(*e.option, option); });
+        if (!same(option, *mode.option)) {
+            if (entry == mode.options.cend()) {
+                const QList<const Mode *> theirs = takers(option);
+                if (theirs.size() == 1)
+                    return Refusal { dashed(option) + QStringLiteral(" goes with ") + dashed(*theirs.first()->option)
+                        + QStringLiteral(", not ") + dashed(*mode.option) };
+                return Refusal { dashed(option) + QStringLiteral(" does not go with ") + dashed(*mode.option) };
+            }
+            if (entry->needs && !parser.isSet(*entry->needs))
+                return Refusal { dashed(option) + QStringLiteral(" goes with ") + dashed(*entry->needs) };
+        }
+        if (names.count(name) > 1)
+            return Refusal { dashed(option) + QStringLiteral(" is given more than once") };
+    }
+    const qsizetype most = mode.words == Words::None ? 0 : mode.words == Words::Optional ? 1 : words.size();
+    if (words.size() > most)
+        return unexpected(words[most]);
+    return &mode;
+}
 
 } // namespace
 
@@ -561,17 +651,7 @@ bool wantsCommandLine(int argc, char *argv[])
 
 int runCommandLine(int argc, char *argv[])
 {
-#if defined(Q_OS_WIN)
-    attachStreams();
-#endif
-#if !defined(Q_OS_WIN)
-    // Started with standard output closed, the first file the program opens would take its
-    // place and receive what is printed: the place is held by /dev/null, and printing fails.
-    if (::fcntl(1, F_GETFD) == -1 && errno == EBADF) {
-        g_outputClosed = true;
-        ::open("/dev/null", O_WRONLY);
-    }
-#endif
+    prepareStreams();
     const std::optional<Refusal> badText = notUtf8(argc, argv);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tarnwell"));
@@ -586,46 +666,18 @@ int runCommandLine(int argc, char *argv[])
         return refuse(refusal->line);
     if (!parser.parse(QCoreApplication::arguments()))
         return refuse(parser.errorText());
+    const QList<Mode> modes = modesOf(o);
     if (parser.isSet(o.help))
-        return printOut(helpText(o), 0);
+        return printOut(helpText(o, modes), 0);
     if (parser.isSet(o.version))
         return printOut(QStringLiteral("tarnwell " TARNWELL_VERSION "\n"), 0);
-    if (parser.isSet(o.checks.check))
-        return runCheck(parser, o.checks, o.ascii);
-    if (const std::optional<QString> stray = strayCheckOption(parser, o.checks))
-        return refuse(*stray);
-    // --read takes the one file it reads; nothing else takes a word that is not an option.
-    QStringList positional = parser.positionalArguments();
-    std::optional<QString> file;
-    if (parser.isSet(o.read) && !positional.isEmpty())
-        file = positional.takeFirst();
-    if (!positional.isEmpty())
-        return refuse(
-            QStringLiteral("unexpected argument '%1' (see tarnwell %2)").arg(positional.first(), dashed(o.help)));
-    for (const QString &name : parser.optionNames())
-        if (parser.optionNames().count(name) > 1)
-            return refuse(QStringLiteral("--%1 is given more than once").arg(name));
-    if (badText)
-        return refuse(badText->line);
-    const bool write = parser.isSet(o.write), read = parser.isSet(o.read);
-    if (write && read)
-        return refuse(QStringLiteral("%1 and %2 do not go together").arg(dashed(o.read), dashed(o.write)));
-    if (read) {
-        for (const QString &name : parser.optionNames())
-            if (!o.read.names().contains(name))
-                return refuse(QStringLiteral("--%1 goes with %2, not %3").arg(name, dashed(o.write), dashed(o.read)));
-        return readCommand(file);
-    }
-    if (!write)
-        return refuse(QStringLiteral("say what to do: %1 or %2 (see tarnwell %3)")
-                          .arg(dashed(o.write), dashed(o.read), dashed(o.help)));
-
-    const auto request = writeRequest(parser, o);
-    if (const auto *refusal = std::get_if<Refusal>(&request))
+    const auto mode = modeOf(modes, parser, o);
+    if (const auto *refusal = std::get_if<Refusal>(&mode))
         return refuse(refusal->line);
-    const WriteRequest &asked = std::get<WriteRequest>(request);
-    // One line end each; on Windows the text mode of the stream makes them CR LF.
-    return printOut(writeCode(asked.form, asked.code, u"\n") + u'\n', 0);
+    const Mode &picked = *std::get<const Mode *>(mode);
+    if (picked.texts && badText)
+        return refuse(badText->line);
+    return picked.run(parser, o, parser.positionalArguments());
 }
 
 } // namespace tarnwell

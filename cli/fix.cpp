@@ -2,45 +2,17 @@
 
 #include "cli/check.h"
 #include "cli/diff.h"
+#include "cli/streams.h"
 
 #include <QFile>
-#include <QLocale>
 #include <QMap>
 #include <QSaveFile>
 
 #include <algorithm>
-#include <cstdio>
-
-#if defined(Q_OS_WIN)
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 using namespace Qt::StringLiterals;
 
 namespace tarnwell {
-
-namespace {
-
-void writeError(const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
-    std::fflush(stderr);
-}
-
-int refuse(const QString &why)
-{
-    writeError(u"tarnwell: "_s + why + u'\n');
-    return 2;
-}
-
-QString counted(qsizetype n, const char *one, const char *many)
-{
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(n) + u' ' + QLatin1StringView(n == 1 ? one : many);
-}
-
-} // namespace
 
 bool replaceFile(const QString &path, const QByteArray &was, const QByteArray &bytes, QString *why)
 {
@@ -117,21 +89,18 @@ int runFixes(const CheckReport &report, const CheckOptions &options)
         if (fix.reencodedIn)
             ++reencoded[fix.reencodedIn];
     }
-#if defined(Q_OS_WIN)
-    _setmode(_fileno(stdout), _O_BINARY); // the diff in the files' own bytes and line ends
-#endif
-    const bool printed
-        = std::fwrite(diffs.constData(), 1, std::size_t(diffs.size()), stdout) == std::size_t(diffs.size())
-        && std::fflush(stdout) == 0;
+    // The diff in the files' own bytes and line ends. Where it cannot be written, that one line is
+    // all that is said, as in every mode.
+    if (!printOutBytes(diffs))
+        return kFailed;
     said += summaryLine(report);
     said += counted(mendedCalls, "call", "calls") + u" mended in "_s + counted(mendedFiles, "file", "files");
     for (auto it = reencoded.cbegin(); it != reencoded.cend(); ++it)
         said += u", "_s + counted(it.value(), "file", "files") + u" written anew in "_s + codePageName(it.key());
     said += (options.inPlace ? u", written in place"_s : QString()) + u'\n';
-    writeError(said);
-    if (!printed)
-        return refuse(u"cannot write to standard output"_s);
-    return report.unreadable || unwritten ? 2 : report.findings > 0 ? 1 : 0;
+    if (!tell(said))
+        return kFailed;
+    return report.unreadable || unwritten ? kFailed : report.findings > 0 ? 1 : 0;
 }
 
 } // namespace tarnwell

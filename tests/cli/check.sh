@@ -159,7 +159,7 @@ checks "a code page that is no number" 2 "" \
     --check --codepage latin1 check
 checks "--ascii alone" 2 "" "tarnwell: --ascii goes with --fix" --check --ascii check
 checks "--in-place alone" 2 "" "tarnwell: --in-place goes with --fix" --check --in-place check
-checks "an option of --write" 2 "" "tarnwell: --style does not go with --check" --check --style critical check
+checks "an option of --write" 2 "" "tarnwell: --style goes with --write, not --check" --check --style critical check
 checks "--format without --check" 2 "" "tarnwell: --format goes with --check" --format jsonl
 checks "standard input twice" 2 "" "tarnwell: - (standard input) is given more than once" --check - -
 run --help

@@ -30,7 +30,22 @@ fails "--read of a file, standard output closed" "$closed" \
     'echo "MsgBox \"x\"" >"$work/a.bas"; "$program" --read "$work/a.bas" >&-'
 fails "--write, standard output closed" "$closed" '"$program" --write --style none --buttons yes-no >&-'
 fails "--help, standard output closed" "$closed" '"$program" --help >&-'
+# --check and --fix the same way, whatever the format: one line, and nothing else said.
+printf 'MsgBox "x", 36\n' >"$work/c.bas"
+for args in "--check" "--check --format jsonl" "--check --format sarif" "--check --fix"; do
+    fails "$args into a full disk" "$full" '"$program" '"$args"' "$work/c.bas" >/dev/full'
+    fails "$args, standard output closed" "$closed" '"$program" '"$args"' "$work/c.bas" >&-'
+done
+fails "--check of standard input, standard output closed" "$closed" '"$program" --check - <"$work/c.bas" >&-'
+# --in-place prints nothing: a closed standard output is no failure of it.
+"$program" --check --fix --in-place "$work/c.bas" >&- 2>"$work/err"; status=$?
+if [ "$status" -ne 1 ] || ! grep -q vbQuestion "$work/c.bas"; then fail "--in-place, standard output closed: $status, $(cat "$work/c.bas")"
+else pass; fi
 fails "standard input a folder" "cannot read standard input: Is a directory" '"$program" --read </'
+fails "--check of standard input a folder" "cannot read standard input: Is a directory" '"$program" --check - </'
+# A closed standard input is not taken for whatever the program opens first in its place.
+fails "--read, standard input closed" "cannot read standard input: Bad file descriptor" '"$program" --read <&-'
+fails "--check -, standard input closed" "cannot read standard input: Bad file descriptor" '"$program" --check - <&-'
 fails "a file that is not there" "cannot read $work/none.bas: No such file or directory" \
     '"$program" --read "$work/none.bas" </dev/null'
 fails "a folder for a file" "cannot read $work: file to open is a directory" '"$program" --read "$work" </dev/null'

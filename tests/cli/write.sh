@@ -72,7 +72,16 @@ writes "version, one letter" "tarnwell $TARNWELL_VERSION" -v
 writes "a text that looks like an option" 'Msgbox "-read", vbOKOnly + vbDefaultButton1,"--title"' \
     --write --style none --buttons ok --message -read --title --title
 
-refused "nothing to do" "say what to do: --write or --read (see tarnwell --help)" --style none
+# Which options go together, as the table of modes says it: every mode is named, an option names
+# the mode it goes with.
+refused "nothing to do" "say what to do: --write, --read or --check (see tarnwell --help)" --ascii
+refused "an option of --write alone" "--style goes with --write" --style none
+refused "two modes" "--read and --write do not go together" --read --write
+refused "two modes, the other way" "--write and --check do not go together" --write --check .
+refused "an option of --check with --write" "--format goes with --check, not --write" \
+    --write --style none --buttons yes-no --format jsonl
+refused "an option two modes take, with a third" "--ascii does not go with --read" --read --ascii
+refused "a mode twice" "--write is given more than once" --write --write --style none --buttons yes-no
 refused "no style" "--write needs --style (none, critical, question, exclamation, information, caption-icon, caption-no-icon, help)" --write
 refused "unknown style" "--style: 'bold' is not a style (none, critical, question, exclamation, information, caption-icon, caption-no-icon, help)" --write --style bold
 refused "icon style without buttons" "--style critical needs --buttons (ok, ok-cancel, abort-retry-ignore, yes-no-cancel, yes-no, retry-cancel)" --write --style critical
