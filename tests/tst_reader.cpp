@@ -1,3 +1,4 @@
+#include "reader/constants.h"
 #include "reader/readback.h"
 #include "statement/codeforms.h"
 
@@ -59,6 +60,8 @@ private slots:
     void meaning();
     void statementAndDropped_data();
     void statementAndDropped();
+    void vb6Constants_data();
+    void vb6Constants();
     void everyWrittenFormReadsBack();
     void longAndStrangeInput();
 };
@@ -476,6 +479,45 @@ void TestReader::statementAndDropped()
     QCOMPARE(r.kept, kept);
     QCOMPARE(r.dropped, dropped);
     QCOMPARE(r.noStatement, noStatement);
+}
+
+void TestReader::vb6Constants_data()
+{
+    // VB6's runtime names are known as VB6's; what VBA names too is VBA's and not listed as VB6's.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("group"); // empty: no VB6 constant
+    QTest::addColumn<int>("value");
+    QTest::addRow("vbDefault") << u"vbDefault"_s << u"MousePointerConstants"_s << 0;
+    QTest::addRow("vbArrow") << u"vbArrow"_s << u"MousePointerConstants"_s << 1;
+    QTest::addRow("vbHourglass, any case") << u"VBHOURGLASS"_s << u"MousePointerConstants"_s << 11;
+    QTest::addRow("vbModal") << u"vbModal"_s << u"FormShowConstants"_s << 1;
+    QTest::addRow("vbManual") << u"vbManual"_s << u"DragModeConstants"_s << 0;
+    QTest::addRow("vbTwips") << u"vbTwips"_s << u"ScaleModeConstants"_s << 1;
+    QTest::addRow("vbFormControlMenu") << u"vbFormControlMenu"_s << u"QueryUnloadConstants"_s << 0;
+    QTest::addRow("vbSrcCopy") << u"vbSrcCopy"_s << u"RasterOpConstants"_s << 0xCC0020;
+    QTest::addRow("VBRUN.vbModal") << u"VBRUN.vbModal"_s << u"FormShowConstants"_s << 1;
+    QTest::addRow("VBRUN.MousePointerConstants.vbHourglass")
+        << u"VBRUN.MousePointerConstants.vbHourglass"_s << u"MousePointerConstants"_s << 11;
+    QTest::addRow("another group's qualifier") << u"VBRUN.FormShowConstants.vbHourglass"_s << QString() << 0;
+    QTest::addRow("another object's") << u"Me.vbModal"_s << QString() << 0;
+    QTest::addRow("vbYes is VBA's") << u"vbYes"_s << QString() << 0;
+    QTest::addRow("vbCancel is VBA's answer") << u"vbCancel"_s << QString() << 0;
+    QTest::addRow("vbNormal is VBA's") << u"vbNormal"_s << QString() << 0;
+    QTest::addRow("vbKeyReturn is VBA's") << u"vbKeyReturn"_s << QString() << 0;
+    QTest::addRow("a longer name") << u"vbHourglasses"_s << QString() << 0;
+    QTest::addRow("a shorter name") << u"vbHour"_s << QString() << 0;
+}
+
+void TestReader::vb6Constants()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, group);
+    QFETCH(int, value);
+    const Vb6Constant *c = findVb6Constant(name);
+    QCOMPARE(isVb6Constant(name), !group.isEmpty());
+    QCOMPARE(c ? QString::fromLatin1(c->group) : QString(), group);
+    if (c)
+        QCOMPARE(c->value, value);
 }
 
 void TestReader::everyWrittenFormReadsBack()
