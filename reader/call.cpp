@@ -133,6 +133,7 @@ private:
     void comparedBeside(MsgBoxCall &call, const Place &place, Evaluator &e, TokenStream &tokens);
     bool assignedAlone(const Place &place, Evaluator &e) const;
 
+    std::optional<ComparedAnswer> leftOperand(qsizetype back) const;
     const KeptAnswer *kept(const Token &t) const;
     void keptAnswerName(const Token &t);
 
@@ -370,9 +371,20 @@ void Scanner::keptAnswerName(const Token &t)
         if (const std::optional<ComparedAnswer> answer = answerAt(m_code, right.start))
             m_out.calls[call].comparedAnswers.append(*answer);
     }
-    if ((seenSymbol(1, u'=') || seenSymbol(1, u'<', u'>')) && seen(2))
-        if (const std::optional<ComparedAnswer> answer = answerAt(m_code, seen(2)->start))
+    if (seenSymbol(1, u'=') || seenSymbol(1, u'<', u'>'))
+        if (const std::optional<ComparedAnswer> answer = leftOperand(2))
             m_out.calls[call].comparedAnswers.append(*answer);
+}
+
+std::optional<ComparedAnswer> Scanner::leftOperand(qsizetype back) const
+{
+    // The answer left of a comparison, unless it is the last term of a sum (x + 6 = r).
+    const Token *t = seen(back);
+    const Token *before = seen(back + 1);
+    if (!t || (before && before->kind == TokenKind::Symbol && !isSymbol(*before, u'.') && !isSymbol(*before, u'('))
+        || (before && isKeyword(*before, Keyword::Mod)))
+        return std::nullopt;
+    return answerAt(m_code, t->start);
 }
 
 Scanner::Place Scanner::placeOf() const
@@ -478,8 +490,8 @@ void Scanner::refused(MsgBoxCall &call, const Evaluator &e, const Token &name)
 void Scanner::comparedBeside(MsgBoxCall &call, const Place &place, Evaluator &e, TokenStream &tokens)
 {
     // If vbYes = MsgBox(…), If 6 = MsgBox(…), If MsgBox(…) <> vbNo, If MsgBox(…) = 6.
-    if ((seenSymbol(place.back, u'=') || seenSymbol(place.back, u'<', u'>')) && seen(place.back + 1))
-        if (const std::optional<ComparedAnswer> answer = answerAt(m_code, seen(place.back + 1)->start))
+    if (seenSymbol(place.back, u'=') || seenSymbol(place.back, u'<', u'>'))
+        if (const std::optional<ComparedAnswer> answer = leftOperand(place.back + 1))
             call.comparedAnswers.append(*answer);
     if (e.atSymbol("="_L1) || e.atSymbol("<>"_L1))
         if (const std::optional<ComparedAnswer> answer = answerAt(m_code, tokens.peek(1).start))

@@ -33,9 +33,9 @@ enum class Slot { Prompt, Buttons, Title, HelpFile, Context };
 // An answer the call's result is compared with: = vbYes, <> 7, Case 6, or through the variable
 // the answer was kept in (r = MsgBox(…) … If r = vbNo).
 struct ComparedAnswer {
-    int answer = 0;      // 1 vbOK to 7 vbNo
-    Span at;             // as written: vbYes, VbMsgBoxResult.vbYes, 6
-    bool number = false; // written as a number, not a constant
+    int answer = 0;        // 1 vbOK to 7 vbNo
+    Span at;               // as written: vbYes, VbMsgBoxResult.vbYes, 6
+    bool asNumber = false; // written as a number, not a constant
 };
 
 // The program's own MsgBox, which every unqualified call of its scope goes to.

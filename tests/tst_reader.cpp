@@ -502,6 +502,8 @@ void TestReader::comparedAnswers_data()
     row("6 on the left", u"If 6 = MsgBox(\"x\", 4) Then"_s, { u"6 6 (number)"_s });
     row("a qualified constant on the left", u"If VbMsgBoxResult.vbNo = MsgBox(\"x\", 4) Then"_s, { u"7 vbNo"_s });
     row("6 + 1 is no answer", u"If MsgBox(\"x\", 4) = 6 + 1 Then"_s, {});
+    row("nor x + 6", u"If x + 6 = MsgBox(\"x\", 4) Then"_s, {});
+    row("6 in parentheses", u"If (6 = MsgBox(\"x\", 4)) Then"_s, { u"6 6 (number)"_s });
     row("8 is no answer", u"If MsgBox(\"x\", 4) = 8 Then"_s, {});
     row("a Double is no answer", u"If MsgBox(\"x\", 4) = 6.5 Then"_s, {});
     row("Case 6, 7", u"Select Case MsgBox(\"x\", vbYesNo)\nCase 6, 7\nEnd Select\n"_s,
@@ -514,6 +516,7 @@ void TestReader::comparedAnswers_data()
         { u"6 vbYes"_s, u"7 VbMsgBoxResult.vbNo"_s });
     row("a variable compared later", u"r = MsgBox(\"x\", vbOKOnly)\nDebug.Print r\nIf r = vbYes Then Beep\n"_s,
         { u"6 vbYes"_s });
+    row("a variable compared after a sum", u"r = MsgBox(\"x\", 4)\nIf n * 7 = r Then Beep\n"_s, {});
     row("a variable compared with numbers on either side", u"r = MsgBox(\"x\", 4)\nIf r = 6 Or 7 = r Then Beep\n"_s,
         { u"6 6 (number)"_s, u"7 7 (number)"_s });
     row("a variable in any case, in ElseIf",
@@ -556,7 +559,7 @@ void TestReader::comparedAnswers()
     QStringList got;
     for (const ComparedAnswer &a : found.calls[call].comparedAnswers)
         got << u"%1 %2%3"_s.arg(a.answer).arg(
-            code.sliced(a.at.start, a.at.end - a.at.start), a.number ? u" (number)"_s : QString());
+            code.sliced(a.at.start, a.at.end - a.at.start), a.asNumber ? u" (number)"_s : QString());
     QCOMPARE(got, answers);
 }
 
