@@ -1,4 +1,5 @@
 #include "reader/constants.h"
+#include "reader/lexer.h"
 #include "reader/readback.h"
 #include "statement/codeforms.h"
 
@@ -60,6 +61,8 @@ private slots:
     void meaning();
     void statementAndDropped_data();
     void statementAndDropped();
+    void keywords_data();
+    void keywords();
     void comparedAnswers_data();
     void comparedAnswers();
     void qualifiedCalls_data();
@@ -485,6 +488,39 @@ void TestReader::statementAndDropped()
     QCOMPARE(r.kept, kept);
     QCOMPARE(r.dropped, dropped);
     QCOMPARE(r.noStatement, noStatement);
+}
+
+void TestReader::keywords_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QList<int>>("keywords"); // each token's, None for a token that is no keyword
+    const auto k = [](Keyword keyword) { return int(keyword); };
+    const int none = k(Keyword::None);
+    QTest::addRow("any case") << u"MSGBOX msgbox MsgBox"_s
+                              << QList<int> { k(Keyword::MsgBox), k(Keyword::MsgBox), k(Keyword::MsgBox) };
+    QTest::addRow("a type character makes another name") << u"MsgBox$ Mod%"_s << QList<int> { none, none };
+    QTest::addRow("longer and shorter names")
+        << u"Interactions Cas Selects VisualBasic_"_s << QList<int> { none, none, none, none };
+    QTest::addRow("the longest and the shortest")
+        << u"VisualBasic To If"_s << QList<int> { k(Keyword::VisualBasic), k(Keyword::To), k(Keyword::If) };
+    QTest::addRow("a statement") << u"Select Case r: Case Is = 6"_s
+                                 << QList<int> { k(Keyword::Select), k(Keyword::Case), none, none, k(Keyword::Case),
+                                        k(Keyword::Is), none, none };
+    QTest::addRow("letters outside ASCII") << u"\u00C9nd End\u00E9"_s << QList<int> { none, none };
+    QTest::addRow("a string is no keyword")
+        << u"\"MsgBox\" VBA.MsgBox"_s << QList<int> { none, k(Keyword::Vba), none, k(Keyword::MsgBox) };
+}
+
+void TestReader::keywords()
+{
+    QFETCH(QString, code);
+    QFETCH(QList<int>, keywords);
+    const Code c(code);
+    Lexer lexer(c);
+    QList<int> got;
+    for (Token t = lexer.next(); t.kind != TokenKind::End && t.kind != TokenKind::LineEnd; t = lexer.next())
+        got << int(t.keyword);
+    QCOMPARE(got, keywords);
 }
 
 void TestReader::comparedAnswers_data()
