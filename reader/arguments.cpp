@@ -1,5 +1,6 @@
 #include "reader/arguments.h"
 
+#include "reader/call.h"
 #include "reader/constants.h"
 #include "reader/meaning.h"
 

@@ -3,13 +3,15 @@
 // MsgBox's five arguments bound to their slots, by position or by name, and what each one's value
 // tells of the call.
 
-#include "reader/call.h"
 #include "reader/evaluator.h"
+#include "reader/position.h"
 
 #include <array>
 #include <optional>
 
 namespace tarnwell {
+
+struct MsgBoxCall;
 
 struct Argument {
     bool given = false;

@@ -4,20 +4,39 @@
 #include "reader/constants.h"
 #include "reader/meaning.h"
 
-#include <limits>
+#include <algorithm>
+#include <array>
 
 using namespace Qt::StringLiterals;
 
 namespace tarnwell {
 namespace {
 
-// The answer constant a name stands for (vbYes, VbMsgBoxResult.vbNo, MsgBoxResult.Cancel), or 0.
-int answerOf(const Code &code, qsizetype from)
+bool endsStatement(const Token &t)
+{
+    return t.kind == TokenKind::End || t.kind == TokenKind::LineEnd || isSymbol(t, u':') || isKeyword(t, Keyword::Else);
+}
+
+// The answer written at `from`: an answer constant (vbYes, VbMsgBoxResult.vbNo, MsgBoxResult.Cancel),
+// or a number from 1 to 7 that stands alone (6, but not 6 + 1 nor the 1 of Case 1 To 3).
+std::optional<ComparedAnswer> answerAt(const Code &code, qsizetype from)
 {
     Lexer lexer(code, from);
-    Token t = lexer.next();
+    const Token t = lexer.next();
+    if (t.kind == TokenKind::Number) {
+        if (!t.whole || *t.whole < 1 || *t.whole > 7)
+            return std::nullopt;
+        const Token after = lexer.next();
+        const bool alone = after.kind == TokenKind::Symbol
+            ? isSymbol(after, u')') || isSymbol(after, u',') || isSymbol(after, u':') || isSymbol(after, u'=')
+                || isSymbol(after, u'<', u'>')
+            : !isKeyword(after, Keyword::Mod) && !isKeyword(after, Keyword::To);
+        if (!alone)
+            return std::nullopt;
+        return ComparedAnswer { int(*t.whole), { t.start, t.end }, true };
+    }
     if (t.kind != TokenKind::Name)
-        return 0;
+        return std::nullopt;
     qsizetype end = t.end;
     for (;;) {
         Lexer ahead = lexer;
@@ -28,8 +47,21 @@ int answerOf(const Code &code, qsizetype from)
         end = part.end;
         lexer = ahead;
     }
-    return answerNamed(code.text().sliced(from, end - from));
+    if (const int answer = answerNamed(code.text().sliced(from, end - from)))
+        return ComparedAnswer { answer, { from, end }, false };
+    return std::nullopt;
 }
+
+// The forms a name MsgBox takes, told apart by the tokens before it (and, for one, the token after):
+//   Form1.MsgBox "x", rs!MsgBox, .MsgBox (a With block's)        AnotherObjects: no call of VBA's
+//   Function MsgBox(…), Private Declare Function MsgBox Lib …    Definition: the program's own MsgBox
+//   MsgBox = … at the start of a statement                        ResultAssigned: inside that Function
+//   MsgBox "x", 1 at the start of a statement, after Then or Else  Statement (also MsgBox ("x", 1))
+//   Call MsgBox("x", 1)                                           Called: parentheses needed
+//   r = MsgBox("x", 1), If MsgBox(…) = vbYes, Select Case MsgBox(…)   Function: its answer is used
+// Each of the calls may be qualified by VBA, Interaction, VBA.Interaction or
+// Microsoft.VisualBasic.Interaction, which makes it VBA's own.
+enum class Form { AnotherObjects, Definition, ResultAssigned, Statement, Called, Function };
 
 class Scanner {
 public:
@@ -43,50 +75,84 @@ public:
     CallsOfCode run();
 
 private:
-    struct Seen {
-        TokenKind kind;
-        qsizetype start, end;
+    // Where a MsgBox stands in its statement: `back` counts back to the token before it and its
+    // qualifiers, `before` is how many tokens of the statement come before them.
+    struct Place {
+        int back = 1;
+        qsizetype before = 0;
+        bool qualified = false;
     };
-    QStringView text(const Seen &s) const { return m_code.text().sliced(s.start, s.end - s.start); }
-    bool seenName(int back, QLatin1StringView name) const
+    // An answer kept in a variable: r = MsgBox(…).
+    struct KeptAnswer {
+        Span name;
+        qsizetype call;
+    };
+
+    QStringView text(const Span &s) const { return m_code.text().sliced(s.start, s.end - s.start); }
+    // The token `back` places before the one being read, in this statement; null before its start.
+    const Token *seen(qsizetype back) const
     {
-        const qsizetype i = m_statement.size() - back;
-        return i >= 0 && m_statement[i].kind == TokenKind::Name && isName(text(m_statement[i]), name);
+        if (back <= 0 || back > std::min<qsizetype>(m_tokensInStatement, kRecent))
+            return nullptr;
+        return &m_recent[std::size_t(m_tokensInStatement - back) % kRecent];
     }
-    bool seenSymbol(int back, QLatin1StringView symbol) const
+    bool seenKeyword(qsizetype back, Keyword k) const
     {
-        const qsizetype i = m_statement.size() - back;
-        return i >= 0 && m_statement[i].kind == TokenKind::Symbol && text(m_statement[i]) == symbol;
+        const Token *t = seen(back);
+        return t && isKeyword(*t, k);
     }
-    void newStatement() { m_statement.clear(); }
+    bool seenSymbol(qsizetype back, char16_t first, char16_t second = 0) const
+    {
+        const Token *t = seen(back);
+        return t && isSymbol(*t, first, second);
+    }
+    void newStatement() { m_tokensInStatement = 0; }
     void remember(const Token &t)
     {
-        // The few tokens before a MsgBox that decide what it is.
-        if (m_statement.size() >= 8)
-            m_statement.remove(0);
-        m_statement.append({ t.kind, t.start, t.end });
+        m_recent[std::size_t(m_tokensInStatement) % kRecent] = t;
         ++m_tokensInStatement;
     }
+    Token peekAfter(const Token &t) const
+    {
+        Lexer ahead(m_code, t.end);
+        return ahead.next();
+    }
+
     void directive();
     void skipFalseBlock();
     void caseStatement();
-    void msgBox(const Token &name);
     void lexError(const Token &t);
+
+    void msgBox(const Token &name);
+    Place placeOf() const;
+    Form formOf(const Token &name, const Place &place) const;
+    void definition(const Token &name, const Place &place);
+    std::optional<Arguments> statementArguments(Evaluator &e, TokenStream &tokens);
+    std::optional<Arguments> parenthesisedArguments(Evaluator &e, TokenStream &tokens, Form form, const Token &name);
+    void refused(MsgBoxCall &call, const Evaluator &e, const Token &name);
+    void comparedBeside(MsgBoxCall &call, const Place &place, Evaluator &e, TokenStream &tokens);
+    bool assignedAlone(const Place &place, Evaluator &e) const;
+
+    std::optional<ComparedAnswer> leftOperand(qsizetype back) const;
+    const KeptAnswer *kept(const Token &t) const;
+    void keptAnswerName(const Token &t);
 
     Code m_code;
     Lexer m_lexer;
     qsizetype m_most;
     CallsOfCode m_out;
-    QList<Seen> m_statement;
-    int m_tokensInStatement = 0;
+    // The last tokens of the statement, as many as decide what a MsgBox after them is.
+    static constexpr qsizetype kRecent = 8;
+    std::array<Token, kRecent> m_recent;
+    qsizetype m_tokensInStatement = 0;
     qsizetype m_lineStart = 0;
     QList<qsizetype> m_selects; // for each open Select Case, the call it tests, or -1
+    QList<KeptAnswer> m_kept;   // the variables holding a call's answer in this procedure
 };
 
 CallsOfCode Scanner::run()
 {
     bool lineStart = true;
-    m_tokensInStatement = 0;
     while (m_most < 0 || m_out.calls.size() < m_most) {
         const Token t = m_lexer.next();
         if (t.kind == TokenKind::End)
@@ -94,20 +160,16 @@ CallsOfCode Scanner::run()
         if (t.kind == TokenKind::Error) {
             lexError(t);
             lineStart = true;
-            m_tokensInStatement = 0;
             newStatement();
             continue;
         }
         if (t.kind == TokenKind::LineEnd) {
             lineStart = true;
             m_lineStart = t.end;
-            m_tokensInStatement = 0;
             newStatement();
             continue;
         }
-        const QStringView word = m_code.text().sliced(t.start, t.end - t.start);
         if (isSymbol(t, u':')) {
-            m_tokensInStatement = 0;
             newStatement();
             lineStart = false;
             continue;
@@ -118,7 +180,7 @@ CallsOfCode Scanner::run()
             continue;
         }
         lineStart = false;
-        if (first && t.kind == TokenKind::Name && isName(word, "Rem"_L1)) {
+        if (first && isKeyword(t, Keyword::Rem)) {
             m_lexer.skipLine();
             m_lineStart = m_lexer.position();
             lineStart = true;
@@ -128,23 +190,34 @@ CallsOfCode Scanner::run()
         if (first && isSymbol(t, u'#')) {
             directive();
             lineStart = true;
-            m_tokensInStatement = 0;
             newStatement();
             continue;
         }
-        if (first && t.kind == TokenKind::Name && isName(word, "Case"_L1) && !m_selects.isEmpty()) {
+        if (first && isKeyword(t, Keyword::Case) && !m_selects.isEmpty()) {
             remember(t);
             caseStatement();
             continue;
         }
-        if (t.kind == TokenKind::Name && isName(word, "Select"_L1) && first)
-            m_selects.append(-1);
-        if (t.kind == TokenKind::Name && isName(word, "Select"_L1) && seenName(1, "End"_L1) && m_tokensInStatement == 1
-            && !m_selects.isEmpty())
-            m_selects.removeLast();
-        if (t.kind == TokenKind::Name && isName(word, "MsgBox"_L1)) {
-            msgBox(t);
-            continue;
+        switch (t.kind == TokenKind::Name ? t.keyword : Keyword::None) {
+        case Keyword::Select:
+            if (first)
+                m_selects.append(-1);
+            else if (seenKeyword(1, Keyword::End) && m_tokensInStatement == 1 && !m_selects.isEmpty())
+                m_selects.removeLast();
+            break;
+        case Keyword::Sub:
+        case Keyword::Function:
+        case Keyword::Property:
+            // A procedure ends (End Sub) or begins: the answers kept in its variables are gone.
+            if (!seenKeyword(1, Keyword::Exit))
+                m_kept.clear();
+            break;
+        case Keyword::MsgBox: msgBox(t); continue;
+        case Keyword::None:
+            if (t.kind == TokenKind::Name && !m_kept.isEmpty())
+                keptAnswerName(t);
+            break;
+        default: break;
         }
         remember(t);
     }
@@ -185,11 +258,8 @@ void Scanner::directive()
     if (words.size() == 4)
         m_lexer.skipLine();
     m_lineStart = m_lexer.position();
-    const auto is = [&](int i, QLatin1StringView name) {
-        return i < words.size() && words[i].kind == TokenKind::Name && isName(m_lexer.text(words[i]), name);
-    };
-    const bool never = words.size() == 3 && is(0, "If"_L1) && is(2, "Then"_L1)
-        && (is(1, "False"_L1) || (words[1].kind == TokenKind::Number && words[1].whole == 0));
+    const bool never = words.size() == 3 && isKeyword(words[0], Keyword::If) && isKeyword(words[2], Keyword::Then)
+        && (isKeyword(words[1], Keyword::False) || (words[1].kind == TokenKind::Number && words[1].whole == 0));
     if (never)
         skipFalseBlock();
 }
@@ -207,14 +277,14 @@ void Scanner::skipFalseBlock()
         Token last = t;
         if (isSymbol(t, u'#')) {
             last = m_lexer.next();
-            const QStringView w = last.kind == TokenKind::Name ? m_lexer.text(last) : QStringView();
-            if (isName(w, "If"_L1)) {
+            const Keyword k = last.kind == TokenKind::Name ? last.keyword : Keyword::None;
+            if (k == Keyword::If) {
                 ++depth;
-            } else if ((isName(w, "End"_L1) || isName(w, "EndIf"_L1)) && depth-- == 0) {
+            } else if ((k == Keyword::End || k == Keyword::EndIf) && depth-- == 0) {
                 m_lexer.skipLine();
                 m_lineStart = m_lexer.position();
                 return;
-            } else if ((isName(w, "Else"_L1) || isName(w, "ElseIf"_L1)) && depth == 0) {
+            } else if ((k == Keyword::Else || k == Keyword::ElseIf) && depth == 0) {
                 // The other branch is code again; an #ElseIf's condition is not looked into.
                 m_lexer = Lexer(m_code, lineStart);
                 m_lexer.next();
@@ -231,8 +301,10 @@ void Scanner::skipFalseBlock()
 
 void Scanner::caseStatement()
 {
-    // Case vbYes, Case vbNo, vbCancel, Case Is = vbRetry: the answers the tested call is compared with.
+    // Case vbYes, Case vbNo, vbCancel, Case Is = vbRetry, Case 6, 7: the answers the tested call is
+    // compared with. A constant counts wherever it stands; a number only as an item of its own.
     const qsizetype tested = m_selects.last();
+    bool itemStart = true;
     for (;;) {
         const Token t = m_lexer.next();
         if (t.kind == TokenKind::End || t.kind == TokenKind::LineEnd || t.kind == TokenKind::Error
@@ -240,10 +312,20 @@ void Scanner::caseStatement()
             m_lexer = Lexer(m_code, t.start);
             return;
         }
-        if (tested < 0 || t.kind != TokenKind::Name)
+        const bool atItem = itemStart;
+        itemStart = isSymbol(t, u',');
+        if (isKeyword(t, Keyword::Is)) {
+            const Token op = peekAfter(t);
+            if (isSymbol(op, u'=') || isSymbol(op, u'<', u'>')) {
+                m_lexer.next();
+                itemStart = true;
+            }
             continue;
-        if (const int answer = answerOf(m_code, t.start)) {
-            m_out.calls[tested].comparedAnswers.append({ answer, t.start });
+        }
+        if (tested < 0 || !(t.kind == TokenKind::Name || (atItem && t.kind == TokenKind::Number)))
+            continue;
+        if (const std::optional<ComparedAnswer> answer = answerAt(m_code, t.start)) {
+            m_out.calls[tested].comparedAnswers.append(*answer);
             // A qualified name (VbMsgBoxResult.vbYes) is one answer: go past it.
             TokenStream past(m_code, t.start);
             Evaluator e(past);
@@ -253,91 +335,205 @@ void Scanner::caseStatement()
     }
 }
 
-void Scanner::msgBox(const Token &name)
+const Scanner::KeptAnswer *Scanner::kept(const Token &t) const
+{
+    const QStringView name = text({ t.start, t.end });
+    for (const KeptAnswer &k : m_kept)
+        if (k.name.end - k.name.start == name.size() && text(k.name).compare(name, Qt::CaseInsensitive) == 0)
+            return &k;
+    return nullptr;
+}
+
+void Scanner::keptAnswerName(const Token &t)
+{
+    // r = …, If x Then r = …, Let r = …: a new value, and the answer it held is gone.
+    const bool assigned = isSymbol(peekAfter(t), u'=')
+        && (m_tokensInStatement == 0 || seenKeyword(1, Keyword::Then) || seenKeyword(1, Keyword::Else)
+            || (m_tokensInStatement == 1 && seenKeyword(1, Keyword::Let)));
+    const KeptAnswer *k = kept(t);
+    if (!k)
+        return;
+    if (assigned) {
+        m_kept.removeAt(k - m_kept.constData());
+        return;
+    }
+    const qsizetype call = k->call;
+    if (m_tokensInStatement == 2 && seenKeyword(1, Keyword::Case) && seenKeyword(2, Keyword::Select)
+        && endsStatement(peekAfter(t))) {
+        m_selects.last() = call; // Select Case r
+        return;
+    }
+    // If r = vbYes, ElseIf r <> 6, If vbNo = r.
+    Lexer ahead(m_code, t.end);
+    const Token op = ahead.next();
+    if (isSymbol(op, u'=') || isSymbol(op, u'<', u'>')) {
+        const Token right = ahead.next();
+        if (const std::optional<ComparedAnswer> answer = answerAt(m_code, right.start))
+            m_out.calls[call].comparedAnswers.append(*answer);
+    }
+    if (seenSymbol(1, u'=') || seenSymbol(1, u'<', u'>'))
+        if (const std::optional<ComparedAnswer> answer = leftOperand(2))
+            m_out.calls[call].comparedAnswers.append(*answer);
+}
+
+std::optional<ComparedAnswer> Scanner::leftOperand(qsizetype back) const
+{
+    // The answer left of a comparison, unless it is the last term of a sum (x + 6 = r).
+    const Token *t = seen(back);
+    const Token *before = seen(back + 1);
+    if (!t || (before && before->kind == TokenKind::Symbol && !isSymbol(*before, u'.') && !isSymbol(*before, u'('))
+        || (before && isKeyword(*before, Keyword::Mod)))
+        return std::nullopt;
+    return answerAt(m_code, t->start);
+}
+
+Scanner::Place Scanner::placeOf() const
 {
     // VBA.MsgBox, Interaction.MsgBox, VBA.Interaction.MsgBox are VBA's; obj.MsgBox is another's.
-    int back = 1;
-    while (seenSymbol(back, "."_L1)
-        && (seenName(back + 1, "VBA"_L1) || seenName(back + 1, "Interaction"_L1) || seenName(back + 1, "Microsoft"_L1)
-            || seenName(back + 1, "VisualBasic"_L1)))
-        back += 2;
-    if (seenSymbol(back, "."_L1) || seenSymbol(back, "!"_L1)) {
-        remember(name);
-        return;
+    Place p;
+    while (seenSymbol(p.back, u'.')
+        && (seenKeyword(p.back + 1, Keyword::Vba) || seenKeyword(p.back + 1, Keyword::Interaction)
+            || seenKeyword(p.back + 1, Keyword::Microsoft) || seenKeyword(p.back + 1, Keyword::VisualBasic))) {
+        p.back += 2;
+        p.qualified = true;
     }
-    if (seenName(back, "Function"_L1) || seenName(back, "Sub"_L1)) {
-        m_out.definitions.append(name.start);
-        remember(name);
-        return;
-    }
-    const qsizetype before = m_statement.size() - back; // the token before the call, if any
-    if (m_tokensInStatement - (back - 1) == 0) {
-        // MsgBox = …: inside a Function MsgBox of the program's, its result is assigned.
-        Lexer ahead(m_code, name.end);
-        if (isSymbol(ahead.next(), u'=')) {
-            remember(name);
-            return;
-        }
-    }
-    const bool called = seenName(back, "Call"_L1);
-    const bool statement
-        = m_tokensInStatement - (back - 1) == 0 || seenName(back, "Then"_L1) || seenName(back, "Else"_L1);
-    const bool tested = seenName(back, "Case"_L1) && seenName(back + 1, "Select"_L1);
+    p.before = m_tokensInStatement - (p.back - 1);
+    return p;
+}
 
-    MsgBoxCall call;
-    call.offset = name.start;
-    TokenStream tokens(m_code, name.end);
-    Evaluator e(tokens);
-    std::optional<Arguments> args;
-    if (statement) {
-        // MsgBox "x", 1: the arguments run to the end of the statement. MsgBox ("x", 1) is taken as
-        // the same call, as interpreters do.
-        bool whole = false;
-        if (e.atSymbol("("_L1)) {
-            Lexer ahead(m_code, tokens.peek().start);
-            int depth = 0;
-            bool comma = false;
-            for (;;) {
-                const Token t = ahead.next();
-                if (t.kind == TokenKind::End || t.kind == TokenKind::LineEnd || t.kind == TokenKind::Error)
-                    break;
-                if (isSymbol(t, u'(')) {
-                    ++depth;
-                } else if (isSymbol(t, u')') && --depth == 0) {
-                    const Token after = ahead.next();
-                    whole = comma
-                        && (after.kind == TokenKind::End || after.kind == TokenKind::LineEnd || isSymbol(after, u':')
-                            || (after.kind == TokenKind::Name && isName(ahead.text(after), "Else"_L1)));
-                    break;
-                } else if (depth == 1 && isSymbol(t, u',')) {
-                    comma = true;
-                }
+Form Scanner::formOf(const Token &name, const Place &place) const
+{
+    if (seenSymbol(place.back, u'.') || seenSymbol(place.back, u'!'))
+        return Form::AnotherObjects;
+    if (seenKeyword(place.back, Keyword::Function) || seenKeyword(place.back, Keyword::Sub))
+        return Form::Definition;
+    if (place.before == 0)
+        return isSymbol(peekAfter(name), u'=') ? Form::ResultAssigned : Form::Statement;
+    if (seenKeyword(place.back, Keyword::Then) || seenKeyword(place.back, Keyword::Else))
+        return Form::Statement;
+    if (seenKeyword(place.back, Keyword::Call))
+        return Form::Called;
+    return Form::Function;
+}
+
+void Scanner::definition(const Token &name, const Place &place)
+{
+    MsgBoxDefinition d;
+    d.offset = name.start;
+    d.kind = seenKeyword(place.back, Keyword::Sub) ? MsgBoxDefinition::Kind::Sub : MsgBoxDefinition::Kind::Function;
+    for (qsizetype back = place.back + 1; seen(back); ++back) {
+        if (seenKeyword(back, Keyword::Declare))
+            d.kind = MsgBoxDefinition::Kind::Declare;
+        if (seenKeyword(back, Keyword::Private))
+            d.isPrivate = true;
+    }
+    m_out.definitionRecords.append(d);
+    m_out.definitions.append(d.offset);
+}
+
+std::optional<Arguments> Scanner::statementArguments(Evaluator &e, TokenStream &tokens)
+{
+    // MsgBox "x", 1: the arguments run to the end of the statement. MsgBox ("x", 1) is taken as the
+    // same call, as interpreters do: parentheses that hold a comma and close the statement.
+    bool whole = false;
+    if (e.atSymbol("("_L1)) {
+        Lexer ahead(m_code, tokens.peek().start);
+        int depth = 0;
+        bool comma = false;
+        for (;;) {
+            const Token t = ahead.next();
+            if (t.kind == TokenKind::End || t.kind == TokenKind::LineEnd || t.kind == TokenKind::Error)
+                break;
+            if (isSymbol(t, u'(')) {
+                ++depth;
+            } else if (isSymbol(t, u')') && --depth == 0) {
+                whole = comma && endsStatement(ahead.next());
+                break;
+            } else if (depth == 1 && isSymbol(t, u',')) {
+                comma = true;
             }
         }
-        if (whole)
-            tokens.take();
-        args = msgBoxArguments(e, whole);
-    } else if (!e.atSymbol("("_L1)) {
-        if (called)
+    }
+    if (whole)
+        tokens.take();
+    return msgBoxArguments(e, whole);
+}
+
+std::optional<Arguments> Scanner::parenthesisedArguments(
+    Evaluator &e, TokenStream &tokens, Form form, const Token &name)
+{
+    if (!e.atSymbol("("_L1)) {
+        if (form == Form::Called)
             e.fail(tokens.peek().start,
                 QStringLiteral("Call MsgBox needs its arguments in parentheses, found %1").arg(e.found()));
         else
             e.fail(name.start, u"the call has no prompt, and VBA refuses MsgBox without one"_s);
-    } else {
-        tokens.take();
-        args = msgBoxArguments(e, true);
+        return std::nullopt;
     }
+    tokens.take();
+    return msgBoxArguments(e, true);
+}
+
+void Scanner::refused(MsgBoxCall &call, const Evaluator &e, const Token &name)
+{
+    call.error = e.error();
+    // The rest of a line that did not read is not looked into.
+    Lexer rest(m_code, std::max(e.error().offset, name.end));
+    rest.skipLine();
+    call.end = rest.position();
+    m_out.calls.append(call);
+    m_lexer = Lexer(m_code, call.end);
+    m_lineStart = call.end;
+    newStatement();
+}
+
+void Scanner::comparedBeside(MsgBoxCall &call, const Place &place, Evaluator &e, TokenStream &tokens)
+{
+    // If vbYes = MsgBox(…), If 6 = MsgBox(…), If MsgBox(…) <> vbNo, If MsgBox(…) = 6.
+    if (seenSymbol(place.back, u'=') || seenSymbol(place.back, u'<', u'>'))
+        if (const std::optional<ComparedAnswer> answer = leftOperand(place.back + 1))
+            call.comparedAnswers.append(*answer);
+    if (e.atSymbol("="_L1) || e.atSymbol("<>"_L1))
+        if (const std::optional<ComparedAnswer> answer = answerAt(m_code, tokens.peek(1).start))
+            call.comparedAnswers.append(*answer);
+}
+
+bool Scanner::assignedAlone(const Place &place, Evaluator &e) const
+{
+    // r = MsgBox(…) as a statement of its own (also after Then or Let): r holds the answer.
+    const Token *target = seen(place.back + 1);
+    if (!seenSymbol(place.back, u'=') || !target || target->kind != TokenKind::Name || target->keyword != Keyword::None
+        || !e.atEnd())
+        return false;
+    return place.before == 2 || seenKeyword(place.back + 2, Keyword::Then) || seenKeyword(place.back + 2, Keyword::Else)
+        || (place.before == 3 && seenKeyword(place.back + 2, Keyword::Let));
+}
+
+void Scanner::msgBox(const Token &name)
+{
+    const Place place = placeOf();
+    const Form form = formOf(name, place);
+    switch (form) {
+    case Form::AnotherObjects:
+    case Form::ResultAssigned: remember(name); return;
+    case Form::Definition:
+        definition(name, place);
+        remember(name);
+        return;
+    case Form::Statement:
+    case Form::Called:
+    case Form::Function: break;
+    }
+
+    MsgBoxCall call;
+    call.offset = name.start;
+    call.qualified = place.qualified;
+    TokenStream tokens(m_code, name.end);
+    Evaluator e(tokens);
+    const std::optional<Arguments> args
+        = form == Form::Statement ? statementArguments(e, tokens) : parenthesisedArguments(e, tokens, form, name);
     if (e.failed()) {
-        call.error = e.error();
-        // The rest of a line that did not read is not looked into.
-        Lexer rest(m_code, std::max(e.error().offset, name.end));
-        rest.skipLine();
-        call.end = rest.position();
-        m_out.calls.append(call);
-        m_lexer = Lexer(m_code, call.end);
-        m_lineStart = call.end;
-        newStatement();
-        m_tokensInStatement = 0;
+        refused(call, e, name);
         return;
     }
     // A MsgBox with nothing after it has taken no token: it still ends past its name.
@@ -348,23 +544,17 @@ void Scanner::msgBox(const Token &name)
             if (args->at(1).given && from >= args->at(1).source.start && to <= args->at(1).source.end)
                 call.undefinedConstants.append({ from, to });
     }
-    if (!statement) {
-        // If vbYes = MsgBox(…), If MsgBox(…) <> vbNo.
-        if ((seenSymbol(back, "="_L1) || seenSymbol(back, "<>"_L1)) && before - 1 >= 0) {
-            const Seen &left = m_statement[before - 1];
-            if (left.kind == TokenKind::Name)
-                if (const int answer = answerOf(m_code, left.start))
-                    call.comparedAnswers.append({ answer, left.start });
-        }
-        if (e.atSymbol("="_L1) || e.atSymbol("<>"_L1)) {
-            const Token &right = tokens.peek(1);
-            if (right.kind == TokenKind::Name)
-                if (const int answer = answerOf(m_code, right.start))
-                    call.comparedAnswers.append({ answer, right.start });
+    const qsizetype index = m_out.calls.size();
+    if (form == Form::Function) {
+        comparedBeside(call, place, e, tokens);
+        if (seenKeyword(place.back, Keyword::Case) && seenKeyword(place.back + 1, Keyword::Select)
+            && !m_selects.isEmpty())
+            m_selects.last() = index;
+        if (assignedAlone(place, e)) {
+            const Token &target = *seen(place.back + 1);
+            m_kept.append({ { target.start, target.end }, index });
         }
     }
-    if (tested && !m_selects.isEmpty())
-        m_selects.last() = m_out.calls.size();
     m_out.calls.append(call);
     // Go on after the call: what follows it on the line may hold another.
     m_lexer = Lexer(m_code, call.end);

@@ -16,6 +16,8 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <tuple>
+#include <utility>
 
 namespace tarnwell {
 
@@ -28,14 +30,27 @@ template <class T> struct ReadValue {
 
 enum class Slot { Prompt, Buttons, Title, HelpFile, Context };
 
-struct Span {
-    qsizetype start = 0, end = 0;
+// An answer the call's result is compared with: = vbYes, <> 7, Case 6, or through the variable
+// the answer was kept in (r = MsgBox(…) … If r = vbNo).
+struct ComparedAnswer {
+    int answer = 0;        // 1 vbOK to 7 vbNo
+    Span at;               // as written: vbYes, VbMsgBoxResult.vbYes, 6
+    bool asNumber = false; // written as a number, not a constant
+};
+
+// The program's own MsgBox, which every unqualified call of its scope goes to.
+struct MsgBoxDefinition {
+    enum class Kind { Function, Sub, Declare };
+    qsizetype offset = -1; // where its name stands
+    Kind kind = Kind::Function;
+    bool isPrivate = false; // Private; Public, Friend or neither serve beyond the module
 };
 
 struct MsgBoxCall {
-    qsizetype offset = -1; // where the name MsgBox stands
-    qsizetype end = -1;    // where the call ends
-    Diagnostic error;      // not a call that can be read, and why; nothing below is set then
+    qsizetype offset = -1;  // where the name MsgBox stands
+    qsizetype end = -1;     // where the call ends
+    bool qualified = false; // VBA.MsgBox, Interaction.MsgBox: VBA's own, whatever the program defines
+    Diagnostic error;       // not a call that can be read, and why; nothing below is set then
     ReadValue<QString> prompt;
     ReadValue<std::int64_t> buttons; // 0 when left out, as VBA has it
     ReadValue<QString> title;
@@ -49,14 +64,16 @@ struct MsgBoxCall {
     std::array<std::optional<Span>, 5> arguments;
     // vb… names in Buttons that VBA does not define.
     QList<Span> undefinedConstants;
-    // The answers the call's result is compared with: If MsgBox(…) = vbYes, a Case of
-    // Select Case MsgBox(…); each with where it stands.
-    QList<std::pair<int, qsizetype>> comparedAnswers;
+    // The answers the call's result is compared with: If MsgBox(…) = vbYes, <> 7, a Case of
+    // Select Case MsgBox(…), and those of the variable it was assigned to, up to the end of the
+    // procedure or the variable's next assignment.
+    QList<ComparedAnswer> comparedAnswers;
 };
 
 struct CallsOfCode {
     QList<MsgBoxCall> calls;
-    QList<qsizetype> definitions; // where the code defines a MsgBox of its own (Function, Sub, Declare)
+    QList<MsgBoxDefinition> definitionRecords; // where the code defines a MsgBox of its own, and how
+    QList<qsizetype> definitions;              // the same definitions' offsets
 };
 
 // Every call of the code, in order; at most `most` of them when it is not negative.
@@ -65,4 +82,23 @@ CallsOfCode callsIn(QStringView code, qsizetype most = -1);
 // The first call of the code; an error when there is none.
 MsgBoxCall readMsgBoxCall(QStringView code);
 
+} // namespace tarnwell
+
+// A compared answer binds as [answer, start], as the rules take it: for (const auto &[answer, at] : …).
+template <> struct std::tuple_size<tarnwell::ComparedAnswer> : std::integral_constant<std::size_t, 2> {
+};
+template <> struct std::tuple_element<0, tarnwell::ComparedAnswer> {
+    using type = int;
+};
+template <> struct std::tuple_element<1, tarnwell::ComparedAnswer> {
+    using type = qsizetype;
+};
+namespace tarnwell {
+template <std::size_t I> auto get(const ComparedAnswer &c)
+{
+    if constexpr (I == 0)
+        return c.answer;
+    else
+        return c.at.start;
+}
 } // namespace tarnwell

@@ -58,8 +58,8 @@ Token TokenStream::take()
 bool Evaluator::atEnd()
 {
     const Token &t = m_tokens.peek();
-    return t.kind == TokenKind::LineEnd || t.kind == TokenKind::End || atSymbol(":"_L1) || atName("Else"_L1)
-        || atName("End"_L1);
+    return t.kind == TokenKind::LineEnd || t.kind == TokenKind::End || atSymbol(":"_L1) || atKeyword(Keyword::Else)
+        || atKeyword(Keyword::End);
 }
 
 bool Evaluator::atSymbol(QLatin1StringView symbol, int ahead)
@@ -68,11 +68,7 @@ bool Evaluator::atSymbol(QLatin1StringView symbol, int ahead)
         symbol.size() > 1 ? char16_t(symbol[1].unicode()) : char16_t(0));
 }
 
-bool Evaluator::atName(QLatin1StringView name, int ahead)
-{
-    const Token &t = m_tokens.peek(ahead);
-    return t.kind == TokenKind::Name && isName(m_tokens.lexer().text(t), name);
-}
+bool Evaluator::atKeyword(Keyword keyword, int ahead) { return isKeyword(m_tokens.peek(ahead), keyword); }
 
 QString Evaluator::found()
 {
@@ -102,7 +98,6 @@ Value Evaluator::binary(int level)
         if (failed())
             return left;
         const Token &t = m_tokens.peek();
-        const QStringView text = m_tokens.lexer().text(t);
         Op op = Op::None;
         if (t.kind == TokenKind::Symbol) {
             const char16_t second = t.symbol[1];
@@ -119,12 +114,14 @@ Value Evaluator::binary(int level)
             case u'^': op = Op::Pow; break;
             default: break;
             }
-        } else if (t.kind == TokenKind::Name && text.size() <= 3) {
-            op = isName(text, "Or"_L1)   ? Op::Or
-                : isName(text, "Xor"_L1) ? Op::Xor
-                : isName(text, "And"_L1) ? Op::And
-                : isName(text, "Mod"_L1) ? Op::Mod
-                                         : Op::None;
+        } else if (t.kind == TokenKind::Name) {
+            switch (t.keyword) {
+            case Keyword::Or: op = Op::Or; break;
+            case Keyword::Xor: op = Op::Xor; break;
+            case Keyword::And: op = Op::And; break;
+            case Keyword::Mod: op = Op::Mod; break;
+            default: break;
+            }
         }
         if (op == Op::None || levelOf(op) < level)
             return left;
@@ -151,7 +148,7 @@ Value Evaluator::unary()
     }
     Value v;
     const qsizetype from = m_tokens.peek().start;
-    if (atName("Not"_L1)) {
+    if (atKeyword(Keyword::Not)) {
         m_tokens.take();
         v = numericOperand(binary(kNotOperand), from, m_tokens.lastEnd());
         if (v.is == Value::Is::Real) {

@@ -59,7 +59,7 @@ public:
     // refused is no end: reading on into it fails with the lexer's words.
     bool atEnd();
     bool atSymbol(QLatin1StringView symbol, int ahead = 0);
-    bool atName(QLatin1StringView name, int ahead = 0);
+    bool atKeyword(Keyword keyword, int ahead = 0);
     // "the end of the line" or "\"b\" at column 12".
     QString found();
     // The first refusal counts; where the lexer refused what lies ahead, its words are the refusal.

@@ -2,7 +2,9 @@
 
 #include "statement/statement.h"
 
+#include <array>
 #include <limits>
+#include <string_view>
 
 namespace tarnwell {
 namespace {
@@ -44,7 +46,79 @@ std::optional<std::int64_t> typedLiteral(std::uint64_t raw, QChar type)
     return raw >= 0x80000000u ? std::int64_t(raw) - 0x100000000LL : std::int64_t(raw);
 }
 
+// Sorted by name, so that the keywords of one first letter stand together.
+struct KeywordName {
+    std::string_view name;
+    Keyword keyword;
+};
+constexpr KeywordName kKeywords[] = {
+    { "And", Keyword::And },
+    { "Call", Keyword::Call },
+    { "Case", Keyword::Case },
+    { "Declare", Keyword::Declare },
+    { "Else", Keyword::Else },
+    { "ElseIf", Keyword::ElseIf },
+    { "End", Keyword::End },
+    { "EndIf", Keyword::EndIf },
+    { "Exit", Keyword::Exit },
+    { "False", Keyword::False },
+    { "Friend", Keyword::Friend },
+    { "Function", Keyword::Function },
+    { "If", Keyword::If },
+    { "Interaction", Keyword::Interaction },
+    { "Is", Keyword::Is },
+    { "Let", Keyword::Let },
+    { "Microsoft", Keyword::Microsoft },
+    { "Mod", Keyword::Mod },
+    { "MsgBox", Keyword::MsgBox },
+    { "Not", Keyword::Not },
+    { "Or", Keyword::Or },
+    { "Private", Keyword::Private },
+    { "Property", Keyword::Property },
+    { "Public", Keyword::Public },
+    { "Rem", Keyword::Rem },
+    { "Select", Keyword::Select },
+    { "Sub", Keyword::Sub },
+    { "Then", Keyword::Then },
+    { "To", Keyword::To },
+    { "VBA", Keyword::Vba },
+    { "VisualBasic", Keyword::VisualBasic },
+    { "Xor", Keyword::Xor },
+};
+
+constexpr char lowerAscii(char c) { return char(c >= 'A' && c <= 'Z' ? c + 32 : c); }
+
+// For each letter, where its keywords start in kKeywords; the next letter's start ends them.
+constexpr std::array<std::uint8_t, 27> kFirstOf = [] {
+    std::array<std::uint8_t, 27> first {};
+    std::size_t k = 0;
+    for (std::size_t letter = 0; letter <= 26; ++letter) {
+        while (k < std::size(kKeywords) && std::size_t(lowerAscii(kKeywords[k].name[0]) - 'a') < letter)
+            ++k;
+        first[letter] = std::uint8_t(k);
+    }
+    return first;
+}();
+
 } // namespace
+
+Keyword keywordOf(QStringView name)
+{
+    // Most names are no keyword: their length or first letter turns them away before a comparison.
+    if (name.size() < 2 || name.size() > 11)
+        return Keyword::None;
+    const char16_t first = name[0].unicode() | 0x20;
+    if (first < u'a' || first > u'z')
+        return Keyword::None;
+    const std::size_t letter = first - u'a';
+    for (std::size_t k = kFirstOf[letter]; k < kFirstOf[letter + 1]; ++k) {
+        const std::string_view keyword = kKeywords[k].name;
+        if (qsizetype(keyword.size()) == name.size()
+            && isName(name, QLatin1StringView(keyword.data(), qsizetype(keyword.size()))))
+            return kKeywords[k].keyword;
+    }
+    return Keyword::None;
+}
 
 // Where the line end at i (CR LF, LF or CR) ends.
 qsizetype Lexer::lineEndAfter(qsizetype i) const
@@ -385,7 +459,9 @@ Token Lexer::scanName(qsizetype start)
     else if (j < n && code[j] == u'&' && typeCharacterAt(j))
         ++j;
     m_at = j;
-    return spanning(TokenKind::Name, start, j);
+    Token t = spanning(TokenKind::Name, start, j);
+    t.keyword = keywordOf(code.sliced(start, j - start));
+    return t;
 }
 
 } // namespace tarnwell

@@ -17,8 +17,48 @@ namespace tarnwell {
 
 enum class TokenKind : std::uint8_t { Name, Text, Number, Symbol, LineEnd, End, Error };
 
+// The words the reader acts on, told apart once, as the lexer takes the name: VBA's keywords that
+// shape a statement or an expression, and the libraries MsgBox is qualified with. A keyword is
+// still a Name token: VBA lets several of these be names too (a Sub Select, a variable Is in VBScript).
+enum class Keyword : std::uint8_t {
+    None,
+    And,
+    Call,
+    Case,
+    Declare,
+    Else,
+    ElseIf,
+    End,
+    EndIf,
+    Exit,
+    False,
+    Friend,
+    Function,
+    If,
+    Interaction,
+    Is,
+    Let,
+    Microsoft,
+    Mod,
+    MsgBox,
+    Not,
+    Or,
+    Private,
+    Property,
+    Public,
+    Rem,
+    Select,
+    Sub,
+    Then,
+    To,
+    Vba,
+    VisualBasic,
+    Xor,
+};
+
 struct Token {
     TokenKind kind = TokenKind::End;
+    Keyword keyword = Keyword::None;   // for a Name
     char16_t symbol[2] = {};           // a symbol's characters, the second 0 for a symbol of one
     qsizetype start = 0, end = 0;      // offsets into the code
     std::optional<std::int64_t> whole; // a number without fraction or floating type, as VBA types it
@@ -79,6 +119,10 @@ inline bool isName(QStringView text, QLatin1StringView name)
     }
     return true;
 }
+// The keyword a name is, in any case; None for any other name (a type character makes another name: Mod$).
+Keyword keywordOf(QStringView name);
+inline bool isKeyword(const Token &t, Keyword k) { return t.kind == TokenKind::Name && t.keyword == k; }
+
 // Whether the token is the symbol of one or two characters.
 inline bool isSymbol(const Token &t, char16_t first, char16_t second = 0)
 {

@@ -12,6 +12,11 @@
 
 namespace tarnwell {
 
+// A piece of the code: [start, end) in offsets into the code as written.
+struct Span {
+    qsizetype start = 0, end = 0;
+};
+
 // Something said about one place of the code: "the string that starts at column 8 has no closing
 // quote". The words name the place as where() names it; the offset is the same place as data.
 struct Diagnostic {

@@ -14,23 +14,23 @@ namespace {
 
 // One row a code page: every name and number the rest of the program uses comes from here.
 const CodePage table[] = {
-    { 65001, u"UTF-8", nullptr, false },
-    { 1200, u"UTF-16LE", nullptr, false },
-    { 1201, u"UTF-16BE", nullptr, false },
-    { 1250, u"Windows-1250", "windows-1250", true },
-    { 1251, u"Windows-1251", "windows-1251", true },
-    { 1252, u"Windows-1252", "windows-1252", true },
-    { 1253, u"Windows-1253", "windows-1253", true },
-    { 1254, u"Windows-1254", "windows-1254", true },
-    { 1255, u"Windows-1255", "windows-1255", true },
-    { 1256, u"Windows-1256", "windows-1256", true },
-    { 1257, u"Windows-1257", "windows-1257", true },
-    { 1258, u"Windows-1258", "windows-1258", true },
-    { 874, u"Thai (874)", "windows-874", true },
-    { 932, u"Shift_JIS (932)", "windows-932", true },
-    { 936, u"GBK (936)", "windows-936", true },
-    { 949, u"Korean (949)", "windows-949", true },
-    { 950, u"Big5 (950)", "windows-950", true },
+    { 65001, u"UTF-8", nullptr, false, "UTF-8" },
+    { 1200, u"UTF-16LE", nullptr, false, "UTF-16LE" },
+    { 1201, u"UTF-16BE", nullptr, false, "UTF-16BE" },
+    { 1250, u"Windows-1250", "windows-1250", true, "windows-1250" },
+    { 1251, u"Windows-1251", "windows-1251", true, "windows-1251" },
+    { 1252, u"Windows-1252", "windows-1252", true, "windows-1252" },
+    { 1253, u"Windows-1253", "windows-1253", true, "windows-1253" },
+    { 1254, u"Windows-1254", "windows-1254", true, "windows-1254" },
+    { 1255, u"Windows-1255", "windows-1255", true, "windows-1255" },
+    { 1256, u"Windows-1256", "windows-1256", true, "windows-1256" },
+    { 1257, u"Windows-1257", "windows-1257", true, "windows-1257" },
+    { 1258, u"Windows-1258", "windows-1258", true, "windows-1258" },
+    { 874, u"Thai (874)", "windows-874", true, "windows-874" },
+    { 932, u"Shift_JIS (932)", "windows-932", true, "Shift_JIS" },
+    { 936, u"GBK (936)", "windows-936", true, "GBK" },
+    { 949, u"Korean (949)", "windows-949", true, "EUC-KR" },
+    { 950, u"Big5 (950)", "windows-950", true, "Big5" },
 };
 
 std::optional<QString> decodeUtf8(QByteArrayView bytes)
@@ -135,6 +135,13 @@ QString codePageName(int codePage)
     if (const codepages::CodePage *row = codepages::find(codePage))
         return QString::fromUtf16(row->name);
     return QStringLiteral("code page %1").arg(codePage);
+}
+
+QString ianaName(int codePage)
+{
+    if (const codepages::CodePage *row = codepages::find(codePage))
+        return QString::fromLatin1(row->ianaName);
+    return {};
 }
 
 bool isSupportedCodePage(int codePage)

@@ -19,6 +19,7 @@ struct CodePage {
     const char16_t *name; // as users read it
     const char *icuName;  // nullptr for the Unicode ones
     bool legacy;          // a Windows code page, named with --codepage
+    const char *ianaName; // as the IANA registry and WHATWG's encodings name it
 };
 // Null for a number not in the table.
 const CodePage *find(int codePage);

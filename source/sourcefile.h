@@ -21,6 +21,10 @@ namespace tarnwell {
 // Code pages by their Windows numbers: 65001 UTF-8, 1200 UTF-16 LE, 1201 UTF-16 BE, 1250-1258, 874,
 // 932, 936, 949, 950.
 QString codePageName(int codePage);
+// The name the IANA registry and WHATWG's encodings give the code page ("windows-1252", "Shift_JIS",
+// "EUC-KR" for 949, whose extension of EUC-KR browsers read under that name), for HTML, XML and
+// SARIF; empty for a code page not in the table.
+QString ianaName(int codePage);
 // The code pages a user may name for files that are not Unicode: 1250-1258, 874, 932, 936, 949, 950.
 bool isSupportedCodePage(int codePage);
 
@@ -64,9 +68,9 @@ struct TextEdit {
 std::optional<QByteArray> replaceSpans(const SourceText &source, const QList<TextEdit> &edits, QString *why = nullptr);
 
 // What of a file is code. Code: modules, classes, scripts and any file of another name; Designer:
-// forms, controls, documents, property pages and designers, and classes (the VERSION line, the
-// BEGIN … END blocks before the code, and Attribute lines are not code); Script: the script hosts'
-// .wsf and .hta (only the VBScript <script> elements are code).
+// forms, controls, documents, property pages and designers, classes, and Office's exported document
+// modules (.dcm) (the VERSION line, the BEGIN … END blocks before the code, and Attribute lines are
+// not code); Script: the script hosts' .wsf and .hta (only the VBScript <script> elements are code).
 enum class SourceKind { Code, Designer, Script };
 SourceKind sourceKindFor(QStringView fileName);
 // The text with everything that is not code blanked with spaces: same length, line ends kept, so

@@ -228,7 +228,7 @@ QString scriptCode(QStringView text)
 SourceKind sourceKindFor(QStringView fileName)
 {
     const QStringView extension = extensionOf(fileName);
-    if (isOneOf(extension, { u"frm", u"ctl", u"dob", u"pag", u"dsr", u"cls" }))
+    if (isOneOf(extension, { u"frm", u"ctl", u"dob", u"pag", u"dsr", u"cls", u"dcm" }))
         return SourceKind::Designer;
     if (isOneOf(extension, { u"wsf", u"hta" }))
         return SourceKind::Script;
@@ -248,7 +248,7 @@ QString codeOf(QStringView text, SourceKind kind)
 bool isVbFileName(QStringView fileName)
 {
     return isOneOf(extensionOf(fileName),
-        { u"bas", u"cls", u"frm", u"ctl", u"dob", u"dsr", u"pag", u"vba", u"vbs", u"wsf", u"hta", u"vb" });
+        { u"bas", u"cls", u"frm", u"ctl", u"dob", u"dsr", u"pag", u"vba", u"dcm", u"vbs", u"wsf", u"hta", u"vb" });
 }
 
 } // namespace tarnwell

@@ -1,3 +1,5 @@
+#include "reader/constants.h"
+#include "reader/lexer.h"
 #include "reader/readback.h"
 #include "statement/codeforms.h"
 
@@ -59,6 +61,16 @@ private slots:
     void meaning();
     void statementAndDropped_data();
     void statementAndDropped();
+    void keywords_data();
+    void keywords();
+    void comparedAnswers_data();
+    void comparedAnswers();
+    void qualifiedCalls_data();
+    void qualifiedCalls();
+    void definitions_data();
+    void definitions();
+    void vb6Constants_data();
+    void vb6Constants();
     void everyWrittenFormReadsBack();
     void longAndStrangeInput();
 };
@@ -476,6 +488,228 @@ void TestReader::statementAndDropped()
     QCOMPARE(r.kept, kept);
     QCOMPARE(r.dropped, dropped);
     QCOMPARE(r.noStatement, noStatement);
+}
+
+void TestReader::keywords_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QList<int>>("keywords"); // each token's, None for a token that is no keyword
+    const auto k = [](Keyword keyword) { return int(keyword); };
+    const int none = k(Keyword::None);
+    QTest::addRow("any case") << u"MSGBOX msgbox MsgBox"_s
+                              << QList<int> { k(Keyword::MsgBox), k(Keyword::MsgBox), k(Keyword::MsgBox) };
+    QTest::addRow("a type character makes another name") << u"MsgBox$ Mod%"_s << QList<int> { none, none };
+    QTest::addRow("longer and shorter names")
+        << u"Interactions Cas Selects VisualBasic_"_s << QList<int> { none, none, none, none };
+    QTest::addRow("the longest and the shortest")
+        << u"VisualBasic To If"_s << QList<int> { k(Keyword::VisualBasic), k(Keyword::To), k(Keyword::If) };
+    QTest::addRow("a statement") << u"Select Case r: Case Is = 6"_s
+                                 << QList<int> { k(Keyword::Select), k(Keyword::Case), none, none, k(Keyword::Case),
+                                        k(Keyword::Is), none, none };
+    QTest::addRow("letters outside ASCII") << u"\u00C9nd End\u00E9"_s << QList<int> { none, none };
+    QTest::addRow("a string is no keyword")
+        << u"\"MsgBox\" VBA.MsgBox"_s << QList<int> { none, k(Keyword::Vba), none, k(Keyword::MsgBox) };
+}
+
+void TestReader::keywords()
+{
+    QFETCH(QString, code);
+    QFETCH(QList<int>, keywords);
+    const Code c(code);
+    Lexer lexer(c);
+    QList<int> got;
+    for (Token t = lexer.next(); t.kind != TokenKind::End && t.kind != TokenKind::LineEnd; t = lexer.next())
+        got << int(t.keyword);
+    QCOMPARE(got, keywords);
+}
+
+void TestReader::comparedAnswers_data()
+{
+    // Each answer as "6 vbYes", its value and the code its span covers; "(number)" where written as one.
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("call");
+    QTest::addColumn<QStringList>("answers");
+    const auto row = [](const char *name, const QString &code, const QStringList &answers, int call = 0) {
+        QTest::addRow("%s", name) << code << call << answers;
+    };
+    row("= vbYes", u"If MsgBox(\"x\", vbYesNo) = vbYes Then Beep"_s, { u"6 vbYes"_s });
+    row("= 6", u"If MsgBox(\"Delete?\", vbQuestion + vbYesNo) = 6 Then Kill f"_s, { u"6 6 (number)"_s });
+    row("<> 7", u"If MsgBox(\"x\", 4) <> 7 Then"_s, { u"7 7 (number)"_s });
+    row("6 on the left", u"If 6 = MsgBox(\"x\", 4) Then"_s, { u"6 6 (number)"_s });
+    row("a qualified constant on the left", u"If VbMsgBoxResult.vbNo = MsgBox(\"x\", 4) Then"_s, { u"7 vbNo"_s });
+    row("6 + 1 is no answer", u"If MsgBox(\"x\", 4) = 6 + 1 Then"_s, {});
+    row("nor x + 6", u"If x + 6 = MsgBox(\"x\", 4) Then"_s, {});
+    row("6 in parentheses", u"If (6 = MsgBox(\"x\", 4)) Then"_s, { u"6 6 (number)"_s });
+    row("8 is no answer", u"If MsgBox(\"x\", 4) = 8 Then"_s, {});
+    row("a Double is no answer", u"If MsgBox(\"x\", 4) = 6.5 Then"_s, {});
+    row("Case 6, 7", u"Select Case MsgBox(\"x\", vbYesNo)\nCase 6, 7\nEnd Select\n"_s,
+        { u"6 6 (number)"_s, u"7 7 (number)"_s });
+    row("Case Is = 6", u"Select Case MsgBox(\"x\", vbYesNo)\nCase Is = 6\n  a = 1\nCase Else\nEnd Select\n"_s,
+        { u"6 6 (number)"_s });
+    row("Case 1 To 3 is a range", u"Select Case MsgBox(\"x\", vbYesNo)\nCase 1 To 3\nEnd Select\n"_s, {});
+    row("Case of constants",
+        u"Select Case MsgBox(\"x\", 3)\r\nCase vbYes: a = 1\r\nCase VbMsgBoxResult.vbNo\r\nEnd Select"_s,
+        { u"6 vbYes"_s, u"7 VbMsgBoxResult.vbNo"_s });
+    row("a variable compared later", u"r = MsgBox(\"x\", vbOKOnly)\nDebug.Print r\nIf r = vbYes Then Beep\n"_s,
+        { u"6 vbYes"_s });
+    row("a variable compared after a sum", u"r = MsgBox(\"x\", 4)\nIf n * 7 = r Then Beep\n"_s, {});
+    row("a variable compared with numbers on either side", u"r = MsgBox(\"x\", 4)\nIf r = 6 Or 7 = r Then Beep\n"_s,
+        { u"6 6 (number)"_s, u"7 7 (number)"_s });
+    row("a variable in any case, in ElseIf",
+        u"Answer = MsgBox(\"x\", 4)\nIf x Then\nElseIf ANSWER <> vbNo Then\nEnd If\n"_s, { u"7 vbNo"_s });
+    row("Select Case on a variable",
+        u"ans = MsgBox(\"x\", vbYesNoCancel)\nSelect Case ans\nCase vbYes\nCase 7: Exit Sub\nEnd Select\n"_s,
+        { u"6 vbYes"_s, u"7 7 (number)"_s });
+    row("VBScript's variable over a continued call",
+        u"answer = MsgBox(\"Copy the files\" &_\r\n    \" now?\", vbYesNo + vbQuestion, \"Backup\")\r\n"
+        "If answer = vbNo Then WScript.Quit\r\n"_s,
+        { u"7 vbNo"_s });
+    row("a variable assigned after Then", u"If x Then r = MsgBox(\"x\", 4)\nIf r = vbYes Then Beep\n"_s,
+        { u"6 vbYes"_s });
+    row("a variable reassigned before the comparison", u"r = MsgBox(\"x\", 4)\nr = 0\nIf r = vbYes Then Beep\n"_s, {});
+    row("a variable reassigned after Then", u"r = MsgBox(\"x\", 4)\nIf x Then r = 1\nIf r = vbNo Then Beep\n"_s, {});
+    row("a variable reassigned by Let", u"r = MsgBox(\"x\", 4)\nLet r = 1\nIf r = vbNo Then Beep\n"_s, {});
+    row("the next call assigned takes the comparisons, not the first",
+        u"r = MsgBox(\"a\", 4)\nr = MsgBox(\"b\", 1)\nIf r = vbOK Then Beep\n"_s, {});
+    row("the next call assigned takes the comparisons",
+        u"r = MsgBox(\"a\", 4)\nr = MsgBox(\"b\", 1)\nIf r = vbOK Then Beep\n"_s, { u"1 vbOK"_s }, 1);
+    row("a comparison in another procedure is not this call's",
+        u"Sub A()\n    r = MsgBox(\"x\", 4)\nEnd Sub\nSub B()\n    If r = vbYes Then Beep\nEnd Sub\n"_s, {});
+    row("End Function ends the procedure",
+        u"Function A()\n    r = MsgBox(\"x\", 4)\nEnd Function\nIf r = vbYes Then Beep\n"_s, {});
+    row("Exit Sub does not end it",
+        u"Sub A()\n    r = MsgBox(\"x\", 4)\n    If x Then Exit Sub\n    If r = vbNo Then Beep\nEnd Sub\n"_s,
+        { u"7 vbNo"_s });
+    row("a longer expression keeps no answer", u"r = MsgBox(\"x\", 4) + 1\nIf r = vbYes Then Beep\n"_s, {});
+    row("a variable given no comparison", u"r = MsgBox(\"x\", 4)\nx = r\nCall Save(r)\n"_s, {});
+}
+
+void TestReader::comparedAnswers()
+{
+    QFETCH(QString, code);
+    QFETCH(int, call);
+    QFETCH(QStringList, answers);
+    const CallsOfCode found = callsIn(code);
+    QVERIFY(call < found.calls.size());
+    QVERIFY2(found.calls[call].error.isEmpty(), qPrintable(found.calls[call].error.message));
+    QStringList got;
+    for (const ComparedAnswer &a : found.calls[call].comparedAnswers)
+        got << u"%1 %2%3"_s.arg(a.answer).arg(
+            code.sliced(a.at.start, a.at.end - a.at.start), a.asNumber ? u" (number)"_s : QString());
+    QCOMPARE(got, answers);
+}
+
+void TestReader::qualifiedCalls_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("calls"); // "q" for each qualified call, "-" for each other
+    QTest::addRow("MsgBox") << u"MsgBox \"a\""_s << u"-"_s;
+    QTest::addRow("VBA.MsgBox") << u"VBA.MsgBox \"a\""_s << u"q"_s;
+    QTest::addRow("Interaction.MsgBox") << u"x = Interaction.MsgBox(\"a\")"_s << u"q"_s;
+    QTest::addRow("VBA.Interaction.MsgBox, any case and blanks") << u"vba . interaction.MsgBox \"a\""_s << u"q"_s;
+    QTest::addRow("VB.NET's full name") << u"r = Microsoft.VisualBasic.Interaction.MsgBox(\"a\")"_s << u"q"_s;
+    QTest::addRow("Call VBA.MsgBox") << u"Call VBA.MsgBox(\"a\")"_s << u"q"_s;
+    QTest::addRow("each call of a line") << u"If x Then VBA.MsgBox \"a\" Else MsgBox \"b\""_s << u"q-"_s;
+    QTest::addRow("after another object's MsgBox") << u"Me.MsgBox \"z\": MsgBox \"a\""_s << u"-"_s;
+}
+
+void TestReader::qualifiedCalls()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, calls);
+    QString got;
+    for (const MsgBoxCall &c : callsIn(code).calls)
+        got += c.qualified ? u'q' : u'-';
+    QCOMPARE(got, calls);
+}
+
+void TestReader::definitions_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QStringList>("definitions");
+    const auto row = [](const char *name, const QString &code, const QStringList &definitions) {
+        QTest::addRow("%s", name) << code << definitions;
+    };
+    row("Public Function",
+        u"Public Function MsgBox(Prompt As String, Optional Buttons As Long = 0) As Long\r\nEnd Function\r\n"_s,
+        { u"Function"_s });
+    row("Private Function", u"Private Function MsgBox(ByVal s As String) As VbMsgBoxResult"_s,
+        { u"Private Function"_s });
+    row("Function alone", u"Function MsgBox(s)\nEnd Function"_s, { u"Function"_s });
+    row("Friend Function", u"Friend Function MsgBox(s)"_s, { u"Function"_s });
+    row("Static Function", u"Static Function MsgBox(s)"_s, { u"Function"_s });
+    row("Public Sub", u"Public Sub MsgBox(s)"_s, { u"Sub"_s });
+    row("Private Sub", u"Private Sub MsgBox(s)"_s, { u"Private Sub"_s });
+    row("Private Declare",
+        u"Private Declare Function MsgBox Lib \"user32\" Alias \"MessageBoxA\" (ByVal hWnd As Long, "
+        "ByVal lpText As String, ByVal lpCaption As String, ByVal wType As Long) As Long"_s,
+        { u"Private Declare"_s });
+    row("Declare PtrSafe",
+        u"Declare PtrSafe Function MsgBox Lib \"user32\" Alias \"MessageBoxW\" (ByVal h As LongPtr)"_s,
+        { u"Declare"_s });
+    row("Private in the statement before", u"Private x As Long: Function MsgBox(s)"_s, { u"Function"_s });
+    row("two, and a call",
+        u"Private Sub MsgBox(s)\nEnd Sub\nSub Main()\n  MsgBox \"a\"\nEnd Sub\nFunction MsgBox(s)\n"_s,
+        { u"Private Sub"_s, u"Function"_s });
+    row("End Function is none", u"End Function\nExit Function\n"_s, {});
+}
+
+void TestReader::definitions()
+{
+    QFETCH(QString, code);
+    QFETCH(QStringList, definitions);
+    const CallsOfCode found = callsIn(code);
+    QStringList got;
+    for (const MsgBoxDefinition &d : found.definitionRecords) {
+        QCOMPARE(code.sliced(d.offset, 6), u"MsgBox"_s);
+        const QString kind = d.kind == MsgBoxDefinition::Kind::Sub ? u"Sub"_s
+            : d.kind == MsgBoxDefinition::Kind::Declare            ? u"Declare"_s
+                                                                   : u"Function"_s;
+        got << (d.isPrivate ? u"Private "_s : QString()) + kind;
+    }
+    QCOMPARE(got, definitions);
+    QCOMPARE(found.definitions.size(), found.definitionRecords.size());
+    for (qsizetype i = 0; i < found.definitions.size(); ++i)
+        QCOMPARE(found.definitions[i], found.definitionRecords[i].offset);
+}
+
+void TestReader::vb6Constants_data()
+{
+    // VB6's runtime names are known as VB6's; what VBA names too is VBA's and not listed as VB6's.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("group"); // empty: no VB6 constant
+    QTest::addColumn<int>("value");
+    QTest::addRow("vbDefault") << u"vbDefault"_s << u"MousePointerConstants"_s << 0;
+    QTest::addRow("vbArrow") << u"vbArrow"_s << u"MousePointerConstants"_s << 1;
+    QTest::addRow("vbHourglass, any case") << u"VBHOURGLASS"_s << u"MousePointerConstants"_s << 11;
+    QTest::addRow("vbModal") << u"vbModal"_s << u"FormShowConstants"_s << 1;
+    QTest::addRow("vbManual") << u"vbManual"_s << u"DragModeConstants"_s << 0;
+    QTest::addRow("vbTwips") << u"vbTwips"_s << u"ScaleModeConstants"_s << 1;
+    QTest::addRow("vbFormControlMenu") << u"vbFormControlMenu"_s << u"QueryUnloadConstants"_s << 0;
+    QTest::addRow("vbSrcCopy") << u"vbSrcCopy"_s << u"RasterOpConstants"_s << 0xCC0020;
+    QTest::addRow("VBRUN.vbModal") << u"VBRUN.vbModal"_s << u"FormShowConstants"_s << 1;
+    QTest::addRow("VBRUN.MousePointerConstants.vbHourglass")
+        << u"VBRUN.MousePointerConstants.vbHourglass"_s << u"MousePointerConstants"_s << 11;
+    QTest::addRow("another group's qualifier") << u"VBRUN.FormShowConstants.vbHourglass"_s << QString() << 0;
+    QTest::addRow("another object's") << u"Me.vbModal"_s << QString() << 0;
+    QTest::addRow("vbYes is VBA's") << u"vbYes"_s << QString() << 0;
+    QTest::addRow("vbCancel is VBA's answer") << u"vbCancel"_s << QString() << 0;
+    QTest::addRow("vbNormal is VBA's") << u"vbNormal"_s << QString() << 0;
+    QTest::addRow("vbKeyReturn is VBA's") << u"vbKeyReturn"_s << QString() << 0;
+    QTest::addRow("a longer name") << u"vbHourglasses"_s << QString() << 0;
+    QTest::addRow("a shorter name") << u"vbHour"_s << QString() << 0;
+}
+
+void TestReader::vb6Constants()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, group);
+    QFETCH(int, value);
+    const Vb6Constant *c = findVb6Constant(name);
+    QCOMPARE(isVb6Constant(name), !group.isEmpty());
+    QCOMPARE(c ? QString::fromLatin1(c->group) : QString(), group);
+    if (c)
+        QCOMPARE(c->value, value);
 }
 
 void TestReader::everyWrittenFormReadsBack()

@@ -1,3 +1,4 @@
+#include "source/language.h"
 #include "source/sourcefile.h"
 
 #include <QDir>
@@ -145,6 +146,29 @@ private slots:
         }
         for (int codePage : { 65001, 1200, 1201, 437, 1249, 1259, 28591, 0, -1 })
             QVERIFY2(!isSupportedCodePage(codePage), qPrintable(QString::number(codePage)));
+    }
+
+    void ianaNames_data()
+    {
+        QTest::addColumn<int>("codePage");
+        QTest::addColumn<QString>("name");
+        QTest::addRow("65001") << 65001 << u"UTF-8"_s;
+        QTest::addRow("1200") << 1200 << u"UTF-16LE"_s;
+        QTest::addRow("1201") << 1201 << u"UTF-16BE"_s;
+        for (int codePage = 1250; codePage <= 1258; ++codePage)
+            QTest::addRow("%d", codePage) << codePage << u"windows-%1"_s.arg(codePage);
+        QTest::addRow("874") << 874 << u"windows-874"_s;
+        QTest::addRow("932 is Shift_JIS, as browsers read it") << 932 << u"Shift_JIS"_s;
+        QTest::addRow("936") << 936 << u"GBK"_s;
+        QTest::addRow("949 is EUC-KR, as browsers read it") << 949 << u"EUC-KR"_s;
+        QTest::addRow("950") << 950 << u"Big5"_s;
+        QTest::addRow("a code page not in the table") << 437 << QString();
+    }
+    void ianaNames()
+    {
+        QFETCH(int, codePage);
+        QFETCH(QString, name);
+        QCOMPARE(ianaName(codePage), name);
     }
 
     void byteOrderMarks_data()
@@ -495,6 +519,8 @@ private slots:
         QTest::newRow(".dob") << u"a.dob"_s << SourceKind::Designer << true;
         QTest::newRow(".pag") << u"a.pag"_s << SourceKind::Designer << true;
         QTest::newRow(".dsr") << u"a.Dsr"_s << SourceKind::Designer << true;
+        QTest::newRow(".dcm, a document module exported from Office")
+            << u"ThisWorkbook.dcm"_s << SourceKind::Designer << true;
         QTest::newRow(".wsf") << u"job.wsf"_s << SourceKind::Script << true;
         QTest::newRow(".hta") << u"app.HTA"_s << SourceKind::Script << true;
         QTest::newRow(".txt") << u"notes.txt"_s << SourceKind::Code << false;
@@ -511,6 +537,63 @@ private slots:
         QFETCH(bool, vb);
         QCOMPARE(sourceKindFor(fileName), kind);
         QCOMPARE(isVbFileName(fileName), vb);
+    }
+
+    void languages_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Language>("language");
+        const QString netModule = u"Imports System.Windows.Forms\r\n\r\nModule Module1\r\n    Sub Main()\r\n"
+                                  "        MsgBox(\"Hi\", MsgBoxStyle.YesNo)\r\n    End Sub\r\nEnd Module\r\n"_s;
+        const QString vbaModule = u"Attribute VB_Name = \"Module1\"\r\nOption Explicit\r\n\r\nSub Main()\r\n"
+                                  "    MsgBox \"Hi\", vbYesNo\r\nEnd Sub\r\n"_s;
+        const QString script = u"Option Explicit\r\nDim fso, answer\r\n"
+                               "Set fso = CreateObject(\"Scripting.FileSystemObject\")\r\n"
+                               "answer = MsgBox(\"Delete the backup?\", vbYesNo)\r\n"_s;
+        QTest::newRow(".bas") << u"Module1.BAS"_s << netModule << Language::Vba;
+        QTest::newRow(".cls") << u"Class1.cls"_s << QString() << Language::Vba;
+        QTest::newRow(".frm") << u"Form1.frm"_s << QString() << Language::Vba;
+        QTest::newRow(".dcm") << u"Sheet1.dcm"_s << QString() << Language::Vba;
+        QTest::newRow(".wsf") << u"job.wsf"_s << vbaModule << Language::VbScript;
+        QTest::newRow(".hta") << u"app.hta"_s << QString() << Language::VbScript;
+        QTest::newRow(".vbs: a script") << u"backup.vbs"_s << script << Language::VbScript;
+        QTest::newRow(".vbs: Dim As")
+            << u"backup.VBS"_s << u"Dim fso As Object\r\nSet fso = CreateObject(\"Scripting.FileSystemObject\")"_s
+            << Language::Vba;
+        QTest::newRow(".vbs: a typed parameter")
+            << u"a.vbs"_s << u"Private Function Twice(ByVal n As Long)\n    Twice = 2 * n\nEnd Function\n"_s
+            << Language::Vba;
+        QTest::newRow(".vbs: a Declare") << u"a.vbs"_s << u"Private Declare Sub Sleep Lib \"kernel32\" (ByVal ms)\n"_s
+                                         << Language::Vba;
+        QTest::newRow(".vbs: As in a prompt")
+            << u"a.vbs"_s << u"Dim r: r = MsgBox(\"Save As ...\", 4)"_s << Language::VbScript;
+        QTest::newRow(".vbs: Dim As in a comment")
+            << u"a.vbs"_s << u"Dim r ' As Integer\nRem Dim s As String\n"_s << Language::VbScript;
+        QTest::newRow(".vb: a VB.NET module") << u"Module1.vb"_s << netModule << Language::VbNet;
+        QTest::newRow(".vb: a VB.NET class")
+            << u"Form1.vb"_s
+            << u"Partial Public NotInheritable Class Form1\r\n    Private Sub Form1_Load()\r\n"
+               "    End Sub\r\nEnd Class\r\n"_s
+            << Language::VbNet;
+        QTest::newRow(".vb: a namespace") << u"a.vb"_s << u"Namespace Tools\nEnd Namespace\n"_s << Language::VbNet;
+        QTest::newRow(".vb: a structure")
+            << u"a.vb"_s << u"Public Structure P\n  Dim X As Integer\nEnd Structure\n"_s << Language::VbNet;
+        QTest::newRow(".vb: a VBA module saved as .vb") << u"Module1.vb"_s << vbaModule << Language::Vba;
+        QTest::newRow(".vb: VBA procedures without the attribute")
+            << u"a.vb"_s << u"Private Function Ask() As Integer\n    Ask = MsgBox(\"?\", vbYesNo)\nEnd Function\n"_s
+            << Language::Vba;
+        QTest::newRow(".vb: neither") << u"a.vb"_s << u"' a fragment\nMsgBox(\"Hi\")\n"_s << Language::VbNet;
+        QTest::newRow(".vb: Module in a comment is none")
+            << u"a.vb"_s << u"' Module Module1\nSub Main()\nEnd Sub\n"_s << Language::Vba;
+        QTest::newRow("any other name") << u"notes.txt"_s << netModule << Language::Vba;
+    }
+    void languages()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, text);
+        QFETCH(Language, language);
+        QCOMPARE(languageOf(fileName, text), language);
     }
 
     void codeOfAForm()
