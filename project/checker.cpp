@@ -2,6 +2,7 @@
 
 #include "project/projectfile.h"
 #include "source/codepages.h"
+#include "source/language.h"
 #include "statement/statement.h"
 
 #include <QDir>
@@ -346,7 +347,8 @@ qsizetype Model::projectOf(const Entry &e)
     }
     if (const auto it = m_projectIndex.constFind(key); it != m_projectIndex.constEnd())
         return *it;
-    m_report.projects.append({ name, 0, {} });
+    const QString suffix = QFileInfo(key).suffix().toLower();
+    m_report.projects.append({ name, 0, {}, suffix == u"vbp" || suffix == u"vbg" || suffix == u"mak" });
     m_projectIndex.insert(key, m_report.projects.size() - 1);
     m_projectNeeded.append(false);
     m_projectEntries.append(QList<qsizetype>());
@@ -497,7 +499,7 @@ void Model::decode(Entry &e)
     if (!file.code.contains(u"msgbox"_s, Qt::CaseInsensitive))
         return; // kept for its encoding, or its ignore comments, alone
     const CallsOfCode found = callsIn(file.code);
-    file.definitions = found.definitions;
+    file.definitions = found.definitionRecords;
     if (!e.reported) {
         // Read for its project alone: what it defines is kept, its text is not.
         file.source.bytes = QByteArray();
@@ -512,23 +514,6 @@ void Model::decode(Entry &e)
         file.calls.append({ call, lines.at(call.offset), {}, {}, {} });
 }
 
-QString lineBefore(QStringView code, qsizetype offset)
-{
-    qsizetype start = offset;
-    while (start > 0 && code[start - 1] != u'\n' && code[start - 1] != u'\r')
-        --start;
-    return code.sliced(start, offset - start).toString();
-}
-
-// Whether the call is written VBA.MsgBox, Interaction.MsgBox: VBA's own, whatever the program defines.
-bool qualified(QStringView code, qsizetype offset)
-{
-    qsizetype i = offset;
-    while (i > 0 && (code[i - 1] == u' ' || code[i - 1] == u'\t'))
-        --i;
-    return i > 0 && (code[i - 1] == u'.' || code[i - 1] == u'!');
-}
-
 // The program's own MsgBox: a module's Public one serves its unit; a method of a class or a form,
 // and a script's or a VB.NET file's function, its own file only.
 void Model::shadows()
@@ -539,13 +524,12 @@ void Model::shadows()
         if (e.file.definitions.isEmpty())
             continue;
         const LineIndex lines(e.file.code);
-        for (qsizetype offset : e.file.definitions) {
-            const bool isPrivate = lineBefore(e.file.code, offset).contains(u"private"_s, Qt::CaseInsensitive);
+        for (const MsgBoxDefinition &d : e.file.definitions) {
             const bool module = e.family == Family::Modules && e.file.kind == SourceKind::Code;
-            const QString where = e.file.path + u':' + QString::number(lines.at(offset).line);
+            const QString where = e.file.path + u':' + QString::number(lines.at(d.offset).line);
             if (!ownFile.contains(i))
                 ownFile.insert(i, where);
-            if (module && !isPrivate && !m_unitShadow.contains(e.unit))
+            if (module && !d.isPrivate && !m_unitShadow.contains(e.unit))
                 m_unitShadow.insert(e.unit, where);
         }
     }
@@ -557,7 +541,7 @@ void Model::shadows()
         if (serving.isEmpty())
             continue;
         for (CheckedCall &c : e.file.calls)
-            if (!qualified(e.file.code, c.call.offset))
+            if (!c.call.qualified)
                 c.shadowed = serving;
     }
 }
@@ -755,8 +739,11 @@ void Model::rules(Entry &e)
     RuleContext context;
     // A file in Unicode keeps its text only in ASCII, whatever the code page the editor reads in.
     context.codePage = context.decodedFrom = file.source.codePage;
-    context.unicodeRead
-        = e.absolute != u"-" && unicodeReadWhereItRuns(QFileInfo(file.path).fileName(), file.source, file.kind);
+    const QString fileName = QFileInfo(file.path).fileName();
+    // VBA saved as .vb or .vbs is read by the VBA editor, in the system's code page.
+    context.unicodeRead = e.absolute != u"-" && unicodeReadWhereItRuns(fileName, file.source, file.kind)
+        && languageOf(fileName, file.source.text) != Language::Vba;
+    context.vb6 = file.project >= 0 && m_report.projects[file.project].vb6;
     context.declared = m_unitDeclared.value(e.unit);
     for (const QString &rule : m_request.rules)
         context.only.insert(rule);

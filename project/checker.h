@@ -53,11 +53,12 @@ struct ProjectInfo {
     QString name;        // the project file, the folder or repository, or the path given
     int codePage = 0;    // the code page of its files that are not Unicode; 0 when all are
     QString codePageHow; // "given", "detected", "system", or empty
+    bool vb6 = false;    // a VB6 project (.vbp, .vbg, .mak), whose runtime has constants of its own
 };
 
 struct CheckedCall {
     MsgBoxCall call;
-    LineColumn at;           // of the name MsgBox, in the file's lines
+    LineColumn at;             // of the name MsgBox, in the file's lines
     QList<Finding> findings;   // none for a call shadowed
     QList<Finding> suppressed; // silenced by a tarnwell: ignore comment
     QString shadowed;          // "file:line" of the program's own MsgBox the call goes to, or empty
@@ -78,11 +79,11 @@ struct CheckedFile {
                   // calls no MsgBox, neither the code nor the text and bytes are kept
     // Where the file's code page differs from its project's: why ("not valid Windows-1256").
     QString ownCodePage;
-    qsizetype project = -1;            // in CheckReport::projects
-    QList<CheckedCall> calls;          // in the order of the code
-    QList<PlacedFinding> fileFindings; // about the file as a whole (file-encoding)
-    QStringList declaredVbNames;       // the vb… names the file declares (Const vbAlert = 48), lower case
-    QList<qsizetype> definitions;      // where the file defines a MsgBox of its own
+    qsizetype project = -1;              // in CheckReport::projects
+    QList<CheckedCall> calls;            // in the order of the code
+    QList<PlacedFinding> fileFindings;   // about the file as a whole (file-encoding)
+    QStringList declaredVbNames;         // the vb… names the file declares (Const vbAlert = 48), lower case
+    QList<MsgBoxDefinition> definitions; // the MsgBox the file defines itself
     // The code page its file-encoding finding writes it in (65001 UTF-8), when every character
     // fits; 0 without one. The text is kept for it.
     int reencodeTo = 0;

@@ -83,22 +83,3 @@ CallsOfCode callsIn(QStringView code, qsizetype most = -1);
 MsgBoxCall readMsgBoxCall(QStringView code);
 
 } // namespace tarnwell
-
-// A compared answer binds as [answer, start], as the rules take it: for (const auto &[answer, at] : …).
-template <> struct std::tuple_size<tarnwell::ComparedAnswer> : std::integral_constant<std::size_t, 2> {
-};
-template <> struct std::tuple_element<0, tarnwell::ComparedAnswer> {
-    using type = int;
-};
-template <> struct std::tuple_element<1, tarnwell::ComparedAnswer> {
-    using type = qsizetype;
-};
-namespace tarnwell {
-template <std::size_t I> auto get(const ComparedAnswer &c)
-{
-    if constexpr (I == 0)
-        return c.answer;
-    else
-        return c.at.start;
-}
-} // namespace tarnwell

@@ -101,13 +101,13 @@ void answerNeverReturned(const RuleInput &in, QList<Finding> &out)
     if (!meaning || !meaning->buttons || !meaning->odd.isEmpty())
         return;
     const QList<MessageBoxResult> answers = answersOf(*meaning->buttons);
-    for (const auto &[answer, at] : call.comparedAnswers) {
-        if (answers.contains(MessageBoxResult(answer)))
+    for (const ComparedAnswer &c : call.comparedAnswers) {
+        if (answers.contains(MessageBoxResult(c.answer)))
             continue;
         out.append({ ruleId(AnswerNeverReturned),
             QStringLiteral("the box shows %1, so MsgBox never returns %2")
-                .arg(buttonsInWords(*meaning->buttons), answerConstant(MessageBoxResult(answer))),
-            { at, at + answerConstant(MessageBoxResult(answer)).size() }, {}, {} });
+                .arg(buttonsInWords(*meaning->buttons), answerConstant(MessageBoxResult(c.answer))),
+            c.at, {}, {} });
     }
 }
 
@@ -172,6 +172,15 @@ void unknownConstants(const RuleInput &in, QList<Finding> &out)
         const QString name = code.text().sliced(s.start, s.end - s.start).toString();
         if (context.declared.contains(name.toLower()))
             continue;
+        // VB6's runtime has constants VBA lacks: they compile there, and mean something else.
+        if (const Vb6Constant *vb6 = context.vb6 ? findVb6Constant(name) : nullptr) {
+            out.append({ ruleId(UnknownConstant),
+                name + u" is a VB6 constant for something else than MsgBox ("_s + QLatin1StringView(vb6->group)
+                    + u", "_s + QString::number(vb6->value) + u"): the box takes its value, "_s
+                    + QString::number(vb6->value),
+                s, {}, {} });
+            continue;
+        }
         out.append({ ruleId(UnknownConstant),
             QStringLiteral("%1 is no VBA constant: with Option Explicit this does not compile, without it it is an "
                            "empty variable, 0")
@@ -423,6 +432,16 @@ void magicNumber(const RuleInput &in, QList<Finding> &out)
     const Code &code = in.code;
     const MsgBoxCall &call = in.call;
     const std::optional<ButtonsMeaning> &meaning = in.meaning;
+    // An answer compared as a number: 6 is vbYes.
+    for (const ComparedAnswer &c : call.comparedAnswers) {
+        if (!c.asNumber)
+            continue;
+        const QString constant = answerConstant(MessageBoxResult(c.answer));
+        const QString written = code.text().sliced(c.at.start, c.at.end - c.at.start).toString();
+        out.append({ ruleId(MagicNumber),
+            u"the answer is compared with "_s + written + u": "_s + constant + u" says which button it is"_s, c.at,
+            { { c.at.start, c.at.end, constant } }, {} });
+    }
     if (!call.arguments[1])
         return;
     // The numbers Buttons is made of; those inside a function's arguments (IIf(n > 0, …)) are the

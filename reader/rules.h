@@ -77,6 +77,8 @@ struct RuleContext {
     QSet<QString> declared;
     // The rules to check, by id; all when empty.
     QSet<QString> only;
+    // A VB6 project (its .vbp), whose runtime knows constants VBA does not: vbDefault, vbArrow.
+    bool vb6 = false;
 };
 
 // The findings of one call of the code (as callsIn read it), in the order of rules(), each with

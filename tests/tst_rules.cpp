@@ -25,7 +25,9 @@ Checked check(const QString &code, const RuleContext &context = {})
         // What a fix would replace lies inside the call; a compared answer stands beside it.
         const MsgBoxCall &call = found.calls.first();
         const bool inside = f.span.start >= call.offset && f.span.end <= call.end && f.span.start <= f.span.end;
-        if (f.rule != u"answer-never-returned" && !inside)
+        const bool atAnswer = std::any_of(call.comparedAnswers.begin(), call.comparedAnswers.end(),
+            [&f](const ComparedAnswer &a) { return a.at.start == f.span.start && a.at.end == f.span.end; });
+        if (!atAnswer && !inside)
             c.rules << u"span outside the call"_s;
     }
     return c;
@@ -76,6 +78,10 @@ void TestRules::eachRule_data()
     row("Cases the box gives",
         u"Select Case MsgBox(\"x\", vbYesNoCancel)\nCase vbYes\nCase vbNo, vbCancel\nEnd Select\n"_s, none);
     row("answers of a box only the program knows", u"If MsgBox(\"x\", style) = vbYes Then"_s, none);
+    // Answers written as numbers, and kept in a variable first, as real code has them.
+    row("an answer compared as a number", u"If MsgBox(\"Save?\", vbQuestion + vbYesNo) = 6 Then"_s, { magic });
+    row("a number the box cannot give", u"If MsgBox(\"Save?\", vbYesNo) <> 2 Then"_s, { never, magic });
+    row("an answer kept in a variable", u"r = MsgBox(\"x\", vbOKOnly)\nIf r = vbYes Then Kill f\n"_s, { never });
 
     row("vbOk as a style", u"MsgBox \"x\", vbOk + vbCritical"_s, { asStyle });
     row("a qualified answer as a style", u"MsgBox \"x\", VbMsgBoxResult.vbRetry"_s, { asStyle });

@@ -42,6 +42,19 @@ expect "a .vbp checks its members" 2 $? \
     '!Stray' '^3 calls in 3 files, 3 findings; 1 path could not be read$'
 run --check vb6/App
 expect "the project's folder: every file, listed or not" 1 $? '^vb6/App/Stray.bas:2:5' '^vb6/App/Mods/Util.bas:3:5'
+# VB6's runtime knows constants VBA does not: in a VB6 project they compile, and mean something else.
+printf 'Sub D()\n    MsgBox "d", vbOKOnly + vbDefault\nEnd Sub\n' | crlf >vb6/App/Stray.bas
+run --check vb6/App/Stray.bas
+expect "a VB6 constant in a VB6 project" 1 $? \
+    '^vb6/App/Stray.bas:2:5: warning: vbDefault is a VB6 constant for something else than MsgBox \(MousePointerConstants, 0\): the box takes its value, 0 \[unknown-constant\]$'
+cp vb6/App/Stray.bas "$work/alone.bas"
+run --check "$work/alone.bas"
+expect "the same name out of VB6" 1 $? 'vbDefault is no VBA constant'
+# VBA saved as .vb, as exports often are: the VBA editor reads it, in the system's code page.
+printf 'Attribute VB_Name = "Sheet"\nSub S()\n    MsgBox "Caf\xc3\xa9"\nEnd Sub\n' | crlf >"$work/vba.vb"
+printf 'Imports System\nModule M\n    Sub S()\n        MsgBox("Caf\xc3\xa9")\n    End Sub\nEnd Module\n' | crlf >"$work/net.vb"
+run --check "$work/vba.vb" "$work/net.vb"
+expect "VBA in a .vb file, and VB.NET" 1 $? "^$work/vba.vb:3:5: .*\\[non-ascii-text\\]$" "!net.vb"
 run --check vb6/App/App.vbp --format jsonl
 /usr/bin/python3 - "$work/out" <<'PY' || fail "a .vbp in JSON Lines"
 import json, sys
