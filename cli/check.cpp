@@ -2,6 +2,7 @@
 
 #include "cli/json.h"
 #include "cli/streams.h"
+#include "project/baseline.h"
 #include "reader/meaning.h"
 #include "reader/readback.h"
 #include "statement/version.h"
@@ -58,7 +59,10 @@ QString findingsJson(const QList<Finding> &findings)
 QString callJson(const CheckedFile &file, const CheckedCall &c)
 {
     JsonObject o;
-    o.string("file", file.path).number("line", c.at.line).number("column", c.at.column);
+    o.string("file", file.path)
+        .number("line", c.at.line)
+        .number("column", c.at.column)
+        .string("call", callText(file, c));
     const std::optional<QString> shadowed = c.shadowed.isEmpty() ? std::nullopt : std::optional(c.shadowed);
     if (!c.call.error.isEmpty())
         return o.string("error", c.call.error.message)
@@ -100,6 +104,8 @@ CheckReport checkOptions(const CheckOptions &options, const QByteArray &standard
     request.paths = options.paths;
     request.codePage = options.codePage;
     request.standardInput = standardInput;
+    request.rules = options.select;
+    request.ignoredRules = options.ignore;
     return checkPaths(request);
 }
 
@@ -135,6 +141,8 @@ QString summaryLine(const CheckReport &report)
     QStringList notes;
     if (report.suppressed)
         notes << grouped(report.suppressed) + u" suppressed"_s;
+    if (report.heldBack)
+        notes << grouped(report.heldBack) + u" held back by the baseline"_s;
     if (shadowed)
         notes << counted(shadowed, "call goes", "calls go") + u" to the program's own MsgBox"_s;
     if (unreadableCalls)
@@ -293,6 +301,18 @@ int runCheck(const QCommandLineParser &parser, const CheckCommandOptions &o, con
     options.inPlace = parser.isSet(o.inPlace);
     if (options.fix && parser.isSet(o.format))
         return refuse(QStringLiteral("%1 prints a diff: leave %2 out").arg(dashed(o.fix), dashed(o.format)));
+    // The rules by their ids: an id that names none is a wrong argument.
+    for (const QCommandLineOption *option : { &o.select, &o.ignore }) {
+        if (!parser.isSet(*option))
+            continue;
+        QStringList ids;
+        for (const QString &id : parser.value(*option).split(u',', Qt::SkipEmptyParts)) {
+            if (!ruleNamed(id.trimmed()))
+                return refuse(dashed(*option) + u": '"_s + id.trimmed() + u"' is not a rule (see tarnwell --help)"_s);
+            ids << id.trimmed();
+        }
+        (option == &o.select ? options.select : options.ignore) = ids;
+    }
     options.paths = parser.positionalArguments();
     if (options.paths.isEmpty())
         return refuse(
@@ -308,7 +328,19 @@ int runCheck(const QCommandLineParser &parser, const CheckCommandOptions &o, con
         input = std::get<QByteArray>(std::move(read));
     }
 
-    const CheckReport report = checkOptions(options, input);
+    std::optional<Baseline> baseline;
+    if (parser.isSet(o.baseline)) {
+        QFile file(parser.value(o.baseline));
+        if (!file.open(QIODevice::ReadOnly))
+            return refuse(dashed(o.baseline) + u": "_s + file.fileName() + u": "_s + file.errorString());
+        QString why;
+        baseline = readBaseline(file.readAll(), &why);
+        if (!baseline)
+            return refuse(dashed(o.baseline) + u": "_s + file.fileName() + u": "_s + why);
+    }
+    CheckReport report = checkOptions(options, input);
+    if (baseline)
+        applyBaseline(report, *baseline);
     if (options.fix)
         return runFixes(report, options);
     QString out;
@@ -353,7 +385,17 @@ QString checkHelp(const CheckCommandOptions &o, const QCommandLineOption &ascii)
                 u"949, 950), and that the VB editor reads files in; detected when left out"_s })
         + row(dashed(o.fix), { u"print the fixes as a unified diff, for patch -p1 or git apply"_s })
         + row(dashed(ascii), { u"with --fix: also write what the code page cannot hold as ChrW(n)"_s })
-        + row(dashed(o.inPlace), { u"with --fix: write the fixes into the files instead"_s });
+        + row(dashed(o.inPlace), { u"with --fix: write the fixes into the files instead"_s })
+        + row(withValue(o.baseline),
+            { u"the output of an earlier --check --format jsonl: the findings it holds (same file,"_s,
+                u"rule and call, wherever the call has moved) are not reported and do not set the"_s,
+                u"exit status; new ones do"_s })
+        + row(withValue(o.select), { u"check only these rules (their ids, below)"_s })
+        + row(withValue(o.ignore), { u"leave these rules out"_s });
+    help += u"\nA finding is silenced where it is meant by a comment at the end of a line of its call, or\n"
+            "alone on the line above it: ' tarnwell: ignore (every rule) or ' tarnwell: ignore magic-number,\n"
+            "non-ascii-text (Rem too; in any case). The summary counts what is silenced; a comment that\n"
+            "silences nothing is an unused-ignore finding.\n"_s;
     help += QStringLiteral(
         "\n%1 mends what has a fix: magic-number becomes VBA's constants (36: vbQuestion + vbYesNo),\n"
         "hidden-character becomes ChrW(n) outside the quotes, and with %2 non-ascii-text too; the other\n"

@@ -22,8 +22,14 @@ struct CheckCommandOptions {
     const QCommandLineOption codePage { QStringLiteral("codepage"), QString(), QStringLiteral("N") };
     const QCommandLineOption fix { QStringLiteral("fix") };
     const QCommandLineOption inPlace { QStringLiteral("in-place") };
+    const QCommandLineOption baseline { QStringLiteral("baseline"), QString(), QStringLiteral("FILE") };
+    const QCommandLineOption ignore { QStringLiteral("ignore"), QString(), QStringLiteral("RULE,...") };
+    const QCommandLineOption select { QStringLiteral("select"), QString(), QStringLiteral("RULE,...") };
 
-    QList<QCommandLineOption> all() const { return { check, format, codePage, fix, inPlace }; }
+    QList<QCommandLineOption> all() const
+    {
+        return { check, format, codePage, fix, inPlace, baseline, ignore, select };
+    }
 };
 
 enum class CheckFormat { Text, Jsonl, Sarif };
@@ -34,6 +40,8 @@ struct CheckOptions {
     std::optional<int> codePage; // --codepage: the code page of files that are not Unicode
     bool fix = false, ascii = false, inPlace = false;
     QStringList paths;
+    QStringList select, ignore; // rule ids
+    QString baseline;           // the JSON Lines of an earlier check, or empty
 };
 
 // Checks every file of the paths through the core's checker ("-": standard input, its bytes given).

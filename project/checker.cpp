@@ -747,6 +747,13 @@ void Model::rules(Entry &e)
     context.declared = m_unitDeclared.value(e.unit);
     for (const QString &rule : m_request.rules)
         context.only.insert(rule);
+    if (!m_request.ignoredRules.isEmpty()) {
+        if (context.only.isEmpty())
+            for (const Rule &rule : tarnwell::rules())
+                context.only.insert(QLatin1StringView(rule.id));
+        for (const QString &rule : m_request.ignoredRules)
+            context.only.remove(rule);
+    }
     if (file.project >= 0 && (context.only.isEmpty() || context.only.contains(u"file-encoding"_s))) {
         // Once the file is in its project's code page, only what that page cannot hold is lost.
         int editedIn = 0;

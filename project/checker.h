@@ -41,8 +41,9 @@ struct CheckRequest {
     // Texts that stand for files on disk (an editor's unsaved buffers), by absolute path: read in
     // place of the file's bytes, already Unicode.
     QHash<QString, QString> openTexts;
-    // The rules asked for (by id); all when empty.
+    // The rules asked for (by id); all when empty. Then those ignored are left out.
     QStringList rules;
+    QStringList ignoredRules;
     // Set from another thread to stop early (a list closed while it is read): the files not yet
     // read are left out.
     const std::atomic<bool> *cancel = nullptr;
@@ -89,6 +90,7 @@ struct CheckedFile {
     int reencodeTo = 0;
     bool reencodeWithBom = false;
     qsizetype suppressed = 0; // findings silenced by ignore comments
+    QList<Finding> heldBack;  // findings a baseline holds back
 };
 
 struct CheckReport {
@@ -96,6 +98,7 @@ struct CheckReport {
     QList<ProjectInfo> projects;
     qsizetype findings = 0;   // the findings reported (not those silenced)
     qsizetype suppressed = 0; // the findings silenced by ignore comments
+    qsizetype heldBack = 0;   // the findings a baseline holds back
     bool unreadable = false;  // a path or a file could not be read
 };
 

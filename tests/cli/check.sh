@@ -83,7 +83,7 @@ seen = set()
 for r in records:
     if "encoding" in r: seen.add(r["file"])
     elif "line" in r: assert r["file"] in seen, r
-keys = {"file", "line", "column", "prompt", "buttons", "title", "parts", "unknown", "findings", "shadowed"}
+keys = {"file", "line", "column", "call", "prompt", "buttons", "title", "parts", "unknown", "findings", "shadowed"}
 assert all(set(c) == keys for c in calls), [set(c) ^ keys for c in calls if set(c) != keys]
 form = {f["file"]: f for f in files}["check/project/Form1.frm"]
 assert (form["encoding"], form["how"]) == ("Windows-1252", "project"), form
@@ -163,7 +163,8 @@ checks "an option of --write" 2 "" "tarnwell: --style goes with --write, not --c
 checks "--format without --check" 2 "" "tarnwell: --format goes with --check" --format jsonl
 checks "standard input twice" 2 "" "tarnwell: - (standard input) is given more than once" --check - -
 run --help
-grep -q -- '--check \[--format FORMAT\] \[--codepage N\] \[--fix \[--ascii\] \[--in-place\]\] PATH' "$work/out" &&
+grep -q -- '--check \[--format FORMAT\] \[--codepage N\] \[--fix \[--ascii\] \[--in-place\]\]$' "$work/out" &&
+    grep -q -- '\[--baseline FILE\] \[--select RULE,...\] \[--ignore RULE,...\] PATH\.\.\.$' "$work/out" &&
     grep -q 'magic-number' "$work/out" || fail "--help: $(cat "$work/out")"
 pass
 

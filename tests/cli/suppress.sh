@@ -2,7 +2,9 @@
 # Findings a team decides about: a call that cannot be read is a finding at its place, in every
 # format; an ignore comment at the end of a line of a call, or alone on the line above it, silences
 # its findings (every rule, or those named), which the summary counts and SARIF keeps as suppressed
-# results; an ignore comment that silences nothing is a finding of its own. Needs no display.
+# results; an ignore comment that silences nothing is a finding of its own; a baseline holds back
+# the findings it has, after edits too, and new ones fail; --select and --ignore choose the rules.
+# Needs no display.
 . "$(dirname "$0")/lib.sh" "$(realpath "$1")"
 cd "$work"
 run() { "$program" "$@" >"$work/out" 2>"$work/err"; }
@@ -56,4 +58,33 @@ assert [f["rule"] for f in calls[("lesson/Lesson.bas", 2)]["suppressed"]] == ["m
 assert "suppressed" not in calls[("lesson/Lesson.bas", 7)]
 PY
 pass
+# A baseline: today's findings accepted, new ones still fail the check, wherever edits move the old.
+mkdir legacy
+printf 'Sub A()\r\n    MsgBox "a", 16\r\n    MsgBox "b", vbOK\r\nEnd Sub\r\n' >legacy/Old.bas
+run --check --format jsonl legacy
+cp "$work/out" "$work/baseline.jsonl"
+{ printf "' Two lines above the old calls\r\n' move them down\r\n"; cat legacy/Old.bas; } >"$work/moved" && mv "$work/moved" legacy/Old.bas
+run --check --baseline "$work/baseline.jsonl" legacy
+status=$?
+[ "$status" -eq 0 ] && [ ! -s "$work/out" ] && grep -qx '2 calls in 1 file, 0 findings; 2 held back by the baseline' "$work/err" ||
+    fail "the baseline after an edit above: $status $(cat "$work/out" "$work/err")"
+printf 'Sub B()\r\n    MsgBox "a", 16\r\nEnd Sub\r\n' >>legacy/Old.bas
+run --check --baseline "$work/baseline.jsonl" legacy
+status=$?
+[ "$status" -eq 1 ] && [ "$(cat "$work/out")" = "legacy/Old.bas:8:5: warning: Buttons is written as 16: vbCritical says what the box shows [magic-number]" ] ||
+    fail "a second copy of an accepted call is new: $status $(cat "$work/out" "$work/err")"
+pass
+run --check --select answer-as-style legacy
+[ "$(cut -d' ' -f3- "$work/out" | sort -u)" = "vbOK is an answer, not a style: it counts as 1, the value of vbOKCancel, so the box shows OK and Cancel, a Cancel button the prompt may not mention [answer-as-style]" ] ||
+    fail "--select: $(cat "$work/out")"
+run --check --ignore magic-number,answer-as-style legacy
+[ $? -eq 0 ] && [ ! -s "$work/out" ] || fail "--ignore: $(cat "$work/out")"
+run --check --ignore magic-numbr legacy
+[ $? -eq 2 ] && [ "$(cat "$work/err")" = "tarnwell: --ignore: 'magic-numbr' is not a rule (see tarnwell --help)" ] ||
+    fail "an unknown rule: $(cat "$work/err")"
+printf 'not json\n' >"$work/bad.jsonl"
+run --check --baseline "$work/bad.jsonl" legacy
+[ $? -eq 2 ] && grep -q "is not JSON of tarnwell --check --format jsonl" "$work/err" || fail "a bad baseline: $(cat "$work/err")"
+pass
+
 finish
