@@ -287,6 +287,15 @@ OfficeDocument readVbaProject(QByteArrayView bytes)
         codePage = 1252;
 #endif
     }
+    // Excel for the Mac writes its own numbers for the East Asian code pages, whose text is in the
+    // Windows code pages' bytes.
+    switch (codePage) {
+    case 10001: codePage = 932; break;
+    case 10002: codePage = 950; break;
+    case 10003: codePage = 949; break;
+    case 10008: codePage = 936; break;
+    default: break;
+    }
     if (!codepages::find(codePage)) {
         document.error
             = QStringLiteral("the VBA project is in code page %1, which Tarnwell does not read").arg(codePage);

@@ -251,13 +251,13 @@ QByteArray utf16le(const QString &text)
 }
 QByteArray encoded(const QString &text, int codePage) { return codepages::encode(text, codePage).value(); }
 
-QByteArray dirStream(int codePage, const QList<Module> &modules)
+QByteArray dirStream(int codePage, const QList<Module> &modules, int declaredCodePage = 0)
 {
     QByteArray d;
     d += record(0x0001, le32(1));          // SYSKIND: 32-bit Windows
     d += record(0x004A, le32(0x00000002)); // COMPATVERSION
     d += record(0x0002, le32(0x409)) + record(0x0014, le32(0x409));
-    d += record(0x0003, le16(quint16(codePage)));
+    d += record(0x0003, le16(quint16(declaredCodePage ? declaredCodePage : codePage)));
     d += record(0x0004, "VBAProject"_ba);
     d += record(0x0005, {}) + record(0x0040, {});
     d += record(0x0006, {}) + record(0x003D, {});
@@ -303,11 +303,13 @@ QByteArray projectStream(int codePage, const QList<Module> &modules)
 struct ProjectOptions {
     bool withProjectStream = true;
     bool rawChunks = false;
+    int declaredCodePage = 0; // the dir stream's, when it is not the one the code is written in
 };
 
 QList<Node> vbaStorage(int codePage, const QList<Module> &modules, ProjectOptions options = {})
 {
-    QList<Node> vba { stream(u"dir"_s, compress(dirStream(codePage, modules), options.rawChunks)),
+    QList<Node> vba { stream(u"dir"_s,
+                          compress(dirStream(codePage, modules, options.declaredCodePage), options.rawChunks)),
         stream(u"_VBA_PROJECT"_s, QByteArray("\xCC\x61\xFF\xFF\x00\x00\x00", 7)) };
     for (const Module &m : modules) {
         const QByteArray compiled(37, '\x5A');
@@ -377,7 +379,8 @@ QList<Module> japaneseModules()
 
 QByteArray fixture(const QString &name)
 {
-    QFile file(QFINDTESTDATA(u"fixtures/documents/"_s + name));
+    // Built into the test, which then finds them under Wine as well.
+    QFile file(u":/documents/"_s + name);
     if (!file.open(QIODevice::ReadOnly))
         qFatal("no fixture %s", qPrintable(name));
     return file.readAll();
@@ -525,6 +528,11 @@ void TestOfficeDocument::readsProjects_data()
     // document module.
     QTest::newRow("no PROJECT stream") << xls(1252, westernModules(), { false, false }).bytes << 1252
                                        << westernModules() << QList<int> { 8, 1, 5 };
+    const QList<Module> chinese { { u"工作表1"_s, VbaModuleKind::Document,
+        u"Attribute VB_Name = \"工作表1\"\r\nAttribute VB_Base = \"0{00020820-0000-0000-C000-000000000046}\"\r\n"
+        "Sub 顯示()\r\n    MsgBox \"你好\"\r\nEnd Sub\r\n"_s } };
+    QTest::newRow("Excel for the Mac's number for Big5")
+        << xls(950, chinese, { true, false, 10002 }).bytes << 950 << chinese << QList<int> { 2 };
     QList<Module> noUnicode = westernModules();
     noUnicode[1].unicodeName = false;
     QTest::newRow("a name without its Unicode record")
