@@ -4,7 +4,9 @@
 
 #include "source/officedocument_p.h"
 
+#ifndef TARNWELL_NO_ZIP
 #include <unzip.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -22,6 +24,7 @@ QString encrypted()
 
 namespace {
 
+#ifndef TARNWELL_NO_ZIP
 // A zip member may inflate to at most this many times its compressed size.
 constexpr std::uint64_t inflateRatio = 100;
 
@@ -146,6 +149,14 @@ std::optional<QByteArray> vbaProjectOfZip(QByteArrayView bytes, QString *why)
     }
     return QByteArray();
 }
+#else
+std::optional<QByteArray> vbaProjectOfZip(QByteArrayView, QString *why)
+{
+    *why = QStringLiteral("this build of Tarnwell does not read zipped documents (.xlsm, .docm, …); .xls and .doc "
+                          "it reads");
+    return std::nullopt;
+}
+#endif
 
 } // namespace
 
