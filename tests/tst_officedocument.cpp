@@ -196,24 +196,37 @@ Written compoundFile(const QList<Node> &top)
     const qsizetype directoryOffset = (qsizetype(w.sectors.size()) + 1) * 512;
     const quint32 directoryStart = w.allocate(directory);
 
-    // The FAT describes itself too.
+    // The FAT describes itself, and the DIFAT sectors that list its sectors past the header's 109.
+    const auto difatFor = [](qsizetype fatSectors) { return fatSectors > 109 ? (fatSectors - 109 + 126) / 127 : 0; };
     qsizetype fatSectors = 1;
-    while ((w.sectors.size() + fatSectors) > fatSectors * 128)
+    while (w.sectors.size() + fatSectors + difatFor(fatSectors) > fatSectors * 128)
         ++fatSectors;
-    Q_ASSERT(fatSectors <= 109);
+    const qsizetype difatSectors = difatFor(fatSectors);
     const quint32 fatStart = quint32(w.sectors.size());
+    const quint32 difatStart = fatStart + quint32(fatSectors);
     QList<quint32> fat = w.fat;
     for (qsizetype i = 0; i < fatSectors; ++i)
         fat.append(0xFFFFFFFD);
+    for (qsizetype i = 0; i < difatSectors; ++i)
+        fat.append(0xFFFFFFFC);
     fat.resize(fatSectors * 128, CompoundFileWriter::none);
     QByteArray fatBytes;
     for (quint32 v : std::as_const(fat))
         fatBytes.append(le32(v));
+    QByteArray difatBytes;
+    for (qsizetype d = 0; d < difatSectors; ++d) {
+        for (qsizetype i = 0; i < 127; ++i) {
+            const qsizetype n = 109 + d * 127 + i;
+            difatBytes += le32(n < fatSectors ? fatStart + quint32(n) : CompoundFileWriter::none);
+        }
+        difatBytes += le32(d + 1 < difatSectors ? difatStart + quint32(d + 1) : CompoundFileWriter::end);
+    }
 
     QByteArray header = QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(16, '\0');
     header += le16(0x3E) + le16(3) + le16(0xFFFE) + le16(9) + le16(6) + QByteArray(6, '\0');
     header += le32(0) + le32(quint32(fatSectors)) + le32(directoryStart) + le32(0) + le32(4096);
-    header += le32(miniFatStart) + le32(quint32(miniFatSectors)) + le32(CompoundFileWriter::end) + le32(0);
+    header += le32(miniFatStart) + le32(quint32(miniFatSectors));
+    header += le32(difatSectors ? difatStart : CompoundFileWriter::end) + le32(quint32(difatSectors));
     for (int i = 0; i < 109; ++i)
         header += le32(i < fatSectors ? fatStart + quint32(i) : CompoundFileWriter::none);
     Q_ASSERT(header.size() == 512);
@@ -221,7 +234,7 @@ Written compoundFile(const QList<Node> &top)
     QByteArray bytes = header;
     for (const QByteArray &s : std::as_const(w.sectors))
         bytes += s;
-    bytes += fatBytes;
+    bytes += fatBytes + difatBytes;
     return { bytes, directoryOffset };
 }
 
@@ -304,6 +317,7 @@ struct ProjectOptions {
     bool withProjectStream = true;
     bool rawChunks = false;
     int declaredCodePage = 0; // the dir stream's, when it is not the one the code is written in
+    qsizetype workbookSize = 5000;
 };
 
 QList<Node> vbaStorage(int codePage, const QList<Module> &modules, ProjectOptions options = {})
@@ -325,7 +339,7 @@ QList<Node> vbaStorage(int codePage, const QList<Module> &modules, ProjectOption
 // An Excel 97 workbook: the Workbook stream (filler here), its VBA project in _VBA_PROJECT_CUR.
 Written xls(int codePage, const QList<Module> &modules, ProjectOptions options = {})
 {
-    return compoundFile({ stream(u"Workbook"_s, QByteArray(5000, '\x09')),
+    return compoundFile({ stream(u"Workbook"_s, QByteArray(options.workbookSize, '\x09')),
         storage(u"_VBA_PROJECT_CUR"_s, vbaStorage(codePage, modules, options)) });
 }
 
@@ -533,6 +547,10 @@ void TestOfficeDocument::readsProjects_data()
         "Sub 顯示()\r\n    MsgBox \"你好\"\r\nEnd Sub\r\n"_s } };
     QTest::newRow("Excel for the Mac's number for Big5")
         << xls(950, chinese, { true, false, 10002 }).bytes << 950 << chinese << QList<int> { 2 };
+    // 7.5 MB need 115 FAT sectors: the header lists 109, a DIFAT sector the rest.
+    QTest::newRow("a file past 7 MB, its FAT listed in a DIFAT sector")
+        << xls(1252, westernModules(), { true, false, 0, 7500000 }).bytes << 1252 << westernModules()
+        << QList<int> { 8, 1, 5 };
     QList<Module> noUnicode = westernModules();
     noUnicode[1].unicodeName = false;
     QTest::newRow("a name without its Unicode record")
