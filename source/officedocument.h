@@ -39,7 +39,13 @@ struct VbaModule {
     // The Attribute lines at the top of the text, which the editor does not show: its line 1 is the
     // text's line hiddenLines + 1.
     int hiddenLines = 0;
+    // The lines further down that the editor hides too (from 1, in the text's numbering): the
+    // Attribute lines inside procedures (Attribute Macro1.VB_ProcData.VB_Invoke_Func = " \n14").
+    QList<int> hiddenBelow;
 };
+
+// The line the editor shows for a line of the module's text (both from 1); 0 for a line it hides.
+int editorLine(const VbaModule &module, int textLine);
 
 struct VbaProject {
     int codePage = 1252; // the project's own, in which every module's code is written

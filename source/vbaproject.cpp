@@ -156,15 +156,20 @@ VbaModuleKind kindFromText(QStringView text, bool procedural)
     return VbaModuleKind::Class;
 }
 
-int attributeLines(QStringView text)
+// The editor shows no Attribute line: those at the top, and a procedure's own below its Sub line.
+void findHiddenLines(VbaModule &module)
 {
-    int lines = 0;
-    for (QStringView line : text.split(u'\n')) {
-        if (!line.startsWith(u"Attribute ", Qt::CaseInsensitive))
-            break;
-        ++lines;
+    int number = 0;
+    bool top = true;
+    for (QStringView line : QStringView(module.text).split(u'\n')) {
+        ++number;
+        const bool hidden = line.startsWith(u"Attribute ", Qt::CaseInsensitive);
+        if (top && hidden)
+            ++module.hiddenLines;
+        else if (hidden)
+            module.hiddenBelow.append(number);
+        top = top && hidden;
     }
-    return lines;
 }
 
 } // namespace
@@ -347,7 +352,7 @@ OfficeDocument readVbaProject(QByteArrayView bytes)
         // A procedural module is a standard one whatever the PROJECT stream says.
         if (entry.procedural)
             module.kind = VbaModuleKind::Standard;
-        module.hiddenLines = attributeLines(module.text);
+        findHiddenLines(module);
         project.modules.append(module);
     }
     document.project = project;
@@ -355,3 +360,15 @@ OfficeDocument readVbaProject(QByteArrayView bytes)
 }
 
 } // namespace tarnwell::office
+
+namespace tarnwell {
+
+int editorLine(const VbaModule &module, int textLine)
+{
+    if (textLine <= module.hiddenLines || module.hiddenBelow.contains(textLine))
+        return 0;
+    const auto before = std::lower_bound(module.hiddenBelow.cbegin(), module.hiddenBelow.cend(), textLine);
+    return textLine - module.hiddenLines - int(before - module.hiddenBelow.cbegin());
+}
+
+} // namespace tarnwell

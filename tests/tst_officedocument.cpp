@@ -434,6 +434,8 @@ private slots:
     void readsRealDocuments_data();
     void readsRealDocuments();
     void sameCallsAsExportedModules();
+    void editorLines_data();
+    void editorLines();
     void documentNames_data();
     void documentNames();
 };
@@ -785,6 +787,36 @@ void TestOfficeDocument::sameCallsAsExportedModules()
             QVERIFY2(seen, qPrintable(name + u" has no "_s + module));
         }
     }
+}
+
+void TestOfficeDocument::editorLines_data()
+{
+    QTest::addColumn<int>("textLine");
+    QTest::addColumn<int>("editorLine");
+    QTest::newRow("a top Attribute line is hidden") << 2 << 0;
+    QTest::newRow("the first line after them is line 1") << 3 << 1;
+    QTest::newRow("a procedure's Sub line") << 4 << 2;
+    QTest::newRow("its Attribute line is hidden") << 5 << 0;
+    QTest::newRow("the line after it") << 6 << 3;
+    QTest::newRow("after the second procedure's two") << 11 << 6;
+}
+
+void TestOfficeDocument::editorLines()
+{
+    QFETCH(int, textLine);
+    QFETCH(int, editorLine);
+    const QString code
+        = u"Attribute VB_Name = \"Recorded\"\r\nAttribute VB_Exposed = False\r\nOption Explicit\r\n"
+          "Sub Macro1()\r\nAttribute Macro1.VB_ProcData.VB_Invoke_Func = \" \\n14\"\r\n"
+          "    MsgBox \"One\"\r\nEnd Sub\r\nSub Macro2()\r\nAttribute Macro2.VB_Description = \"Two\"\r\n"
+          "Attribute Macro2.VB_ProcData.VB_Invoke_Func = \"t\\n14\"\r\n    MsgBox \"Two\"\r\nEnd Sub\r\n"_s;
+    const OfficeDocument document
+        = readOfficeDocument(xls(1252, { { u"Recorded"_s, VbaModuleKind::Standard, code } }).bytes);
+    QVERIFY2(document.project, qPrintable(document.error));
+    const VbaModule &module = document.project->modules[0];
+    QCOMPARE(module.hiddenLines, 2);
+    QCOMPARE(module.hiddenBelow, (QList<int> { 5, 9, 10 }));
+    QCOMPARE(tarnwell::editorLine(module, textLine), editorLine);
 }
 
 void TestOfficeDocument::documentNames_data()
