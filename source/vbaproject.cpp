@@ -141,8 +141,8 @@ QList<std::pair<QString, VbaModuleKind>> kindsOf(QByteArrayView project, int cod
     return kinds;
 }
 
-// Without a PROJECT stream: a document module and a form name their base in VB_Base (a form two
-// class ids, a document one, or Word's template name).
+// Without a PROJECT stream, VB_Base tells: a form's names two class ids, a class's the one of all
+// classes, a document's that of its object (or Word's template name).
 VbaModuleKind kindFromText(QStringView text, bool procedural)
 {
     if (procedural)
@@ -150,8 +150,13 @@ VbaModuleKind kindFromText(QStringView text, bool procedural)
     for (QStringView line : text.split(u'\n')) {
         if (!line.startsWith(u"Attribute ", Qt::CaseInsensitive))
             break;
-        if (line.contains(u"VB_Base", Qt::CaseInsensitive))
-            return line.contains(u"}{") ? VbaModuleKind::Form : VbaModuleKind::Document;
+        if (!line.contains(u"VB_Base", Qt::CaseInsensitive))
+            continue;
+        if (line.contains(u"}{"))
+            return VbaModuleKind::Form;
+        if (line.contains(u"{FCFB3D2A-A0FA-1068-A738-08002B3371B5}", Qt::CaseInsensitive))
+            return VbaModuleKind::Class;
+        return VbaModuleKind::Document;
     }
     return VbaModuleKind::Class;
 }

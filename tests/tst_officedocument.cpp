@@ -361,7 +361,9 @@ QByteArray zipOf(const QList<std::pair<QByteArray, QByteArray>> &members)
 
 const QString standardCode = u"Attribute VB_Name = \"Module1\"\r\nOption Explicit\r\n\r\nSub Hello()\r\n"
                              "    MsgBox \"Hello, world\", vbInformation, \"Demo\"\r\nEnd Sub\r\n"_s;
-const QString classCode = u"Attribute VB_Name = \"Class1\"\r\nAttribute VB_GlobalNameSpace = False\r\n"
+const QString classCode = u"Attribute VB_Name = \"Class1\"\r\n"
+                          "Attribute VB_Base = \"0{FCFB3D2A-A0FA-1068-A738-08002B3371B5}\"\r\n"
+                          "Attribute VB_GlobalNameSpace = False\r\n"
                           "Attribute VB_Creatable = False\r\nAttribute VB_PredeclaredId = False\r\n"
                           "Attribute VB_Exposed = False\r\nPublic Function MsgBox(ByVal s As String) As Long\r\n"
                           "    MsgBox = 0\r\nEnd Function\r\n"_s;
@@ -371,6 +373,13 @@ const QString documentCode = u"Attribute VB_Name = \"ThisWorkbook\"\r\n"
                              "Attribute VB_PredeclaredId = True\r\nAttribute VB_Exposed = True\r\n"
                              "Attribute VB_TemplateDerived = False\r\nAttribute VB_Customizable = True\r\n"
                              "Private Sub Workbook_Open()\r\n    MsgBox \"Welcome\"\r\nEnd Sub\r\n"_s;
+const QString formCode
+    = u"Attribute VB_Name = \"UserForm1\"\r\n"
+      "Attribute VB_Base = \"0{A1B2C3D4-0000-4000-8000-000000000001}{A1B2C3D4-0000-4000-8000-000000000002}\"\r\n"
+      "Attribute VB_GlobalNameSpace = False\r\nAttribute VB_Creatable = False\r\n"
+      "Attribute VB_PredeclaredId = True\r\nAttribute VB_Exposed = False\r\n"
+      "Attribute VB_TemplateDerived = False\r\nAttribute VB_Customizable = False\r\n"
+      "Private Sub CommandButton1_Click()\r\n    MsgBox \"Clicked\", vbOKOnly\r\nEnd Sub\r\n"_s;
 const QString japaneseName = u"標準モジュール"_s;
 const QString japaneseCode = u"Attribute VB_Name = \"標準モジュール\"\r\nSub 挨拶()\r\n"
                              "    MsgBox \"こんにちは、世界\", vbOKOnly, \"デモ\"\r\nEnd Sub\r\n"_s;
@@ -378,7 +387,8 @@ const QString japaneseCode = u"Attribute VB_Name = \"標準モジュール\"\r\n
 QList<Module> westernModules()
 {
     return { { u"ThisWorkbook"_s, VbaModuleKind::Document, documentCode },
-        { u"Module1"_s, VbaModuleKind::Standard, standardCode }, { u"Class1"_s, VbaModuleKind::Class, classCode } };
+        { u"Module1"_s, VbaModuleKind::Standard, standardCode }, { u"Class1"_s, VbaModuleKind::Class, classCode },
+        { u"UserForm1"_s, VbaModuleKind::Form, formCode } };
 }
 
 QList<Module> japaneseModules()
@@ -401,14 +411,14 @@ QByteArray fixture(const QString &name)
 }
 
 // The calls of a text as the checker sees them: each one's prompt and the line it stands on, the
-// line counted as the VBA editor counts it (without the first `hidden` lines).
-QStringList callsOf(const QString &text, SourceKind kind, int hidden)
+// line counted as the VBA editor counts it.
+QStringList callsOf(const QString &text, SourceKind kind, const std::function<int(int)> &editorLineOf)
 {
     const QString code = codeOf(text, kind);
     const LineIndex lines(code);
     QStringList found;
     for (const MsgBoxCall &call : callsIn(code).calls)
-        found << u"%1: %2"_s.arg(lines.at(call.offset).line - hidden).arg(call.prompt.value.value_or(u"?"_s));
+        found << u"%1: %2"_s.arg(editorLineOf(lines.at(call.offset).line)).arg(call.prompt.value.value_or(u"?"_s));
     return found;
 }
 
@@ -534,16 +544,16 @@ void TestOfficeDocument::readsProjects_data()
     QTest::addColumn<int>("codePage");
     QTest::addColumn<QList<Module>>("modules");
     QTest::addColumn<QList<int>>("hidden");
-    QTest::newRow("1252: document, standard and class modules")
-        << xls(1252, westernModules()).bytes << 1252 << westernModules() << QList<int> { 8, 1, 5 };
+    QTest::newRow("1252: document, standard, class and form modules")
+        << xls(1252, westernModules()).bytes << 1252 << westernModules() << QList<int> { 8, 1, 6, 8 };
     QTest::newRow("932: Japanese names from the Unicode record, a renamed stream")
         << xls(932, japaneseModules()).bytes << 932 << japaneseModules() << QList<int> { 1, 2 };
     QTest::newRow("stored chunks") << xls(1252, westernModules(), { true, true }).bytes << 1252 << westernModules()
-                                   << QList<int> { 8, 1, 5 };
+                                   << QList<int> { 8, 1, 6, 8 };
     // Without a PROJECT stream, what the dir stream and the code say: Attribute VB_Base makes a
     // document module.
     QTest::newRow("no PROJECT stream") << xls(1252, westernModules(), { false, false }).bytes << 1252
-                                       << westernModules() << QList<int> { 8, 1, 5 };
+                                       << westernModules() << QList<int> { 8, 1, 6, 8 };
     const QList<Module> chinese { { u"工作表1"_s, VbaModuleKind::Document,
         u"Attribute VB_Name = \"工作表1\"\r\nAttribute VB_Base = \"0{00020820-0000-0000-C000-000000000046}\"\r\n"
         "Sub 顯示()\r\n    MsgBox \"你好\"\r\nEnd Sub\r\n"_s } };
@@ -552,11 +562,11 @@ void TestOfficeDocument::readsProjects_data()
     // 7.5 MB need 115 FAT sectors: the header lists 109, a DIFAT sector the rest.
     QTest::newRow("a file past 7 MB, its FAT listed in a DIFAT sector")
         << xls(1252, westernModules(), { true, false, 0, 7500000 }).bytes << 1252 << westernModules()
-        << QList<int> { 8, 1, 5 };
+        << QList<int> { 8, 1, 6, 8 };
     QList<Module> noUnicode = westernModules();
     noUnicode[1].unicodeName = false;
     QTest::newRow("a name without its Unicode record")
-        << xls(1252, noUnicode).bytes << 1252 << noUnicode << QList<int> { 8, 1, 5 };
+        << xls(1252, noUnicode).bytes << 1252 << noUnicode << QList<int> { 8, 1, 6, 8 };
     QList<Module> big { { u"Long"_s, VbaModuleKind::Standard, u"Attribute VB_Name = \"Long\"\r\n"_s } };
     for (int i = 0; big[0].code.size() < 20000; ++i)
         big[0].code += u"Sub S%1()\r\n    MsgBox \"%1\"\r\nEnd Sub\r\n"_s.arg(i);
@@ -606,7 +616,7 @@ void TestOfficeDocument::findsProjectsInEveryContainer()
     QStringList names;
     for (const VbaModule &m : document.project->modules)
         names << m.name;
-    QCOMPARE(names, (QStringList { u"ThisWorkbook"_s, u"Module1"_s, u"Class1"_s }));
+    QCOMPARE(names, (QStringList { u"ThisWorkbook"_s, u"Module1"_s, u"Class1"_s, u"UserForm1"_s }));
     QCOMPARE(document.project->modules[1].text, standardCode);
 }
 
@@ -773,7 +783,7 @@ void TestOfficeDocument::sameCallsAsExportedModules()
                     || fileLines[fileHidden] == u"BEGIN"_s || fileLines[fileHidden].startsWith(u"  "_s)
                     || fileLines[fileHidden] == u"END"_s))
                 ++fileHidden;
-            const QStringList expected = callsOf(exported.text, kind, fileHidden);
+            const QStringList expected = callsOf(exported.text, kind, [&](int line) { return line - fileHidden; });
             QVERIFY(expected.size() >= 1);
             bool seen = false;
             for (const VbaModule &m : document.project->modules) {
@@ -781,7 +791,7 @@ void TestOfficeDocument::sameCallsAsExportedModules()
                     continue;
                 seen = true;
                 QCOMPARE(callsOf(m.text, m.kind == VbaModuleKind::Standard ? SourceKind::Code : SourceKind::Designer,
-                             m.hiddenLines),
+                             [&](int line) { return editorLine(m, line); }),
                     expected);
             }
             QVERIFY2(seen, qPrintable(name + u" has no "_s + module));
