@@ -217,7 +217,8 @@ bool CompoundFile::readDirectory(QString *why)
     // links run in a circle.
     QList<bool> seen(m_entries.size(), false);
     seen[0] = true;
-    QList<int> storages { 0 };
+    QList<int> &storages = m_storages;
+    storages = { 0 };
     for (qsizetype next = 0; next < storages.size(); ++next) {
         const int storage = storages[next];
         QList<std::uint32_t> pending { m_entries[storage].childLink };

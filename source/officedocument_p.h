@@ -42,6 +42,8 @@ public:
     static std::optional<CompoundFile> open(QByteArrayView bytes, QString *why);
 
     const QList<Entry> &entries() const { return m_entries; }
+    // The root and the storages, those nearer the root first.
+    const QList<int> &storages() const { return m_storages; }
     // A child of the storage by name, compared as the format does (without regard to case); -1 if
     // there is none.
     int child(int storage, QStringView name) const;
@@ -65,6 +67,7 @@ private:
     QList<std::uint32_t> m_miniFat; // the mini FAT, read whole on first need
     QByteArray m_miniStream;
     QList<Entry> m_entries;
+    QList<int> m_storages;
     std::uint32_t m_firstDirectory = 0;
     bool m_miniRead = false;
 };

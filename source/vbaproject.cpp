@@ -258,12 +258,12 @@ OfficeDocument readVbaProject(QByteArrayView bytes)
         document.error = encrypted();
         return document;
     }
-    // Excel's _VBA_PROJECT_CUR/VBA, Word's Macros/VBA, vbaProject.bin's own VBA: the first storage
-    // named VBA that holds a dir stream, nearest the root.
+    // Excel's _VBA_PROJECT_CUR/VBA, Word's Macros/VBA, vbaProject.bin's own VBA: the storage named
+    // VBA with a dir stream nearest the root (an embedded workbook's lies deeper, in the ObjectPool).
     int parent = -1, vba = -1, dir = -1;
-    for (int storage = 0; storage < entries.size() && vba < 0; ++storage) {
-        if (entries[storage].type != CompoundFile::Root && entries[storage].type != CompoundFile::Storage)
-            continue;
+    for (int storage : file->storages()) {
+        if (vba >= 0)
+            break;
         for (int c : entries[storage].children) {
             if (entries[c].type != CompoundFile::Storage || entries[c].name.compare(u"VBA", Qt::CaseInsensitive) != 0)
                 continue;

@@ -602,6 +602,12 @@ void TestOfficeDocument::findsProjectsInEveryContainer_data()
     QTest::newRow("vbaProject.bin itself") << bin;
     QTest::newRow("Word's Macros storage")
         << compoundFile({ stream(u"WordDocument"_s, QByteArray(6000, 'w')), storage(u"Macros"_s, project) }).bytes;
+    // The workbook embedded in it comes first in the directory, but deeper.
+    QTest::newRow("Word's, not that of a workbook embedded in it") << compoundFile(
+        { storage(u"ObjectPool"_s,
+              { storage(u"_1234567890"_s, { storage(u"_VBA_PROJECT_CUR"_s, vbaStorage(932, japaneseModules())) }) }),
+            stream(u"WordDocument"_s, QByteArray(6000, 'w')), storage(u"Macros"_s, project) })
+                                                                          .bytes;
     QTest::newRow(".xlsm: xl/vbaProject.bin") << zipOf(
         { { "[Content_Types].xml", "<Types/>" }, { "xl/workbook.xml", "<workbook/>" }, { "xl/vbaProject.bin", bin } });
     QTest::newRow(".docm: word/vbaProject.bin, any case") << zipOf({ { "word/VBAPROJECT.BIN", bin } });
