@@ -164,9 +164,9 @@ std::optional<QByteArray> vbaProjectOfZip(QByteArrayView, QString *why)
 
 bool isOfficeDocumentName(QStringView fileName)
 {
-    static const char16_t *const extensions[]
-        = { u".xlsm", u".xlam", u".xltm", u".xlsb", u".xlsx", u".xltx", u".xls", u".xla", u".xlt", u".docm", u".dotm",
-              u".docx", u".dotx", u".doc", u".dot", u".pptm", u".potm", u".ppsm", u".ppam", u".mdb", u".accdb" };
+    // Not .xlsx, .docx and the other formats that cannot hold macros.
+    static const char16_t *const extensions[] = { u".xlsm", u".xlam", u".xltm", u".xlsb", u".xls", u".xla", u".xlt",
+        u".docm", u".dotm", u".doc", u".dot", u".pptm", u".potm", u".ppsm", u".ppam", u".mdb", u".accdb" };
     return std::any_of(std::begin(extensions), std::end(extensions),
         [&](const char16_t *e) { return fileName.endsWith(QStringView(e), Qt::CaseInsensitive); });
 }

@@ -20,8 +20,9 @@
 
 namespace tarnwell {
 
-// Whether the file is an Office document by its name (any case): Excel's, Word's and PowerPoint's
-// with and without macros, and Access databases, which readOfficeDocument refuses.
+// Whether the file is an Office document that can hold macros, by its name (any case): Excel's,
+// Word's and PowerPoint's, and Access databases, which readOfficeDocument refuses. Not .xlsx, .docx
+// and the others without macros.
 bool isOfficeDocumentName(QStringView fileName);
 
 enum class VbaModuleKind {

@@ -839,10 +839,11 @@ void TestOfficeDocument::documentNames_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("document");
-    for (const char *n : { "Book.xlsm", "ADDIN.XLAM", "t.xltm", "b.xlsb", "b.xlsx", "old.xls", "old.xla", "old.xlt",
-             "d.docm", "d.dotm", "d.doc", "d.dot", "p.pptm", "p.potm", "p.ppsm", "p.ppam", "db.mdb", "db.accdb" })
+    for (const char *n : { "Book.xlsm", "ADDIN.XLAM", "t.xltm", "b.xlsb", "old.xls", "old.xla", "old.xlt", "d.docm",
+             "d.dotm", "d.doc", "d.dot", "p.pptm", "p.potm", "p.ppsm", "p.ppam", "db.mdb", "db.accdb" })
         QTest::newRow(n) << QString::fromLatin1(n) << true;
-    for (const char *n : { "Module1.bas", "Class1.cls", "Form1.frm", "book.xlsm.txt", "xls", "script.vbs" })
+    for (const char *n : { "Module1.bas", "Class1.cls", "Form1.frm", "book.xlsm.txt", "xls", "script.vbs", "b.xlsx",
+             "d.docx", "p.pptx" })
         QTest::newRow(n) << QString::fromLatin1(n) << false;
 }
 
