@@ -45,7 +45,7 @@ QString formatNames(QStringView separator)
 
 QString location(const CheckedFile &file, const LineColumn &at)
 {
-    return file.path + u':' + QString::number(at.line) + u':' + QString::number(at.column);
+    return shownName(file) + u':' + QString::number(at.line) + u':' + QString::number(at.column);
 }
 
 QString findingsJson(const QList<Finding> &findings)
@@ -59,10 +59,10 @@ QString findingsJson(const QList<Finding> &findings)
 QString callJson(const CheckedFile &file, const CheckedCall &c)
 {
     JsonObject o;
-    o.string("file", file.path)
-        .number("line", c.at.line)
-        .number("column", c.at.column)
-        .string("call", callText(file, c));
+    o.string("file", file.path);
+    if (!file.module.isEmpty())
+        o.string("module", file.module);
+    o.number("line", c.at.line).number("column", c.at.column).string("call", callText(file, c));
     const std::optional<QString> shadowed = c.shadowed.isEmpty() ? std::nullopt : std::optional(c.shadowed);
     if (!c.call.error.isEmpty())
         return o.string("error", c.call.error.message)
@@ -133,7 +133,7 @@ QString summaryLine(const CheckReport &report)
             shadowed += c.shadowed.isEmpty() ? 0 : 1;
             unreadableCalls += c.call.error.isEmpty() ? 0 : 1;
         }
-        if (file.source.how != u"utf-8")
+        if (file.source.how != u"utf-8" && file.source.codePage != 0) // not a document without VBA
             ++readAs[{ file.source.codePage, howRead(report, file) }];
     }
     QString line = counted(calls, "call", "calls") + u" in "_s + counted(files, "file", "files") + u", "_s
@@ -173,8 +173,12 @@ QString jsonlReport(const CheckReport &report)
             continue;
         }
         JsonObject record;
-        record.string("file", file.path)
-            .string("encoding", codePageName(file.source.codePage))
+        record.string("file", file.path);
+        if (!file.module.isEmpty())
+            record.string("module", file.module);
+        record
+            .string("encoding",
+                file.source.codePage ? std::optional(codePageName(file.source.codePage)) : std::optional<QString>())
             .string("how", howRead(report, file))
             .number("calls", file.calls.size());
         if (!file.fileFindings.isEmpty()) {
@@ -239,12 +243,18 @@ QString sarifReport(const CheckReport &report)
             const QString region
                 = JsonObject().number("startLine", f.at.line).number("startColumn", f.at.column).toString();
             const QString physical = JsonObject().json("artifactLocation", artifact).json("region", region).toString();
+            // A document's module is where the code is, inside the document: a logical location.
+            JsonObject location;
+            location.json("physicalLocation", physical);
+            if (!file.module.isEmpty())
+                location.json("logicalLocations",
+                    jsonArray({ JsonObject().string("name", file.module).string("kind", u"module"_s).toString() }));
             results << JsonObject()
                            .string("ruleId", f.finding->rule)
                            .number("ruleIndex", ruleIndex.value(f.finding->rule))
                            .string("level", u"warning"_s)
                            .json("message", JsonObject().string("text", f.finding->message).toString())
-                           .json("locations", jsonArray({ JsonObject().json("physicalLocation", physical).toString() }))
+                           .json("locations", jsonArray({ location.toString() }))
                            .json("suppressions",
                                jsonArray(silenced
                                        ? QStringList { JsonObject().string("kind", u"inSource"_s).toString() }

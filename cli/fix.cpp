@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QMap>
 #include <QSaveFile>
+#include <QSet>
 
 #include <algorithm>
 
@@ -53,9 +54,25 @@ int runFixes(const CheckReport &report, const CheckOptions &options)
     qsizetype mendedCalls = 0, mendedFiles = 0;
     QMap<int, qsizetype> reencoded;
     bool unwritten = false;
+    QSet<QString> documentsSaid;
     for (const CheckedFile &file : report.files) {
         if (!file.error.isEmpty()) {
             said += u"tarnwell: "_s + file.path + u": "_s + file.error + u'\n';
+            continue;
+        }
+        // A document is never written: what would be mended is said once, for the user to do.
+        if (!file.module.isEmpty()) {
+            const bool fixable = std::any_of(file.calls.begin(), file.calls.end(), [&](const CheckedCall &c) {
+                return std::any_of(c.findings.begin(), c.findings.end(),
+                    [&](const Finding &f) { return !f.fix.isEmpty() && hasFix(f.rule, fixOptions); });
+            });
+            if (fixable && !documentsSaid.contains(file.path)) {
+                documentsSaid.insert(file.path);
+                said += u"tarnwell: "_s + file.path
+                    + u": not mended: its calls are inside an Office document; mend them in the VBA editor, or export "
+                      "the modules and check those"_s
+                    + u'\n';
+            }
             continue;
         }
         const FileFix fix = fixCheckedFile(file, fixOptions);

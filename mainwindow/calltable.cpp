@@ -84,7 +84,8 @@ QList<CallRow> rowsOfChecked(const CheckedFile &file, const QString &shownAs)
     if (!file.error.isEmpty())
         return unreadableRow(shownAs, file.error);
     auto source = std::make_shared<CallSource>();
-    source->file = shownAs;
+    // A document's module as Excel names a workbook's macros: Book.xlsm!Module1.
+    source->file = file.module.isEmpty() ? shownAs : shownAs + u'!' + file.module;
     source->code = file.code;
     QList<CallRow> rows;
     rows.reserve(file.calls.size() + file.fileFindings.size());

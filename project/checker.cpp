@@ -3,6 +3,7 @@
 #include "project/projectfile.h"
 #include "source/codepages.h"
 #include "source/language.h"
+#include "source/officedocument.h"
 #include "statement/statement.h"
 
 #include <QDir>
@@ -75,6 +76,7 @@ struct Entry {
     bool unicode = false;     // read through a BOM or as UTF-8
     bool beyondAscii = false; // holds a character beyond ASCII
     bool textGiven = false;   // an editor's text stands for the file
+    bool document = false;    // a module of an Office document (file.module), or a document without one
     // The first character beyond ASCII, and the word it stands in, of a file that has one.
     std::optional<LineColumn> firstForeign;
     QString foreignWord;
@@ -102,6 +104,7 @@ private:
     qsizetype add(const QString &path, const QString &error, qsizetype given, bool reported);
     void lookAbove(const QString &givenAbsolute, bool folder, QStringList *contextRoots);
     void readProjectFiles();
+    void readDocuments();
     qsizetype projectOf(const Entry &e);
     void assign();
     void read(Entry &e);
@@ -325,6 +328,9 @@ qsizetype Model::projectOf(const Entry &e)
     QString key, name;
     if (e.absolute == u"-") {
         key = name = u"-"_s;
+    } else if (e.document) {
+        key = u"document:"_s + e.absolute;
+        name = e.file.path;
     } else if (const auto listed = m_listedBy.constFind(e.absolute); listed != m_listedBy.constEnd()) {
         key = m_projectFiles[*listed].absolute;
         name = m_projectFiles[*listed].path;
@@ -364,6 +370,10 @@ void Model::assign()
             continue;
         e.file.project = projectOf(e);
         m_projectEntries[e.file.project].append(i);
+        if (e.document) {
+            m_report.projects[e.file.project].codePage = e.file.source.codePage;
+            m_report.projects[e.file.project].codePageHow = u"document"_s;
+        }
         if (e.reported)
             m_projectNeeded[e.file.project] = true;
         // A script is a program of its own; the other files share their project's unit.
@@ -383,9 +393,21 @@ void Model::assign()
     }
 }
 
+// Where the editor shows a place of the file: a document's module hides its Attribute lines.
+LineColumn editorPlace(const CheckedFile &file, LineColumn at)
+{
+    if (file.hiddenLines.isEmpty())
+        return at;
+    const qsizetype line = at.line;
+    at.line -= std::count_if(file.hiddenLines.begin(), file.hiddenLines.end(), [line](int h) { return h < line; });
+    return at;
+}
+
 // One file's bytes: Unicode is read at once; the others wait for their project's code page.
 void Model::read(Entry &e)
 {
+    if (e.document)
+        return; // its modules' texts are read already
     QByteArray bytes;
     if (e.absolute == u"-") {
         bytes = m_request.standardInput;
@@ -434,6 +456,8 @@ void Model::decideCodePages()
         if (!m_projectNeeded[p])
             continue;
         ProjectInfo &project = m_report.projects[p];
+        if (project.codePageHow == u"document")
+            continue;
         QList<QByteArrayView> legacy;
         for (qsizetype i : std::as_const(m_projectEntries[p]))
             if (m_entries[i].file.error.isEmpty() && m_entries[i].file.source.codePage == 0)
@@ -511,7 +535,7 @@ void Model::decode(Entry &e)
     const LineIndex lines(file.code);
     file.calls.reserve(found.calls.size());
     for (const MsgBoxCall &call : found.calls)
-        file.calls.append({ call, lines.at(call.offset), {}, {}, {} });
+        file.calls.append({ call, editorPlace(file, lines.at(call.offset)), {}, {}, {} });
 }
 
 // The program's own MsgBox: a module's Public one serves its unit; a method of a class or a form,
@@ -784,9 +808,83 @@ void Model::rules(Entry &e)
     }
 }
 
+// The Office documents among the files: each is a project of its own, its modules the files.
+void Model::readDocuments()
+{
+    // Known by name, or, for a file named on the command line, by its first bytes: a zip or a
+    // compound file is no VB code (an .xlsx named alone is a document without VBA).
+    const auto looksLikeDocument = [](const QString &path) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray head = f.read(8);
+        return head.startsWith("PK\x03\x04") || head.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
+    };
+    QList<qsizetype> documents;
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        const Entry &e = m_entries[i];
+        if (!e.file.error.isEmpty() || !e.reported || e.absolute == u"-")
+            continue;
+        const bool named = e.given >= 0 && m_request.paths[e.given] == e.file.path;
+        if (isOfficeDocumentName(QFileInfo(e.file.path).fileName()) || (named && looksLikeDocument(e.file.path)))
+            documents.append(i);
+    }
+    if (documents.isEmpty())
+        return;
+    QList<OfficeDocument> read(documents.size());
+    forEach(documents.size(), [&](qsizetype k) {
+        QFile f(m_entries[documents[k]].file.path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            read[k].error = f.errorString();
+            return;
+        }
+        read[k] = readOfficeDocument(f.readAll(), QFileInfo(f.fileName()).fileName());
+    });
+    // Each document's place taken by its modules, in the order the editor lists them.
+    QList<Entry> entries;
+    qsizetype k = 0;
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        if (k >= documents.size() || documents[k] != i) {
+            entries.append(std::move(m_entries[i]));
+            continue;
+        }
+        Entry document = std::move(m_entries[i]);
+        const OfficeDocument &doc = read[k++];
+        document.document = true;
+        if (!doc.error.isEmpty() || !doc.project || doc.project->modules.isEmpty()) {
+            document.file.error = doc.error;
+            document.file.source.how = u"document"_s;
+            document.file.source.codePage = doc.project ? doc.project->codePage : 0;
+            document.textGiven = true;
+            entries.append(std::move(document));
+            continue;
+        }
+        for (const VbaModule &module : doc.project->modules) {
+            Entry e;
+            e.file.path = document.file.path;
+            e.file.module = module.name;
+            e.file.source.text = module.text;
+            e.file.source.codePage = doc.project->codePage;
+            e.file.source.how = u"document"_s;
+            e.file.kind = module.kind == VbaModuleKind::Standard ? SourceKind::Code : SourceKind::Designer;
+            for (int line = 1; line <= module.hiddenLines; ++line)
+                e.file.hiddenLines.append(line);
+            e.file.hiddenLines += module.hiddenBelow;
+            e.absolute = document.absolute;
+            e.given = document.given;
+            e.reported = true;
+            e.document = true;
+            e.textGiven = true;
+            entries.append(std::move(e));
+        }
+    }
+    m_entries = std::move(entries);
+}
+
 CheckReport Model::run(const std::function<void(const CheckReport &, qsizetype)> &ready)
 {
     gather();
+    readDocuments();
     assign();
     // Only the projects of the files asked for are read.
     QList<qsizetype> needed;
@@ -860,6 +958,11 @@ QList<FileFindingRef> findingsOfFile(const CheckedFile &file)
         return a.at.line != b.at.line ? a.at.line < b.at.line : a.at.column < b.at.column;
     });
     return all;
+}
+
+QString shownName(const CheckedFile &file)
+{
+    return file.module.isEmpty() ? file.path : file.path + u'!' + file.module;
 }
 
 QString howRead(const CheckReport &report, const CheckedFile &file)

@@ -72,8 +72,9 @@ struct PlacedFinding {
 };
 
 struct CheckedFile {
-    QString path;  // as given, or as found in a folder given, or as a project file names it
-    QString error; // why the file cannot be read; nothing else is set then
+    QString path;   // as given, or as found in a folder given, or as a project file names it
+    QString module; // a module of an Office document at path: its name in the VBA editor
+    QString error;  // why the file cannot be read; nothing else is set then
     SourceText source;
     SourceKind kind = SourceKind::Code;
     QString code; // the text with what is not code blanked, at the same offsets; of a file that
@@ -91,6 +92,9 @@ struct CheckedFile {
     bool reencodeWithBom = false;
     qsizetype suppressed = 0; // findings silenced by ignore comments
     QList<Finding> heldBack;  // findings a baseline holds back
+    // A document's module: the text's lines the VBA editor does not show, which it does not count
+    // (the Attribute lines), from 1.
+    QList<int> hiddenLines;
 };
 
 struct CheckReport {
@@ -115,8 +119,12 @@ struct FileFindingRef {
 };
 QList<FileFindingRef> findingsOfFile(const CheckedFile &file);
 
+// A file as findings name it: its path, or Book.xlsm!Module1 for a document's module, as Excel
+// names a workbook's macros.
+QString shownName(const CheckedFile &file);
+
 // How the report says a file was read: "bom", "utf-8", "given", "detected", "system", "project"
-// (its project's detected code page).
+// (its project's detected code page), "document" (the code page an Office document says).
 QString howRead(const CheckReport &report, const CheckedFile &file);
 
 } // namespace tarnwell

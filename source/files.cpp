@@ -1,5 +1,7 @@
 #include "source/sourcefile.h"
 
+#include "source/officedocument.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -87,7 +89,7 @@ Listing listFolder(const QString &path)
             continue;
         Entry entry;
         entry.name = QFile::decodeName(name);
-        const bool wanted = d->d_type == DT_DIR || isVbFileName(entry.name) || isProjectFileName(entry.name)
+        const bool wanted = d->d_type == DT_DIR || isCodeFileName(entry.name) || isProjectFileName(entry.name)
             || isRepositoryMarker(entry.name);
         if (!wanted && d->d_type != DT_LNK && d->d_type != DT_UNKNOWN)
             continue;
@@ -148,7 +150,7 @@ Listing listFolder(const QString &path)
         entry.name = e.fileName();
         if (e.isDir()) {
             entry.type = Entry::Folder;
-        } else if (!isVbFileName(entry.name) && !isProjectFileName(entry.name) && !isRepositoryMarker(entry.name)) {
+        } else if (!isCodeFileName(entry.name) && !isProjectFileName(entry.name) && !isRepositoryMarker(entry.name)) {
             continue;
         } else if (e.isSymLink() && !e.exists()) {
             entry.type = Entry::NoTarget;
@@ -357,7 +359,7 @@ public:
             if (isProjectFileName(item.name)) {
                 if (item.type == Entry::File)
                     out.projectFiles.append(entryPath);
-                if (!isVbFileName(item.name))
+                if (!isCodeFileName(item.name))
                     continue;
             }
             if (item.type == Entry::NoTarget)
@@ -376,6 +378,8 @@ private:
 };
 
 } // namespace
+
+bool isCodeFileName(QStringView fileName) { return isVbFileName(fileName) || isOfficeDocumentName(fileName); }
 
 bool isProjectFileName(QStringView fileName)
 {

@@ -78,7 +78,7 @@ SourceKind sourceKindFor(QStringView fileName);
 QString codeOf(QStringView text, SourceKind kind);
 
 // The files to read for the paths given: a file is taken whatever its name; a folder is walked
-// recursively for VB files by extension (any case); "-" stands for standard input and is kept as
+// recursively for VB files and Office documents by extension (any case); "-" stands for standard input and is kept as
 // it is. Folders that cannot be read, loops of symbolic links, links to nothing and entries that are
 // no regular file come back with the error set and are not followed. Each folder's entries in name
 // order, the paths in the order given; a file reached twice is listed once. The folders are read on
@@ -99,6 +99,8 @@ struct WalkedPaths {
 };
 WalkedPaths walkPaths(const QStringList &paths);
 bool isProjectFileName(QStringView fileName);
+// What a walk takes: VB files, and the Office documents that can hold a VBA project.
+bool isCodeFileName(QStringView fileName);
 bool isVbFileName(QStringView fileName);
 
 } // namespace tarnwell
