@@ -7,6 +7,7 @@
 #include "reader/readback.h"
 #include "statement/version.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -96,6 +97,26 @@ QString uriOf(const QString &path)
     return QString::fromLatin1(QUrl::toPercentEncoding(QDir::fromNativeSeparators(path), "/"));
 }
 
+// Where a file is for a code-scanning service: below the folder the check ran in, relative to
+// %SRCROOT% (the repository's root, once the service maps it); elsewhere, a file: URI.
+QString artifactOf(const QString &path)
+{
+    if (path == u"-")
+        return JsonObject().string("uri", u"-"_s).toString();
+    const QString relative = QDir::current().relativeFilePath(QDir::current().absoluteFilePath(path));
+    if (relative.startsWith(u"../"_s) || QDir::isAbsolutePath(relative))
+        return JsonObject().string("uri", uriOf(QDir::current().absoluteFilePath(path))).toString();
+    return JsonObject().string("uri", uriOf(relative)).string("uriBaseId", u"%SRCROOT%"_s).toString();
+}
+
+// A finding's fingerprint, which survives lines moving: the file, the rule, the call's own text,
+// and which of its kind in the file it is.
+QString fingerprintOf(const QString &file, const QString &rule, const QString &what, int nth)
+{
+    const QByteArray key = (file + u'\x1f' + rule + u'\x1f' + what + u'\x1f' + QString::number(nth)).toUtf8();
+    return QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(32));
+}
+
 } // namespace
 
 CheckReport checkOptions(const CheckOptions &options, const QByteArray &standardInput)
@@ -138,6 +159,23 @@ QString summaryLine(const CheckReport &report)
     }
     QString line = counted(calls, "call", "calls") + u" in "_s + counted(files, "file", "files") + u", "_s
         + counted(report.findings, "finding", "findings");
+    // Which rules found them, the most first (then in the table's order).
+    QList<std::pair<qsizetype, qsizetype>> byRule; // (count, rule's place)
+    const auto all = rules();
+    for (qsizetype r = 0; r < qsizetype(all.size()); ++r) {
+        qsizetype n = 0;
+        for (const CheckedFile &file : report.files)
+            for (const FileFindingRef &f : findingsOfFile(file))
+                n += f.finding->rule == QLatin1StringView(all[r].id) ? 1 : 0;
+        if (n)
+            byRule.append({ n, r });
+    }
+    std::stable_sort(byRule.begin(), byRule.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    QStringList perRule;
+    for (const auto &[n, r] : std::as_const(byRule))
+        perRule << QLatin1StringView(all[r].id) + u' ' + grouped(n);
+    if (!perRule.isEmpty())
+        line += u": "_s + perRule.join(u", "_s);
     QStringList notes;
     if (report.suppressed)
         notes << grouped(report.suppressed) + u" suppressed"_s;
@@ -176,11 +214,12 @@ QString jsonlReport(const CheckReport &report)
         record.string("file", file.path);
         if (!file.module.isEmpty())
             record.string("module", file.module);
-        record
-            .string("encoding",
-                file.source.codePage ? std::optional(codePageName(file.source.codePage)) : std::optional<QString>())
-            .string("how", howRead(report, file))
-            .number("calls", file.calls.size());
+        // The encoding as tools name it (IANA's name), and its Windows number.
+        if (file.source.codePage)
+            record.string("encoding", ianaName(file.source.codePage)).number("codepage", file.source.codePage);
+        else
+            record.null("encoding").null("codepage");
+        record.string("how", howRead(report, file)).number("calls", file.calls.size());
         if (!file.fileFindings.isEmpty()) {
             // What is said of the file as a whole, with where it is said.
             QStringList findings;
@@ -218,7 +257,8 @@ QString sarifReport(const CheckReport &report)
     }
     QStringList results, notifications;
     for (const CheckedFile &file : report.files) {
-        const QString artifact = JsonObject().string("uri", uriOf(file.path)).toString();
+        const QString artifact = artifactOf(file.path);
+        QHash<QString, int> seen; // findings of the same rule and text in this file, so far
         if (!file.error.isEmpty()) {
             const QString location
                 = JsonObject()
@@ -249,12 +289,16 @@ QString sarifReport(const CheckReport &report)
             if (!file.module.isEmpty())
                 location.json("logicalLocations",
                     jsonArray({ JsonObject().string("name", file.module).string("kind", u"module"_s).toString() }));
+            const QString what = f.call ? callText(file, *f.call) : f.finding->message;
+            const QString fingerprint
+                = fingerprintOf(shownName(file), f.finding->rule, what, seen[f.finding->rule + u'\x1f' + what]++);
             results << JsonObject()
                            .string("ruleId", f.finding->rule)
                            .number("ruleIndex", ruleIndex.value(f.finding->rule))
                            .string("level", u"warning"_s)
                            .json("message", JsonObject().string("text", f.finding->message).toString())
                            .json("locations", jsonArray({ location.toString() }))
+                           .json("partialFingerprints", JsonObject().string("tarnwell/v1", fingerprint).toString())
                            .json("suppressions",
                                jsonArray(silenced
                                        ? QStringList { JsonObject().string("kind", u"inSource"_s).toString() }
@@ -269,14 +313,27 @@ QString sarifReport(const CheckReport &report)
                                .toString();
     const QString invocation = JsonObject()
                                    .boolean("executionSuccessful", notifications.isEmpty())
+                                   .number("exitCode",
+                                       report.unreadable         ? 2
+                                           : report.findings > 0 ? 1
+                                                                 : 0)
                                    .json("toolExecutionNotifications", jsonArray(notifications))
                                    .toString();
-    const QString run = JsonObject()
-                            .json("tool", JsonObject().json("driver", driver).toString())
-                            .string("columnKind", u"utf16CodeUnits"_s)
-                            .json("invocations", jsonArray({ invocation }))
-                            .json("results", jsonArray(results))
-                            .toString();
+    const QString run
+        = JsonObject()
+              .json("tool", JsonObject().json("driver", driver).toString())
+              .json("originalUriBaseIds",
+                  JsonObject()
+                      .json("%SRCROOT%",
+                          JsonObject()
+                              .string(
+                                  "uri", QUrl::fromLocalFile(QDir::currentPath() + u'/').toString(QUrl::FullyEncoded))
+                              .toString())
+                      .toString())
+              .string("columnKind", u"utf16CodeUnits"_s)
+              .json("invocations", jsonArray({ invocation }))
+              .json("results", jsonArray(results))
+              .toString();
     return JsonObject()
                .string("$schema",
                    u"https://docs.oasis-open.org/sarif/sarif/v2.1.0/errata01/os/schemas/sarif-schema-2.1.0.json"_s)

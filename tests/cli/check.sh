@@ -22,23 +22,23 @@ checks() {
 # The findings of every call of the fixtures, as the Windows program must write them too.
 expected=$(cat "$here/check.expected")
 checks "every call of the projects" 1 "$expected" \
-    "23 calls in 9 files, 13 findings; 2 calls go to the program's own MsgBox; 1 file read as Shift_JIS (932) (project), 1 as Windows-1252 (project)" \
+    "23 calls in 9 files, 13 findings: magic-number 5, answer-never-returned 2, answer-as-style 2, unknown-constant 1, no-such-icon 1, default-beyond-buttons 1, file-encoding 1; 2 calls go to the program's own MsgBox; 1 file read as Shift_JIS (932) (project), 1 as Windows-1252 (project)" \
     --check check/*
 checks "one file, whatever its name, and a code page given" 1 \
     "check/japanese/japanese.vbs:3:1: warning: vbOK is an answer, not a style: it counts as 1, the value of vbOKCancel, so the box shows OK and Cancel, a Cancel button the prompt may not mention [answer-as-style]" \
-    "2 calls in 1 file, 1 finding; 1 file read as Shift_JIS (932) (given)" \
+    "2 calls in 1 file, 1 finding: answer-as-style 1; 1 file read as Shift_JIS (932) (given)" \
     --check --codepage 932 check/japanese/japanese.vbs
 # Alone, the script is no part of a project in another code page: its text is what it holds.
 checks "a UTF-8 file for an editor that reads Windows-1252" 1 \
     "check/project/script.vbs:6:1: warning: the text \"Réussi\" holds é outside ASCII, which the VB editors and the script hosts, reading this UTF-8 file in the system's code page, turn into other characters [non-ascii-text]" \
-    "2 calls in 1 file, 1 finding" --check --codepage 1252 check/project/script.vbs
+    "2 calls in 1 file, 1 finding: non-ascii-text 1" --check --codepage 1252 check/project/script.vbs
 # A .wsf that declares UTF-8 is read as UTF-8 by the script host: its text is kept.
 printf '<?xml version="1.0" encoding="utf-8"?>\n<job><script language="VBScript">\nMsgBox "R\xc3\xa9ussi"\n</script></job>\n' >"$work/declared.wsf"
 sed 1d "$work/declared.wsf" >"$work/undeclared.wsf"
 checks "a script host's file declared UTF-8" 0 "" "1 call in 1 file, 0 findings" --check "$work/declared.wsf"
 checks "a script host's file not declared UTF-8" 1 \
     "$work/undeclared.wsf:2:1: warning: the text \"Réussi\" holds é outside ASCII, which the VB editors and the script hosts, reading this UTF-8 file in the system's code page, turn into other characters [non-ascii-text]" \
-    "1 call in 1 file, 1 finding" --check "$work/undeclared.wsf"
+    "1 call in 1 file, 1 finding: non-ascii-text 1" --check "$work/undeclared.wsf"
 # A vb… name the program declares, in a module that calls no MsgBox, is the program's constant.
 mkdir -p "$work/declares"
 printf 'Attribute VB_Name = "Styles"\r\nPublic Const vbAlert As Long = 48\r\n' >"$work/declares/Styles.bas"
@@ -46,10 +46,10 @@ printf 'Sub A()\r\n    MsgBox "x", vbOKCancel + vbAlert\r\nEnd Sub\r\n' >"$work/
 checks "a vb… name the program declares" 0 "" "1 call in 2 files, 0 findings" --check "$work/declares"
 checks "the same name, its declaration not among the paths" 1 \
     "$work/declares/Ask.bas:2:5: warning: vbAlert is no VBA constant: with Option Explicit this does not compile, without it it is an empty variable, 0 [unknown-constant]" \
-    "1 call in 1 file, 1 finding" --check "$work/declares/Ask.bas"
+    "1 call in 1 file, 1 finding: unknown-constant 1" --check "$work/declares/Ask.bas"
 checks "standard input" 1 \
     "-:2:3: warning: Buttons is written as 36: vbQuestion + vbYesNo says what the box shows [magic-number]" \
-    "1 call in 1 file, 1 finding" --check - < <(printf 'x = 1\r\n  MsgBox "x", 36\r\n')
+    "1 call in 1 file, 1 finding: magic-number 1" --check - < <(printf 'x = 1\r\n  MsgBox "x", 36\r\n')
 checks "a clean file" 0 "" "1 call in 1 file, 0 findings" --check - <<<'MsgBox "Saved", vbInformation, "Orders"'
 
 # Paths that cannot be read are said on standard error, the rest still checked, and the status is 2.
@@ -63,7 +63,7 @@ grep -q "^$work/tree/a.bas:1:1: warning: .*\[magic-number\]$" "$work/out" || fai
 for path in "$work/tree/dangling.bas" "$work/tree/loop/up" "$work/missing.bas"; do
     grep -q "^tarnwell: $path: ." "$work/err" || fail "unreadable paths: $path not said in $(cat "$work/err")"
 done
-grep -q "^1 call in 1 file, 1 finding; 3 paths could not be read$" "$work/err" || fail "unreadable paths: $(tail -1 "$work/err")"
+grep -q "^1 call in 1 file, 1 finding: magic-number 1; 3 paths could not be read$" "$work/err" || fail "unreadable paths: $(tail -1 "$work/err")"
 pass
 
 # The machine formats: the same facts, read back as their readers read them.
@@ -76,7 +76,7 @@ files = [r for r in records if "encoding" in r]
 calls = [r for r in records if "line" in r]
 errors = [r for r in records if set(r) == {"file", "error"}]
 assert len(files) == 9 and sum(f["calls"] for f in files) == len(calls) == 23, (len(files), len(calls))
-assert all(set(f) - {"findings"} == {"file", "encoding", "how", "calls"} for f in files)
+assert all(set(f) - {"findings"} == {"file", "encoding", "codepage", "how", "calls"} for f in files)
 assert len(errors) == 1 and errors[0]["file"].endswith("missing.bas"), errors
 # Each file's record comes before its calls.
 seen = set()
@@ -86,7 +86,7 @@ for r in records:
 keys = {"file", "line", "column", "call", "prompt", "buttons", "title", "parts", "unknown", "findings", "shadowed"}
 assert all(set(c) == keys for c in calls), [set(c) ^ keys for c in calls if set(c) != keys]
 form = {f["file"]: f for f in files}["check/project/Form1.frm"]
-assert (form["encoding"], form["how"]) == ("Windows-1252", "project"), form
+assert (form["encoding"], form["codepage"], form["how"]) == ("windows-1252", 1252, "project"), form
 by_place = {(c["file"], c["line"], c["column"]): c for c in calls}
 c = by_place[("check/project/Form1.frm", 15, 5)]
 assert (c["prompt"], c["buttons"], c["title"]) == ("Les données ont été enregistrées.", 64, "Fiche société"), c

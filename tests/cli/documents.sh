@@ -21,7 +21,7 @@ status=$?
 grep -qx "tarnwell: documents/database.accdb: Tarnwell does not read Access databases yet; exported modules (.bas, .cls) can be checked" "$work/err" ||
     fail "an Access database: $(cat "$work/err")"
 grep -qx "tarnwell: documents/size-bomb.xlsm: .*zip bomb" "$work/err" || fail "a zip bomb: $(cat "$work/err")"
-grep -qx "18 calls in 8 files, 6 findings; 2 paths could not be read; 6 files read as Windows-1252 (document)" "$work/err" ||
+grep -qx "18 calls in 8 files, 6 findings: answer-never-returned 3, magic-number 3; 2 paths could not be read; 6 files read as Windows-1252 (document)" "$work/err" ||
     fail "the summary: $(tail -1 "$work/err")"
 pass
 
@@ -34,8 +34,8 @@ run --check --format jsonl documents/book.xlsm
 import json, sys
 records = [json.loads(l) for l in open(sys.argv[1], encoding="utf-8")]
 files = [r for r in records if "calls" in r]
-assert [(f["module"], f["encoding"], f["how"]) for f in files] == [("Module1", "Windows-1252", "document"),
-                                                                ("Class1", "Windows-1252", "document")], files
+assert [(f["module"], f["encoding"], f["how"]) for f in files] == [("Module1", "windows-1252", "document"),
+                                                                ("Class1", "windows-1252", "document")], files
 calls = [r for r in records if "line" in r]
 assert all(c["file"] == "documents/book.xlsm" and c["module"] in ("Module1", "Class1") for c in calls), calls
 PY

@@ -43,16 +43,19 @@ PY
 import json, sys, urllib.parse
 out, given, names = sys.argv[1], sys.argv[2], sys.argv[3:]
 (run,) = json.load(open(out, encoding="utf-8"))["runs"]
-want = names if given == "files" else ["./" + n for n in names]
-uris = [r["locations"][0]["physicalLocation"]["artifactLocation"]["uri"] for r in run["results"]]
-# A relative reference: every character a URI reserves is escaped, so that it reads back as the path.
+want = names
+artifacts = [r["locations"][0]["physicalLocation"]["artifactLocation"] for r in run["results"]]
+# Relative to the folder the check ran in, %SRCROOT%: every character a URI reserves is escaped, so
+# that it reads back as the path.
+assert all(a["uriBaseId"] == "%SRCROOT%" for a in artifacts), artifacts
+uris = [a["uri"] for a in artifacts]
 assert all(not any(c in u for c in " \t#;&+=?'") for u in uris), uris
 assert sorted(urllib.parse.unquote(u) for u in uris) == sorted(want), uris
 PY
     pass
 done
-# An absolute path: a file: URI that gives the path back.
-run --check --format sarif "$work/${names[0]}"
+# An absolute path outside the folder the check runs in: a file: URI that gives the path back.
+mkdir -p "$work/elsewhere" && (cd "$work/elsewhere" && "$program" --check --format sarif "$work/${names[0]}" >"$work/out" 2>"$work/err")
 /usr/bin/python3 - "$work/out" "$work/${names[0]}" <<'PY' || fail "sarif of an absolute path"
 import json, sys, urllib.parse
 (run,) = json.load(open(sys.argv[1], encoding="utf-8"))["runs"]

@@ -39,7 +39,7 @@ run --check vb6/App/App.vbp
 expect "a .vbp checks its members" 2 $? \
     '^vb6/App/Mods/Util.bas:3:5: warning: .*\[magic-number\]$' '^vb6/App/Forms/Main.frm:7:5: .*\[magic-number\]$' \
     '^vb6/Shared/Item.cls:4:5: .*\[magic-number\]$' '^tarnwell: vb6/App/Mods/Gone.bas: listed in vb6/App/App.vbp, but no such file$' \
-    '!Stray' '^3 calls in 3 files, 3 findings; 1 path could not be read$'
+    '!Stray' '^3 calls in 3 files, 3 findings: magic-number 3; 1 path could not be read$'
 run --check vb6/App
 expect "the project's folder: every file, listed or not" 1 $? '^vb6/App/Stray.bas:2:5' '^vb6/App/Mods/Util.bas:3:5'
 # VB6's runtime knows constants VBA does not: in a VB6 project they compile, and mean something else.
@@ -76,7 +76,7 @@ printf 'MsgBox "Hello", 64\n' >repos/scripts/hello.vbs
 run --check repos
 expect "a module's MsgBox serves its repository's modules alone" 1 $? \
     '^repos/forms/copy.vbs:1:1: .*\[magic-number\]$' '^repos/scripts/hello.vbs:1:1: .*\[magic-number\]$' '!Orders.bas:' \
-    '^4 calls in 4 files, 2 findings; 1 call goes to the program.s own MsgBox$'
+    '^4 calls in 4 files, 2 findings: magic-number 2; 1 call goes to the program.s own MsgBox$'
 run --check repos/forms/src/Orders.bas
 expect "a file alone gets its folder's verdict" 0 $? '^1 call in 1 file, 0 findings; 1 call goes to the program.s own MsgBox$'
 (cd repos/forms/src && "$program" --check Orders.bas >"$work/out" 2>"$work/err")
@@ -102,7 +102,7 @@ run --check --format jsonl persian
 import json, sys
 records = [json.loads(l) for l in open(sys.argv[1], encoding="utf-8")]
 files = {r["file"]: r for r in records if "calls" in r}
-assert len(files) == 4 and all((f["encoding"], f["how"]) == ("Windows-1256", "project") for f in files.values()), files
+assert len(files) == 4 and all((f["encoding"], f["codepage"], f["how"]) == ("windows-1256", 1256, "project") for f in files.values()), files
 calls = {r["file"]: r for r in records if "line" in r}
 assert calls["persian/src/Short.bas"]["prompt"] == "خطا", calls["persian/src/Short.bas"]
 PY

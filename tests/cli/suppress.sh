@@ -33,7 +33,7 @@ lesson/Lesson.bas:10:25: warning: the ignore comment silences no finding here: m
 lesson/curly.vbs:1:1: warning: the call cannot be read: the character “ at column 8 is not Visual Basic [unreadable-call]'
 [ "$status" -eq 1 ] || fail "exit status $status"
 [ "$(cat "$work/out")" = "$expected" ] || fail "the findings:"$'\n'"$(cat "$work/out")"$'\n'"    not"$'\n'"$expected"
-grep -qx '7 calls in 2 files, 7 findings; 3 suppressed; 1 call could not be read' "$work/err" || fail "the summary: $(cat "$work/err")"
+grep -qx '7 calls in 2 files, 7 findings: unused-ignore 3, magic-number 2, unreadable-call 1, answer-as-style 1; 3 suppressed; 1 call could not be read' "$work/err" || fail "the summary: $(cat "$work/err")"
 pass
 
 run --check --format sarif lesson

@@ -29,13 +29,13 @@ runs --check check/project check/shadow check/private
 [ "$status" -eq 1 ] || fail "exit status $status: $(cat "$work/err")"
 grep -v japanese.vbs "$here/../cli/check.expected" | sort >"$work/expected"
 sort "$work/out" | cmp -s - "$work/expected" || fail "the findings: $(diff "$work/out" "$work/expected")"
-grep -qx "21 calls in 8 files, 12 findings; 2 calls go to the program's own MsgBox; 1 file read as Windows-1252 (system)" \
+grep -qx "21 calls in 8 files, 12 findings: magic-number 5, answer-never-returned 2, answer-as-style 1, unknown-constant 1, no-such-icon 1, default-beyond-buttons 1, file-encoding 1; 2 calls go to the program's own MsgBox; 1 file read as Windows-1252 (system)" \
     "$work/err" || fail "the summary: $(cat "$work/err")"
 
 runs --check --codepage 932 check/japanese/japanese.vbs
 [ "$status" -eq 1 ] || fail "--codepage 932: exit status $status"
 grep japanese.vbs "$here/../cli/check.expected" | cmp -s - "$work/out" || fail "--codepage 932: $(cat "$work/out")"
-grep -qx "2 calls in 1 file, 1 finding; 1 file read as Shift_JIS (932) (given)" "$work/err" ||
+grep -qx "2 calls in 1 file, 1 finding: answer-as-style 1; 1 file read as Shift_JIS (932) (given)" "$work/err" ||
     fail "--codepage 932: $(cat "$work/err")"
 
 # The machine format reads back; standard input through a pipe.
