@@ -125,6 +125,7 @@ CheckReport checkOptions(const CheckOptions &options, const QByteArray &standard
     request.paths = options.paths;
     request.codePage = options.codePage;
     request.standardInput = standardInput;
+    request.keepSources = options.fix;
     request.rules = options.select;
     request.ignoredRules = options.ignore;
     return checkPaths(request);

@@ -73,10 +73,11 @@ struct Entry {
     bool reported = false; // asked for, not only read for its project
     qsizetype unit = -1;
     Family family = Family::Modules;
-    bool unicode = false;     // read through a BOM or as UTF-8
-    bool beyondAscii = false; // holds a character beyond ASCII
-    bool textGiven = false;   // an editor's text stands for the file
-    bool document = false;    // a module of an Office document (file.module), or a document without one
+    bool unicode = false;        // read through a BOM or as UTF-8
+    bool beyondAscii = false;    // holds a character beyond ASCII
+    bool textGiven = false;      // an editor's text stands for the file
+    bool document = false;       // a module of an Office document (file.module), or a document without one
+    bool ignoreComments = false; // the file names tarnwell: it may hold ignore comments
     // The first character beyond ASCII, and the word it stands in, of a file that has one.
     std::optional<LineColumn> firstForeign;
     QString foreignWord;
@@ -393,6 +394,35 @@ void Model::assign()
     }
 }
 
+// Whether the code names MsgBox, and tarnwell (for its ignore comments), in any case: one pass over
+// it, as most files need no more than that said of them.
+struct Mentions {
+    bool msgBox = false, tarnwell = false;
+};
+Mentions mentionsIn(QStringView code)
+{
+    // Neither word has a proper prefix that is also its suffix, so a mismatch restarts the word.
+    static constexpr char16_t msgBox[] = u"msgbox", tarnwell[] = u"tarnwell";
+    Mentions found;
+    qsizetype m = 0, t = 0;
+    for (const QChar ch : code) {
+        const char16_t c = ch.unicode() < 0x80 ? char16_t(ch.unicode() | 0x20) : 0;
+        m = c == msgBox[m] ? m + 1 : c == msgBox[0] ? 1 : 0;
+        t = c == tarnwell[t] ? t + 1 : c == tarnwell[0] ? 1 : 0;
+        if (m == 6) {
+            found.msgBox = true;
+            m = 0;
+        }
+        if (t == 8) {
+            found.tarnwell = true;
+            t = 0;
+        }
+        if (found.msgBox && found.tarnwell)
+            break;
+    }
+    return found;
+}
+
 // Where the editor shows a place of the file: a document's module hides its Attribute lines.
 LineColumn editorPlace(const CheckedFile &file, LineColumn at)
 {
@@ -513,14 +543,15 @@ void Model::decode(Entry &e)
     }
     // Most files of a project call no MsgBox: those are not read token by token, nor kept (but for
     // what the file's own encoding may need of them, once the project is known).
-    if (!file.code.contains(u"msgbox"_s, Qt::CaseInsensitive) && !(e.reported && e.beyondAscii)
-        && !(e.reported && file.code.contains(u"tarnwell"_s, Qt::CaseInsensitive))) {
+    const Mentions mentions = mentionsIn(file.code);
+    e.ignoreComments = mentions.tarnwell;
+    if (!mentions.msgBox && !(e.reported && e.beyondAscii) && !(e.reported && mentions.tarnwell)) {
         file.source.bytes = QByteArray();
         file.source.text = QString();
         file.code = QString();
         return;
     }
-    if (!file.code.contains(u"msgbox"_s, Qt::CaseInsensitive))
+    if (!mentions.msgBox)
         return; // kept for its encoding, or its ignore comments, alone
     const CallsOfCode found = callsIn(file.code);
     file.definitions = found.definitionRecords;
@@ -798,13 +829,18 @@ void Model::rules(Entry &e)
         }
         c.findings = findingsOf(c.call, file.code, context);
     }
-    suppress(file, context);
+    if (e.ignoreComments)
+        suppress(file, context);
     for (const CheckedCall &c : std::as_const(file.calls))
         file.suppressed += c.suppressed.size();
     if (file.calls.isEmpty() && file.reencodeTo == 0 && file.fileFindings.isEmpty()) {
         file.source.text = QString();
         file.source.bytes = QByteArray();
         file.code = QString();
+    } else if (!m_request.keepSources && file.reencodeTo == 0) {
+        // What is said of the calls needs their code alone, not the file's bytes and text.
+        file.source.text = QString();
+        file.source.bytes = QByteArray();
     }
 }
 

@@ -76,6 +76,8 @@ SourceKind sourceKindFor(QStringView fileName);
 // The text with everything that is not code blanked with spaces: same length, line ends kept, so
 // that offsets, lines and columns found in the result hold in the text.
 QString codeOf(QStringView text, SourceKind kind);
+// The same for a text of its own: a module's code is the text itself, shared, not copied.
+QString codeOf(const QString &text, SourceKind kind);
 
 // The files to read for the paths given: a file is taken whatever its name; a folder is walked
 // recursively for VB files and Office documents by extension (any case); "-" stands for standard input and is kept as

@@ -245,6 +245,11 @@ QString codeOf(QStringView text, SourceKind kind)
     return text.toString();
 }
 
+QString codeOf(const QString &text, SourceKind kind)
+{
+    return kind == SourceKind::Code ? text : codeOf(QStringView(text), kind);
+}
+
 bool isVbFileName(QStringView fileName)
 {
     return isOneOf(extensionOf(fileName),
