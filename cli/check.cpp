@@ -438,12 +438,17 @@ QString checkHelp(const CheckCommandOptions &o, const QCommandLineOption &ascii)
     const auto withValue = [](const QCommandLineOption &option) { return dashed(option) + u' ' + option.valueName(); };
     QString help = u'\n'
         + QStringLiteral(
-            "%1 reads every MsgBox call of the files and folders given (folders walked for .bas .cls .frm\n"
-            ".ctl .dob .dsr .pag .vba .vbs .wsf .hta .vb files; - for standard input) and warns of what is\n"
-            "wrong with them, one line a finding: FILE:LINE:COLUMN: warning: MESSAGE [RULE]. A summary line\n"
-            "goes to standard error. A file with a byte-order mark, or valid UTF-8, is read as Unicode; any\n"
-            "other in the code page given, or else the one detected. Calls of a MsgBox the files define\n"
-            "themselves are listed as going there and not checked.\n")
+            "%1 reads every MsgBox call of the files, folders and project files (.vbp .vbg .mak .vbproj)\n"
+            "given, and warns of what is wrong with them, one line a finding: FILE:LINE:COLUMN: warning:\n"
+            "MESSAGE [RULE]. Folders are walked for .bas .cls .frm .ctl .dob .dsr .pag .vba .dcm .vbs .wsf\n"
+            ".hta .vb files, and for the VBA projects of Office documents (.xlsm .xlam .xltm .xlsb .docm\n"
+            ".dotm .pptm .potm .ppsm .ppam .xls .xla .xlt .doc .dot), each module named BOOK!MODULE; - reads\n"
+            "standard input. A summary line goes to standard error. Each file is read in its project (the\n"
+            "project file that lists it, else the nearest folder above it holding one, else its repository,\n"
+            "else the path given), whose other files lend their declarations and their own MsgBox; a\n"
+            "project's files that are not Unicode are read in one code page, the one given or else the one\n"
+            "detected over them all. Calls of a MsgBox the project defines are listed as going there and\n"
+            "not checked.\n")
               .arg(dashed(o.check))
         + row(withValue(o.format),
             { QStringLiteral("%1: text (the default); JSON Lines, a record for each file").arg(formatNames(u" | ")),
