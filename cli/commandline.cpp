@@ -5,6 +5,7 @@
 #include "cli/streams.h"
 
 #include "reader/readback.h"
+#include "source/officedocument.h"
 #include "source/sourcefile.h"
 #include "statement/codeforms.h"
 #include "statement/version.h"
@@ -12,6 +13,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringList>
 
@@ -506,7 +508,34 @@ int readCommand(const std::optional<QString> &path)
     const auto input = readInput(path);
     if (const auto *refusal = std::get_if<Refusal>(&input))
         return refuse(refusal->line);
-    const auto decoded = decodeCode(std::get<QByteArray>(input), path.has_value());
+    const QByteArray &bytes = std::get<QByteArray>(input);
+    // An Office document: the first of its modules that calls MsgBox, as its editor shows it.
+    if (path
+        && (isOfficeDocumentName(QFileInfo(*path).fileName()) || bytes.startsWith("PK\x03\x04")
+            || bytes.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))) {
+        const OfficeDocument document = readOfficeDocument(bytes, QFileInfo(*path).fileName());
+        if (!document.error.isEmpty())
+            return printOut(JsonObject().string("error", document.error).toString() + u'\n', kNoCallRead);
+        for (const VbaModule &module : document.project ? document.project->modules : QList<VbaModule>()) {
+            // Read from the editor's first line, so that the lines are the ones it numbers.
+            qsizetype start = 0;
+            for (int hidden = 0; hidden < module.hiddenLines && start >= 0; ++hidden)
+                start = module.text.indexOf(u'\n', start) < 0 ? -1 : module.text.indexOf(u'\n', start) + 1;
+            const QString code = codeOf(module.text.mid(std::max<qsizetype>(start, 0)),
+                module.kind == VbaModuleKind::Standard ? SourceKind::Code : SourceKind::Designer);
+            if (callsIn(code, 1).calls.isEmpty())
+                continue;
+            const auto [json, status] = readingJson(readBack(code), code);
+            return printOut(
+                QStringLiteral("{\"module\":") + jsonString(module.name) + u',' + json.mid(1) + u'\n', status);
+        }
+        return printOut(JsonObject()
+                            .string("error", QStringLiteral("there is no MsgBox call in the document's VBA project"))
+                            .toString()
+                + u'\n',
+            kNoCallRead);
+    }
+    const auto decoded = decodeCode(bytes, path.has_value());
     if (decoded.index() == 1)
         return printOut(JsonObject().string("error", std::get<1>(decoded)).toString() + u'\n', kNoCallRead);
     const QString &code = std::get<0>(decoded);

@@ -61,4 +61,10 @@ run --check --fix documents/book.xlsm
 [ ! -s "$work/out" ] && [ "$(grep -c 'not mended: its calls are inside an Office document' "$work/err")" -eq 1 ] ||
     fail "--fix on a document: $(cat "$work/out" "$work/err")"
 pass
+# --read: the first call of the document's VBA project, at the editor's line.
+"$program" --read documents/book.xlsm >"$work/out" 2>"$work/err"
+[ $? -eq 0 ] && grep -q '^{"module":"Module1","prompt":"Hello",.*"line":4,"column":5}$' "$work/out" || fail "--read: $(cat "$work/out" "$work/err")"
+"$program" --read documents/plain.doc >"$work/out" 2>"$work/err"
+[ $? -eq 3 ] && grep -qx '{"error":"there is no MsgBox call in the document.s VBA project"}' "$work/out" || fail "--read, no VBA: $(cat "$work/out")"
+pass
 finish
