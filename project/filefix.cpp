@@ -2,6 +2,8 @@
 
 #include "source/codepages.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -61,7 +63,12 @@ FileFix fixCheckedFile(const CheckedFile &file, const FixOptions &options)
         calls.append(c.call);
         findings.append(c.findings);
     }
-    const QList<CallFix> fixes = fixesOf(file.code, calls, findings, options);
+    // The script hosts take lines of any length; the VB editors 1,023 characters.
+    FixOptions asked = options;
+    const QString suffix = QFileInfo(file.path).suffix().toLower();
+    if (file.module.isEmpty() && (suffix == u"vbs" || suffix == u"wsf" || suffix == u"hta"))
+        asked.lineLimit = false;
+    const QList<CallFix> fixes = fixesOf(file.code, calls, findings, asked);
     FileFix result = file.reencodeTo == 0 ? inBytes(file.source, calls, fixes) : FileFix {};
     for (const PlacedFinding &f : file.fileFindings)
         if (!f.finding.unfixable.isEmpty())

@@ -136,6 +136,55 @@ qsizetype lineLength(QStringView text, qsizetype from, qsizetype to)
     return to - from;
 }
 
+// A rewritten literal ("a" & ChrW(1078) & …) continued on as many lines as it needs, each within
+// what the editors take: broken with " _" after a join, the next line indented past the statement's
+// own, the file's line end kept. Nothing where it has no joins, or would need more continuations
+// than VBA allows a statement (24).
+std::optional<QString> continuedAcrossLines(QStringView code, const CodeEdit &edit)
+{
+    constexpr qsizetype kMostContinuations = 24, kRoom = kLongestLine - 40;
+    // The joins outside the quotes (a literal may hold " & " itself).
+    QStringList pieces;
+    bool quoted = false;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < edit.replacement.size(); ++i) {
+        if (edit.replacement[i] == u'"')
+            quoted = !quoted;
+        else if (!quoted && QStringView(edit.replacement).sliced(i).startsWith(u" & "_s)) {
+            pieces << edit.replacement.mid(from, i - from);
+            from = i + 3;
+            i += 2;
+        }
+    }
+    pieces << edit.replacement.mid(from);
+    if (pieces.size() < 2)
+        return std::nullopt;
+    qsizetype lineStart = edit.start;
+    while (lineStart > 0 && !lineEnd(code[lineStart - 1]))
+        --lineStart;
+    qsizetype indent = lineStart;
+    while (indent < code.size() && (code[indent] == u' ' || code[indent] == u'\t'))
+        ++indent;
+    const QString eol = code.contains(u"\r\n"_s) ? u"\r\n"_s : u"\n"_s;
+    const QString nextIndent = code.sliced(lineStart, indent - lineStart).toString() + u"    "_s;
+    QString out = pieces.first();
+    qsizetype column = edit.start - lineStart + pieces.first().size(), breaks = 0;
+    for (qsizetype i = 1; i < pieces.size(); ++i) {
+        if (column + 3 + pieces[i].size() > kRoom) {
+            if (++breaks > kMostContinuations)
+                return std::nullopt;
+            out += u" & _"_s + eol + nextIndent + pieces[i];
+            column = nextIndent.size() + pieces[i].size();
+        } else {
+            out += u" & "_s + pieces[i];
+            column += 3 + pieces[i].size();
+        }
+    }
+    if (breaks == 0)
+        return std::nullopt;
+    return out;
+}
+
 // The first fix that leaves a line longer than the editors take, with all the fixes made.
 std::optional<qsizetype> overlongLine(QStringView code, const QList<CallFix> &fixes)
 {
@@ -145,10 +194,20 @@ std::optional<qsizetype> overlongLine(QStringView code, const QList<CallFix> &fi
     const QString edited = withEdits(code, all);
     for (qsizetype i = 0; i < fixes.size(); ++i) {
         for (const CodeEdit &e : fixes[i].edits) {
-            const qsizetype start = shifted(e.start, all);
-            if (lineLength(edited, start, start + e.replacement.size()) > kLongestLine
-                && lineLength(code, e.start, e.end) <= kLongestLine)
-                return i;
+            if (lineLength(code, e.start, e.end) > kLongestLine)
+                continue;
+            // Each line the replacement stands on, continued lines apart.
+            const qsizetype start = shifted(e.start, all), end = start + e.replacement.size();
+            for (qsizetype at = start; at <= end;) {
+                qsizetype lineFinish = at;
+                while (lineFinish < edited.size() && !lineEnd(edited[lineFinish]))
+                    ++lineFinish;
+                if (lineLength(edited, at, at) > kLongestLine)
+                    return i;
+                at = lineFinish + 1;
+                if (lineFinish >= end)
+                    break;
+            }
         }
     }
     return std::nullopt;
@@ -226,10 +285,28 @@ QList<CallFix> fixesOf(
     for (qsizetype i = 0; i < calls.size(); ++i)
         fixes.append(proposedFix(calls[i], findings.value(i), options));
     fixes = readBack(code, calls, std::move(fixes));
-    // The line a fix leaves longer than the editors take loses it; the others are read back again.
+    if (!options.lineLimit)
+        return fixes;
+    // A line a fix leaves longer than the editors take is continued on more lines, at the & joins
+    // of its rewritten literals; where that cannot be done, the fix is lost. The others are read
+    // back again.
+    QList<bool> continued(fixes.size(), false);
     while (const std::optional<qsizetype> tooLong = overlongLine(code, fixes)) {
         const QString why = u"the line would be longer than the 1,023 characters the VB editors take"_s;
         CallFix &fix = fixes[*tooLong];
+        if (!continued[*tooLong]) {
+            continued[*tooLong] = true;
+            bool broken = false;
+            for (CodeEdit &e : fix.edits)
+                if (const std::optional<QString> lines = continuedAcrossLines(code, e)) {
+                    e.replacement = *lines;
+                    broken = true;
+                }
+            if (broken) {
+                fixes = readBack(code, calls, std::move(fixes));
+                continue;
+            }
+        }
         const std::optional<Span> buttons = calls[*tooLong].arguments[std::size_t(Slot::Buttons)];
         const auto ofButtons
             = [&buttons](const CodeEdit &e) { return buttons && e.start == buttons->start && e.end == buttons->end; };

@@ -31,6 +31,9 @@ struct CallFix {
 
 struct FixOptions {
     bool ascii = false; // also mend non-ascii-text: every character beyond ASCII written as ChrW(n)
+    // The VB editors take lines of 1,023 characters at most: a longer rewriting is continued on
+    // more lines with " _". The script hosts take any length, and keep it on one.
+    bool lineLimit = true;
 };
 
 // Whether a rule's findings have a fix that is made (non-ascii-text only with ascii), by its row.

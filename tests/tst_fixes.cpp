@@ -37,7 +37,7 @@ private slots:
     void mendedCode();
     void notMended_data();
     void notMended();
-    void constantsWhereChrWMakesTheLineTooLong();
+    void chrWContinuedOverLines();
     void readBackDropsWhatReadsOtherwise();
     void randomCodeRoundTrips();
 };
@@ -155,13 +155,6 @@ void TestFixes::notMended_data()
     QTest::addRow("an icon no constant names")
         << u"MsgBox \"x\", 80"_s << magic << false
         << QStringList { u"magic-number: not mended: the icon value 80 is no icon"_s };
-    // Each letter as ChrW(n) makes the line of 120 letters 1,300 characters long.
-    const QString cyrillic = QString(120, QChar(0x0416));
-    QTest::addRow("a line the VB editors would refuse")
-        << u"MsgBox \"%1\", vbOKOnly"_s.arg(cyrillic) << QStringList { u"non-ascii-text"_s } << true
-        << QStringList {
-               u"non-ascii-text: not mended: the line would be longer than the 1,023 characters the VB editors take"_s
-           };
 }
 
 void TestFixes::notMended()
@@ -177,17 +170,27 @@ void TestFixes::notMended()
 }
 
 // The constants are short and fit; ChrW for each of 120 letters does not, and is left out.
-void TestFixes::constantsWhereChrWMakesTheLineTooLong()
+// 120 letters as ChrW(n) make a line of 1,300 characters: the statement goes on over continued lines,
+// each within what the editors take, indented past the statement, in the code's own line ends.
+void TestFixes::chrWContinuedOverLines()
 {
     const QString letters(120, QChar(0x0416));
     QStringList mendedRules, notes;
-    QCOMPARE(mended(u"MsgBox \"%1\", 48"_s.arg(letters), { u"magic-number"_s, u"non-ascii-text"_s }, true, &mendedRules,
-                 &notes),
-        u"MsgBox \"%1\", vbExclamation"_s.arg(letters));
-    QCOMPARE(mendedRules, QStringList { u"magic-number"_s });
-    QCOMPARE(notes,
-        QStringList {
-            u"non-ascii-text: not mended: the line would be longer than the 1,023 characters the VB editors take"_s });
+    const QString code = u"    MsgBox \"%1\", 48\r\n"_s.arg(letters);
+    const QString fixed = mended(code, { u"magic-number"_s, u"non-ascii-text"_s }, true, &mendedRules, &notes);
+    QVERIFY2(notes.isEmpty(), qPrintable(notes.join(u'\n')));
+    QCOMPARE(mendedRules, (QStringList { u"magic-number"_s, u"non-ascii-text"_s }));
+    const QStringList lines = fixed.split(u"\r\n"_s);
+    QVERIFY2(lines.size() >= 3, qPrintable(fixed));
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        QVERIFY2(lines[i].size() <= 1023, qPrintable(lines[i]));
+        if (i + 2 < lines.size())
+            QVERIFY2(lines[i].endsWith(u" & _"_s) && lines[i + 1].startsWith(u"        ChrW("_s), qPrintable(fixed));
+    }
+    const MsgBoxCall call = readMsgBoxCall(fixed);
+    QCOMPARE(call.prompt.value, std::optional<QString>(letters));
+    QCOMPARE(call.buttons.value, std::optional<std::int64_t>(48));
+    QVERIFY(fixed.endsWith(u", vbExclamation\r\n"_s));
 }
 
 // The read back, given fixes that are wrong: each is dropped with a note, the good one kept.

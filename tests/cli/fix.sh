@@ -190,6 +190,22 @@ leftover=$(diff <(cd "$work/orig" && find . | sort) <(cd "$work/inplace" && find
 [ -z "$leftover" ] || fail "--in-place left $leftover"
 pass
 
+# A prompt whose ChrW spelling passes the 1,023 characters a VB editor takes on a line: continued
+# over lines in a module; kept on one in a script, whose host takes any length.
+mkdir -p "$work/long"
+cyrillic=$(printf 'Ж%.0s' $(seq 120))
+printf 'Sub A()\r\n    MsgBox "%s", vbOKOnly\r\nEnd Sub\r\n' "$cyrillic" >"$work/long/Long.bas"
+cp "$work/long/Long.bas" "$work/Long.orig"
+printf 'MsgBox "%s", vbOKOnly\r\n' "$cyrillic" >"$work/long/long.vbs"
+(cd "$work/long" && run --check --fix --ascii Long.bas long.vbs >"$work/long.diff" 2>"$work/long.err")
+(cd "$work/long" && patch -s -p1 <"$work/long.diff") || fail "long lines: the diff does not apply: $(cat "$work/long.err")"
+[ "$(awk '{ if (length($0) > 1024) n++ } END { print n + 0 }' "$work/long/Long.bas")" -eq 0 ] &&
+    [ "$(grep -c ' & _.$' "$work/long/Long.bas")" -ge 1 ] || fail "long lines: the module: $(cat "$work/long/Long.bas")"
+[ "$(wc -l <"$work/long/long.vbs")" -eq 1 ] && grep -q 'ChrW(1046)' "$work/long/long.vbs" ||
+    fail "long lines: the script: $(head -c 300 "$work/long/long.vbs")"
+judged+=(utf-8 "$work/Long.orig" "$work/long/Long.bas")
+pass
+
 # The judge: LibreOffice Basic runs each module before and after its fixes (every code page, read
 # as the VB editor reads it).
 if [ -n "$python" ]; then
