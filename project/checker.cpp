@@ -11,10 +11,12 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
-#include <QThreadPool>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
+#include <thread>
+#include <vector>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -35,12 +37,16 @@ template <class Each> void forEach(qsizetype count, Each each)
         for (qsizetype i; (i = next.fetch_add(1)) < count;)
             each(i);
     };
-    QThreadPool pool;
-    const int threads = std::max(1, std::min<int>(QThread::idealThreadCount(), int(count)));
-    for (int t = 1; t < threads; ++t)
-        pool.start(work);
+    // Threads of the standard library, joined: each phase's writes are seen by the next, and the
+    // thread sanitizer sees it too (a pool's own locks are not always of the kind it follows).
+    std::vector<std::thread> threads;
+    const int more = std::max(1, std::min<int>(QThread::idealThreadCount(), int(count))) - 1;
+    threads.reserve(std::size_t(more));
+    for (int t = 0; t < more; ++t)
+        threads.emplace_back(work);
     work();
-    pool.waitForDone();
+    for (std::thread &t : threads)
+        t.join();
 }
 
 // What VB files of a kind see of each other: VBScript files are each a program of their own,
