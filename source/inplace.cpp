@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -152,11 +153,17 @@ bool sameFile(const struct stat &a, const struct stat &b) { return a.st_dev == b
 bool noWriterHolds(int fd)
 {
 #if defined(F_SETLEASE)
-    if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
+    // Someone opening the file for writing in the moment the lease is held breaks it, which sends
+    // SIGIO, whose default is to end the program; it is held for two calls, and ignored meanwhile.
+    struct sigaction ignore = {}, before = {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGIO, &ignore, &before);
+    const bool leased = ::fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
+    const int error = errno;
+    if (leased)
         ::fcntl(fd, F_SETLEASE, F_UNLCK);
-        return true;
-    }
-    return errno != EAGAIN;
+    ::sigaction(SIGIO, &before, nullptr);
+    return leased || error != EAGAIN;
 #else
     Q_UNUSED(fd);
     return true;
@@ -362,7 +369,7 @@ bool replaceFileSafely(const QString &givenPath, const QString &path, const QByt
         *why = changedRefusal;
         return false;
     }
-    const bool exchanged = exchangeNames(folder, temp, name);
+    const bool exchanged = hooks.swapNames && exchangeNames(folder, temp, name);
     if (!exchanged && ::renameat(folder, temp, folder, name) != 0) {
         const int error = errno;
         ::unlinkat(folder, temp, 0);
@@ -401,9 +408,11 @@ bool replaceFileSafely(const QString &givenPath, const QString &path, const QByt
             *why += u"; their bytes are in %1"_s.arg(place.folderPath + QFile::decodeName(*temporary));
             return false;
         }
+        // No longer under the name, the new file can be let go once no other program writes it.
         const std::optional<QByteArray> ours = readAll(mended.get());
-        bool merged = ours && *ours == bytes;
-        if (!merged && ours && ours->startsWith(bytes) && noWriterHolds(mended.get())) {
+        const bool quiet = noWriterHolds(mended.get());
+        bool merged = quiet && ours && *ours == bytes;
+        if (!merged && quiet && ours && ours->startsWith(bytes)) {
             Fd theirs(::openat(folder, name, O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
             merged = theirs.valid() && writeAll(theirs.get(), QByteArrayView(*ours).sliced(bytes.size()))
                 && theirs.close();

@@ -19,6 +19,7 @@ namespace tarnwell {
 struct ReplaceHooks {
     std::function<void()> written; // the temporary file is complete; the file is looked at once more next
     std::function<void()> renamed; // the new file has just taken the name
+    bool swapNames = true;         // false: a plain rename, as where the file system cannot swap two names
 };
 
 // Replaces the file at path, found under givenPath (the file or folder the user named), with bytes,

@@ -120,14 +120,20 @@ private slots:
     void editWhileRenamed_data()
     {
         QTest::addColumn<bool>("appendsAfter");
-        QTest::addRow("one edit into the old file") << false;
-        QTest::addRow("and one more into the file under the name") << true;
+        QTest::addColumn<bool>("swapNames");
+        for (const bool swap : { true, false }) {
+            const char *how = swap ? "names swapped" : "a plain rename";
+            QTest::addRow("one edit into the old file, %s", how) << false << swap;
+            QTest::addRow("and one more into the file under the name, %s", how) << true << swap;
+        }
     }
     void editWhileRenamed()
     {
         QFETCH(bool, appendsAfter);
+        QFETCH(bool, swapNames);
         int editor = -1;
         ReplaceHooks hooks;
+        hooks.swapNames = swapNames;
         hooks.written = [&] { editor = ::open(QFile::encodeName(m_file).constData(), O_WRONLY | O_APPEND); };
         hooks.renamed = [&] {
             QVERIFY(appendTo(editor, "' theirs\n"));
