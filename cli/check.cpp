@@ -1,5 +1,6 @@
 #include "cli/check.h"
 
+#include "cli/fix.h"
 #include "cli/json.h"
 #include "cli/streams.h"
 #include "project/baseline.h"
@@ -388,6 +389,8 @@ int runCheck(const QCommandLineParser &parser, const CheckCommandOptions &o, con
     if (options.paths.count(u"-"_s) > 1)
         return refuse(u"- (standard input) is given more than once"_s);
 
+    // A pipe or a device named is refused before it is read: reading it could wait for ever.
+    const bool unwritable = options.inPlace && dropUnwritablePaths(&options.paths);
     QByteArray input;
     if (options.paths.contains(u"-"_s)) {
         std::variant<QByteArray, QString> read = readStandardInput();
@@ -409,8 +412,10 @@ int runCheck(const QCommandLineParser &parser, const CheckCommandOptions &o, con
     CheckReport report = checkOptions(options, input);
     if (baseline)
         applyBaseline(report, *baseline);
-    if (options.fix)
-        return runFixes(report, options);
+    if (options.fix) {
+        const int status = runFixes(report, options);
+        return unwritable ? 2 : status;
+    }
     QString out;
     switch (options.format) {
     case CheckFormat::Text: out = textReport(report); break;

@@ -97,7 +97,7 @@ struct Options {
     const QCommandLineOption systemModal { QStringLiteral("system-modal") };
     const QCommandLineOption help { { QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?") } };
     const QCommandLineOption version { { QStringLiteral("v"), QStringLiteral("version") } };
-    const CheckCommandOptions checks;
+    const CheckCommandOptions checks {};
 
     QList<QCommandLineOption> all() const
     {

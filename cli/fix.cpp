@@ -3,10 +3,10 @@
 #include "cli/check.h"
 #include "cli/diff.h"
 #include "cli/streams.h"
+#include "source/inplace.h"
 
 #include <QFile>
 #include <QMap>
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
@@ -15,33 +15,39 @@ using namespace Qt::StringLiterals;
 
 namespace tarnwell {
 
-bool replaceFile(const QString &path, const QByteArray &was, const QByteArray &bytes, QString *why)
+namespace {
+
+// The path named that the walk found the file under: the longest that holds it.
+QString givenPathOf(const QString &path, const QStringList &given)
 {
-    QFile now(path);
-    if (!now.open(QIODevice::ReadOnly)) {
-        *why = u"cannot be read again: %1"_s.arg(now.errorString());
-        return false;
+    QString best;
+    for (const QString &g : given) {
+        const bool holds = path == g || path.startsWith(g.endsWith(u'/') ? g : g + u'/');
+        if (holds && g.size() > best.size())
+            best = g;
     }
-    if (now.readAll() != was) {
-        *why = u"changed since it was read: left as it is"_s;
-        return false;
-    }
-    // The owner's, group's and others' bits: the "user" ones say what this process may do.
-    const QFile::Permissions userBits = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
-    const QFile::Permissions mode = now.permissions() & ~userBits;
-    now.close();
-    // QSaveFile writes beside the file and renames over it; the new file gets the old one's mode,
-    // with the owner's write bit it needed to be written, which a read-only file gets back.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *why = u"cannot be written: %1"_s.arg(file.errorString());
-        return false;
-    }
-    if ((QFile::permissions(path) & ~userBits) != mode && !QFile::setPermissions(path, mode)) {
-        *why = u"written, but its mode could not be set back"_s;
-        return false;
-    }
-    return true;
+    return best.isEmpty() ? path : best;
+}
+
+} // namespace
+
+bool replaceFile(
+    const QString &givenPath, const QString &path, const QByteArray &was, const QByteArray &bytes, QString *why)
+{
+    return replaceFileSafely(givenPath, path, was, bytes, why);
+}
+
+bool dropUnwritablePaths(QStringList *paths)
+{
+    QString said;
+    for (qsizetype i = paths->size() - 1; i >= 0; --i)
+        if (const std::optional<QString> why = notWritableInPlace(paths->at(i))) {
+            said.prepend(u"tarnwell: "_s + paths->at(i) + u": not mended: "_s + *why + u'\n');
+            paths->removeAt(i);
+        }
+    if (!said.isEmpty())
+        tell(said);
+    return !said.isEmpty();
 }
 
 int runFixes(const CheckReport &report, const CheckOptions &options)
@@ -92,8 +98,8 @@ int runFixes(const CheckReport &report, const CheckOptions &options)
             continue;
         if (options.inPlace) {
             QString why;
-            if (!replaceFile(file.path, file.source.bytes, fix.fixed, &why)) {
-                said += u"tarnwell: "_s + file.path + u": "_s + why + u'\n';
+            if (!replaceFile(givenPathOf(file.path, options.paths), file.path, file.source.bytes, fix.fixed, &why)) {
+                said += u"tarnwell: "_s + file.path + u": not mended: "_s + why + u'\n';
                 unwritten = true;
                 continue;
             }

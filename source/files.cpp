@@ -46,7 +46,8 @@ struct Entry {
     enum Type { Folder, File, NoTarget, Other };
     QString name;
     Type type = Other;
-    FileId id; // of a file
+    FileId id;         // of a file
+    bool link = false; // a symbolic link to it
 };
 
 struct Listing {
@@ -108,6 +109,7 @@ Listing listFolder(const QString &path)
             if (entry.id.inode == 0)
                 entry.id = { quint64(folder.st_dev), quint64(d->d_ino), {} };
         } else if (type == DT_LNK) {
+            entry.link = true;
             if (::fstatat(fd, name, &st, 0) != 0) {
                 entry.type = Entry::NoTarget;
             } else {
@@ -148,6 +150,7 @@ Listing listFolder(const QString &path)
     for (const QFileInfo &e : entries) {
         Entry entry;
         entry.name = e.fileName();
+        entry.link = e.isSymLink();
         if (e.isDir()) {
             entry.type = Entry::Folder;
         } else if (!isCodeFileName(entry.name) && !isProjectFileName(entry.name) && !isRepositoryMarker(entry.name)) {
@@ -201,6 +204,7 @@ struct Folder {
         QString name;
         Entry::Type type;
         FileId id;
+        bool link;
         Folder *folder = nullptr; // for a subfolder
     };
     QList<Item> items; // in name order
@@ -284,7 +288,7 @@ private:
         const QString prefix
             = path.endsWith(u'/') || path.endsWith(separatorOf(path)) ? path : path + separatorOf(path);
         for (Entry &entry : listing.entries) {
-            Folder::Item item { entry.name, entry.type, entry.id };
+            Folder::Item item { entry.name, entry.type, entry.id, entry.link };
             if (entry.type == Entry::Folder) {
                 if (isRepositoryMarker(entry.name)) {
                     item.type = Entry::Other; // said below; its insides are the tool's, not code
@@ -313,15 +317,21 @@ class Writer {
 public:
     WalkedPaths out;
 
-    void file(const QString &path, const FileId &id)
+    // A file reached both through a symbolic link and without one is listed under the path without,
+    // the one --in-place may write, in the place where it was first reached.
+    void file(const QString &path, const FileId &id, bool throughLink)
     {
-        if (id == FileId {} || !m_files.contains(id)) {
-            m_files.insert(id);
+        const auto known = m_files.constFind(id);
+        if (id == FileId {} || known == m_files.cend()) {
+            m_files.insert(id, { out.files.size(), throughLink });
             out.files.append({ path, {} });
+        } else if (known->throughLink && !throughLink) {
+            out.files[known->index].path = path;
+            m_files[id].throughLink = false;
         }
     }
 
-    void folder(const Folder &given, const QString &path)
+    void folder(const Folder &given, const QString &path, bool throughLink = false)
     {
         const Folder *f = &given;
         if (f->tooDeep) {
@@ -338,15 +348,26 @@ public:
         }
         if (f->sameAs)
             f = f->sameAs; // listed under another way, which may come later in the order
-        if (m_written.contains(f))
+        const bool again = m_written.contains(f);
+        if (again && (throughLink || !m_writtenThroughLink.contains(f)))
             return; // reached before by another way: its files are listed already
         m_written.insert(f);
+        if (throughLink)
+            m_writtenThroughLink.insert(f);
+        else
+            m_writtenThroughLink.remove(f);
         const QString prefix
             = path.endsWith(u'/') || path.endsWith(separatorOf(path)) ? path : path + separatorOf(path);
         for (const Folder::Item &item : f->items) {
             const QString entryPath = prefix + item.name;
             if (item.folder) {
-                folder(*item.folder, entryPath);
+                folder(*item.folder, entryPath, throughLink || item.link);
+                continue;
+            }
+            if (again) {
+                // Listed before through a link: only the files' paths change.
+                if (item.type == Entry::File && !item.link && isVbFileName(item.name))
+                    file(entryPath, item.id, false);
                 continue;
             }
             if (isRepositoryMarker(item.name)) {
@@ -367,13 +388,18 @@ public:
             else if (item.type != Entry::File)
                 out.files.append({ entryPath, u"not a regular file"_s });
             else
-                file(entryPath, item.id);
+                file(entryPath, item.id, throughLink || item.link);
         }
     }
 
 private:
-    QSet<FileId> m_files;
+    struct Listed {
+        qsizetype index;
+        bool throughLink;
+    };
+    QHash<FileId, Listed> m_files;
     QSet<const Folder *> m_written;
+    QSet<const Folder *> m_writtenThroughLink; // so far only through a link
     QSet<QString> m_repositories;
 };
 
@@ -414,7 +440,7 @@ WalkedPaths walkPaths(const QStringList &paths)
             writer.folder(*root, path);
             roots.push_back(std::move(root));
         } else {
-            writer.file(path, stat->second); // named, so read whatever it is: a pipe as well as a file
+            writer.file(path, stat->second, false); // named, so read whatever it is: a pipe as well as a file
         }
     }
     return writer.out;

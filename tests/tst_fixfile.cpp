@@ -95,7 +95,7 @@ void TestFixFile::replacedOnlyWhenUnchanged()
         = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ExeOther;
     QVERIFY(QFile::setPermissions(path, mode));
     QString why;
-    QVERIFY2(replaceFile(path, was, fixed, &why), qPrintable(why));
+    QVERIFY2(replaceFile(path, path, was, fixed, &why), qPrintable(why));
     QCOMPARE(readFile(path), fixed);
 #ifndef Q_OS_WIN
     QCOMPARE(QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), mode);
@@ -103,7 +103,7 @@ void TestFixFile::replacedOnlyWhenUnchanged()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList { u"Module 1.bas"_s });
 
     // Changed since it was read (here: the fix made already): left as it is, and said.
-    QVERIFY(!replaceFile(path, was, "MsgBox \"other\"\r\n", &why));
+    QVERIFY(!replaceFile(path, path, was, "MsgBox \"other\"\r\n", &why));
     QCOMPARE(why, u"changed since it was read: left as it is"_s);
     QCOMPARE(readFile(path), fixed);
 
@@ -112,16 +112,16 @@ void TestFixFile::replacedOnlyWhenUnchanged()
     QVERIFY(writeFile(readOnly, was));
     QVERIFY(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     if (QFileInfo(readOnly).isWritable()) {
-        QVERIFY2(replaceFile(readOnly, was, fixed, &why), qPrintable(why));
+        QVERIFY2(replaceFile(readOnly, readOnly, was, fixed, &why), qPrintable(why));
         QCOMPARE(readFile(readOnly), fixed);
         QCOMPARE(QFile::permissions(readOnly) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
             QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     } else {
-        QVERIFY(!replaceFile(readOnly, was, fixed, &why));
+        QVERIFY(!replaceFile(readOnly, readOnly, was, fixed, &why));
         QCOMPARE(readFile(readOnly), was);
     }
 
-    QVERIFY(!replaceFile(dir.filePath(u"gone.bas"_s), was, fixed, &why));
+    QVERIFY(!replaceFile(dir.filePath(u"gone.bas"_s), dir.filePath(u"gone.bas"_s), was, fixed, &why));
     QVERIFY(why.startsWith(u"cannot be read again: "_s));
     QVERIFY(!QFile::exists(dir.filePath(u"gone.bas"_s)));
 }

@@ -718,7 +718,8 @@ private slots:
         expected << p + u"/Form1.frm"_s << p + u"/Module1.BAS"_s << p + u"/forms/Dialog.FRM"_s;
 #ifndef Q_OS_WIN
         // A loop back to the project, a link to nothing, a pipe (which would block a reader; and
-        // what root cannot read either), and a second way to a file listed once.
+        // what root cannot read either), and a second way to a file listed once: where it was first
+        // reached, under the path without the link, which --in-place may write.
         QVERIFY(QFile::link(u".."_s, root.filePath(u"proj/scripts/loop"_s)));
         QVERIFY(QFile::link(u"nowhere.cls"_s, root.filePath(u"proj/gone.cls"_s)));
         QVERIFY(QFile::link(u"../../other/Z.vb"_s, root.filePath(u"proj/scripts/z.vbs"_s)));
@@ -727,7 +728,7 @@ private slots:
 #endif
         expected << p + u"/scripts/a.wsf"_s << p + u"/scripts/b.vbs"_s << p + u"/scripts/c.hta"_s;
 #ifndef Q_OS_WIN
-        expected << p + u"/scripts/loop !"_s << p + u"/scripts/z.vbs"_s;
+        expected << p + u"/scripts/loop !"_s << o + u"/Z.vb"_s;
 #endif
         expected << u"-"_s << p + u"/notes.txt"_s << o + u"/.hidden.bas"_s;
 #ifdef Q_OS_WIN

@@ -317,7 +317,7 @@ void Form1::bind()
         { std::pair { kOpenCodeKeys, CodeChoice::Files }, std::pair { kOpenFolderKeys, CodeChoice::Folder } }) {
         auto *open = new QShortcut(keys, this);
         open->setContext(Qt::ApplicationShortcut);
-        connect(open, &QShortcut::activated, this, [this, what] { openCode(what); });
+        connect(open, &QShortcut::activated, this, [this, choice = what] { openCode(choice); });
     }
     // Files and folders dropped anywhere on the window, the text boxes included, which would
     // otherwise take a file's name as text.
