@@ -1,6 +1,14 @@
 #include "lsp/checking.h"
 
+#include "reader/rules.h"
 #include "source/sourcefile.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
 
 namespace tarnwell::lsp {
 
@@ -56,5 +64,279 @@ QList<DocumentFix> fixesOf(const CheckedFile &file, const std::function<QStringL
 }
 
 bool ruleHasFix(const QString &rule) { return hasFix(rule, FixOptions {}); }
+
+} // namespace tarnwell::lsp
+
+// ---- A document's texts one after another ------------------------------------------------------
+
+namespace tarnwell::lsp {
+
+namespace {
+
+// Where the code may be cut so that each piece reads alone as it reads in the whole: after a line
+// that ends a procedure (End Sub, End Function, End Property), outside #If blocks, not continued.
+QList<std::pair<qsizetype, qsizetype>> procedures(QStringView code)
+{
+    QList<std::pair<qsizetype, qsizetype>> pieces;
+    qsizetype start = 0, line = 0;
+    int directives = 0;
+    const auto startsWith = [](QStringView s, QLatin1StringView word) {
+        return s.size() >= word.size() && s.first(word.size()).compare(word, Qt::CaseInsensitive) == 0
+            && (s.size() == word.size() || !s[word.size()].isLetterOrNumber());
+    };
+    while (line < code.size()) {
+        qsizetype end = line;
+        while (end < code.size() && code[end] != u'\n' && code[end] != u'\r')
+            ++end;
+        qsizetype next = end;
+        if (next < code.size() && code[next] == u'\r')
+            ++next;
+        if (next < code.size() && code[next] == u'\n' && (next == end || code[next - 1] == u'\r'))
+            ++next;
+        const QStringView text = code.sliced(line, end - line).trimmed();
+        if (startsWith(text, "#If"_L1))
+            ++directives;
+        else if (startsWith(text, "#End"_L1))
+            directives = std::max(0, directives - 1);
+        else if (directives == 0 && startsWith(text, "End"_L1) && !text.endsWith(u'_')) {
+            const QStringView rest = text.sliced(3).trimmed();
+            if (startsWith(rest, "Sub"_L1) || startsWith(rest, "Function"_L1) || startsWith(rest, "Property"_L1)) {
+                pieces.append({ start, next });
+                start = next;
+            }
+        }
+        line = next > line ? next : line + 1;
+    }
+    if (start < code.size() || pieces.isEmpty())
+        pieces.append({ start, code.size() });
+    return pieces;
+}
+
+void shift(Span &s, qsizetype by)
+{
+    s.start += by;
+    s.end += by;
+}
+
+void shift(MsgBoxCall &call, qsizetype by)
+{
+    call.offset += by;
+    call.end += by;
+    if (call.error.offset >= 0)
+        call.error.offset += by;
+    for (std::optional<Span> &a : call.arguments)
+        if (a)
+            shift(*a, by);
+    for (Span &s : call.undefinedConstants)
+        shift(s, by);
+    for (auto &answer : call.comparedAnswers)
+        answer.second += by;
+}
+
+// Whether the call is written VBA.MsgBox, Interaction.MsgBox, or as another object's method: the
+// checker sends no such call to the program's own MsgBox.
+bool qualified(QStringView code, qsizetype offset)
+{
+    qsizetype i = offset;
+    while (i > 0 && (code[i - 1] == u' ' || code[i - 1] == u'\t'))
+        --i;
+    return i > 0 && (code[i - 1] == u'.' || code[i - 1] == u'!');
+}
+
+} // namespace
+
+struct DocumentChecker::Context {
+    DocumentReport report; // the last whole one
+    RuleContext rules;     // its declared names left out
+    // The vb… names the whole report saw in Buttons and did not find declared in this file, with
+    // whether the rest of the project declares them.
+    QHash<QString, bool> elsewhere;
+    bool shadowKnown = false; // whether the report says which MsgBox the file's calls go to
+    QString shadowedBy;       // the program's own MsgBox elsewhere, "file:line", or empty
+};
+
+struct DocumentChecker::Procedure {
+    QList<MsgBoxCall> calls; // offsets from the procedure's start
+    QList<QList<Finding>> findings;
+    QList<qsizetype> definitions;
+    QStringList declared;
+    quint64 declaredWith = 0; // the declared names the findings were found with
+};
+
+DocumentChecker::DocumentChecker(const QString &path)
+    : m_path(path)
+{
+}
+
+DocumentChecker::~DocumentChecker() = default;
+
+void DocumentChecker::projectChanged() { m_stale = true; }
+
+DocumentReport DocumentChecker::whole(const QString &text)
+{
+    m_lastWhole = true;
+    DocumentReport report = checkDocument(m_path, text);
+    m_context.reset();
+    m_procedures.clear();
+    m_code.clear();
+    if (!report.error.isEmpty())
+        return report;
+    auto context = std::make_unique<Context>();
+    const CheckedFile &file = report.file;
+    context->rules.codePage = context->rules.decodedFrom = file.source.codePage;
+    context->rules.unicodeRead = unicodeReadWhereItRuns(QFileInfo(m_path).fileName(), file.source, file.kind);
+    const QSet<QString> own(file.declaredVbNames.begin(), file.declaredVbNames.end());
+    for (const CheckedCall &c : file.calls) {
+        if (!file.definitions.isEmpty() || qualified(file.code, c.call.offset))
+            continue;
+        context->shadowKnown = true;
+        if (!c.shadowed.isEmpty())
+            context->shadowedBy = c.shadowed;
+    }
+    for (const CheckedCall &c : file.calls) {
+        if (!c.shadowed.isEmpty() || !c.call.error.isEmpty())
+            continue;
+        for (const Span &s : c.call.undefinedConstants) {
+            const QString name = file.code.sliced(s.start, s.end - s.start).toLower();
+            if (own.contains(name))
+                continue; // declared here: what the rest says of it is not known
+            const bool found = std::any_of(c.findings.begin(), c.findings.end(), [&s](const Finding &f) {
+                return f.rule == u"unknown-constant" && f.span.start == s.start && f.span.end == s.end;
+            });
+            context->elsewhere.insert(name, !found);
+        }
+    }
+    context->report = report;
+    context->report.file.source.text.clear();
+    context->report.file.source.bytes.clear();
+    context->report.file.code.clear();
+    context->report.file.calls.clear();
+    m_context = std::move(context);
+    return report;
+}
+
+DocumentReport DocumentChecker::check(const QString &text)
+{
+    if (m_stale.exchange(false) || !m_context)
+        return whole(text);
+    m_lastWhole = false;
+    const Context &context = *m_context;
+    const CheckedFile &was = context.report.file;
+    DocumentReport out;
+    out.project = context.report.project;
+    CheckedFile &file = out.file;
+    file.path = was.path;
+    file.kind = was.kind;
+    file.project = was.project;
+    file.ownCodePage = was.ownCodePage;
+    file.fileFindings = was.fileFindings;
+    file.source.codePage = was.source.codePage;
+    file.source.how = was.source.how;
+    file.source.bom = was.source.bom;
+    file.source.text = text;
+    file.code = codeOf(text, file.kind);
+    const QString &code = file.code;
+
+    // The procedures read again where their code changed.
+    const QList<std::pair<qsizetype, qsizetype>> pieces = procedures(code);
+    QList<std::shared_ptr<const Procedure>> read;
+    QHash<QStringView, std::shared_ptr<const Procedure>> kept;
+    QSet<QString> declared;
+    for (const auto &[start, end] : pieces) {
+        const QStringView piece = QStringView(code).sliced(start, end - start);
+        std::shared_ptr<const Procedure> p = m_procedures.value(piece);
+        if (!p) {
+            auto fresh = std::make_shared<Procedure>();
+            if (piece.contains(u"msgbox"_s, Qt::CaseInsensitive)) {
+                CallsOfCode found = callsIn(piece);
+                fresh->calls = std::move(found.calls);
+                fresh->definitions = std::move(found.definitions);
+            }
+            fresh->declared = declaredVbNames(piece);
+            p = fresh;
+        }
+        for (const QString &name : p->declared)
+            declared.insert(name);
+        kept.insert(piece, p);
+        read.append(p);
+    }
+    for (qsizetype k = 0; k < read.size(); ++k)
+        for (qsizetype d : read[k]->definitions)
+            file.definitions.append(d + pieces[k].first);
+    file.declaredVbNames = QStringList(declared.begin(), declared.end());
+
+    // What the project says: a name or a call the last whole report did not see sends the text to
+    // the checker whole.
+    RuleContext rules = context.rules;
+    rules.declared = declared;
+    bool unqualified = false;
+    for (qsizetype k = 0; k < read.size(); ++k) {
+        const qsizetype at = pieces[k].first;
+        for (const MsgBoxCall &call : read[k]->calls) {
+            unqualified = unqualified || !qualified(code, call.offset + at);
+            for (const Span &s : call.undefinedConstants) {
+                const QString name = code.sliced(s.start + at, s.end - s.start).toLower();
+                if (declared.contains(name))
+                    continue;
+                const auto it = context.elsewhere.constFind(name);
+                if (it == context.elsewhere.constEnd())
+                    return whole(text);
+                if (*it)
+                    rules.declared.insert(name);
+            }
+        }
+    }
+    QString shadowedBy;
+    if (!file.definitions.isEmpty()) {
+        shadowedBy = file.path + u':' + QString::number(LineIndex(code).at(file.definitions.first()).line);
+    } else if (unqualified) {
+        if (!context.shadowKnown)
+            return whole(text);
+        shadowedBy = context.shadowedBy;
+    }
+
+    // The rules, on the calls of the procedures read again (or all, when the declared names changed).
+    if (rules.declared != m_declared) {
+        m_declared = rules.declared;
+        ++m_declaredGeneration;
+    }
+    const LineIndex lines(code);
+    for (qsizetype k = 0; k < read.size(); ++k) {
+        const qsizetype at = pieces[k].first;
+        if (read[k]->declaredWith != m_declaredGeneration || read[k]->findings.size() != read[k]->calls.size()) {
+            auto redone = std::make_shared<Procedure>(*read[k]);
+            redone->findings.clear();
+            for (const MsgBoxCall &relative : redone->calls) {
+                MsgBoxCall call = relative;
+                shift(call, at);
+                QList<Finding> found = findingsOf(call, code, rules);
+                for (Finding &f : found)
+                    shift(f.span, -at);
+                redone->findings.append(found);
+            }
+            redone->declaredWith = m_declaredGeneration;
+            read[k] = redone;
+            kept.insert(QStringView(code).sliced(at, pieces[k].second - at), redone);
+        }
+        for (qsizetype i = 0; i < read[k]->calls.size(); ++i) {
+            CheckedCall c;
+            c.call = read[k]->calls[i];
+            shift(c.call, at);
+            c.at = lines.at(c.call.offset);
+            if (!qualified(code, c.call.offset))
+                c.shadowed = shadowedBy;
+            if (c.shadowed.isEmpty()) {
+                c.findings = read[k]->findings[i];
+                for (Finding &f : c.findings)
+                    shift(f.span, at);
+            }
+            file.calls.append(std::move(c));
+        }
+    }
+    // Only the procedures of this text are kept for the next.
+    m_procedures = std::move(kept);
+    m_code = code;
+    return out;
+}
 
 } // namespace tarnwell::lsp

@@ -1,5 +1,6 @@
 #include "lsp/features.h"
 
+#include "cli/json.h"
 #include "lsp/server.h"
 #include "reader/meaning.h"
 #include "reader/readback.h"
@@ -153,18 +154,44 @@ QJsonObject workspaceEdit(const QString &uri, int version, const QJsonArray &edi
 
 QString ruleDocumentation(const QString &rule) { return QStringLiteral(TARNWELL_RULES_DOC) + u'#' + rule; }
 
-QJsonArray diagnosticsOf(const Analysis &a, Encoding encoding)
+QByteArray diagnosticsOf(const Analysis &a, Encoding encoding, SaidFindings *said)
 {
-    QJsonArray out;
     const CheckedFile *file = fileOf(a);
     if (!file)
-        return out;
+        return "[]";
+    QByteArray out = "[";
+    out.reserve(256 * file->calls.size() + 2);
+    const auto position = [&](qsizetype offset) {
+        const Position p = a.lines.position(a.text, offset, encoding);
+        out += "{\"line\":";
+        out += QByteArray::number(p.line);
+        out += ",\"character\":";
+        out += QByteArray::number(p.character);
+        out += '}';
+    };
+    SaidFindings now;
     for (const FileFindingRef &f : findingsOfFile(*file)) {
         const qsizetype fallback = f.call ? f.call->call.offset : offsetOf(a, f.at);
         const auto [start, end] = spanOf(*f.finding, fallback);
-        out.append(diagnosticJson(a, *f.finding, start, end, encoding));
+        const QString key = f.finding->rule + u'\n' + f.finding->message;
+        QByteArray words = said->value(key);
+        if (words.isEmpty())
+            words = (u",\"severity\":2,\"source\":\"tarnwell\",\"code\":"_s + jsonString(f.finding->rule)
+                + u",\"codeDescription\":{\"href\":"_s + jsonString(ruleDocumentation(f.finding->rule))
+                + u"},\"message\":"_s + jsonString(f.finding->message) + u'}')
+                        .toUtf8();
+        now.insert(key, words);
+        if (out.size() > 1)
+            out += ',';
+        out += "{\"range\":{\"start\":";
+        position(start);
+        out += ",\"end\":";
+        position(end);
+        out += '}';
+        out += words;
     }
-    return out;
+    *said = std::move(now); // only this text's words are kept for the next
+    return out + ']';
 }
 
 QJsonValue hoverOf(const Analysis &a, const QJsonObject &params, const Features &features)

@@ -6,6 +6,8 @@
 
 #include "lsp/text.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -20,8 +22,13 @@ struct Features {
     bool snippets = false;
 };
 
-// One diagnostic a finding.
-QJsonArray diagnosticsOf(const Analysis &analysis, Encoding encoding);
+// One diagnostic a finding, as the JSON array publishDiagnostics sends (UTF-8). Written as text
+// rather than built as QJsonObjects: a module of 10,000 lines has a thousand of them, sent after
+// every edit.
+// `said` keeps each finding's words as JSON from one text to the next (the words of most findings
+// do not change with an edit); it belongs to one document, used by one check at a time.
+using SaidFindings = QHash<QString, QByteArray>;
+QByteArray diagnosticsOf(const Analysis &analysis, Encoding encoding, SaidFindings *said);
 QJsonValue hoverOf(const Analysis &analysis, const QJsonObject &params, const Features &features);
 QJsonValue completionOf(const Analysis &analysis, const QJsonObject &params, const Features &features);
 QJsonValue codeActionsOf(

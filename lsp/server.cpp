@@ -1,5 +1,6 @@
 #include "lsp/server.h"
 
+#include "cli/json.h"
 #include "lsp/features.h"
 #include "lsp/transport.h"
 #include "statement/version.h"
@@ -11,6 +12,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -51,6 +56,13 @@ Server::Server(QObject *parent)
 {
     // A check uses every core itself; documents are checked side by side on a few threads.
     m_workers.setMaxThreadCount(std::max(2, QThread::idealThreadCount() / 2));
+#if defined(__GLIBC__)
+    // What the checks of a burst freed goes back to the system once the typing stops (glibc keeps
+    // it otherwise, for the next allocation that may never come).
+    m_idle.setSingleShot(true);
+    m_idle.setInterval(1000);
+    connect(&m_idle, &QTimer::timeout, this, [] { malloc_trim(0); });
+#endif
 }
 
 Server::~Server() { m_workers.waitForDone(); }
@@ -253,6 +265,9 @@ void Server::didOpen(const QJsonObject &params)
     doc->path = pathOf(uri);
     doc->version = item.value(u"version"_s).toInt();
     doc->text = item.value(u"text"_s).toString();
+    doc->lines = Lines(doc->text);
+    doc->checker = std::make_shared<DocumentChecker>(doc->path);
+    doc->said = std::make_shared<SaidFindings>();
     doc->debounce = std::make_unique<QTimer>();
     doc->debounce->setSingleShot(true);
     connect(doc->debounce.get(), &QTimer::timeout, this, [this, uri] {
@@ -274,6 +289,7 @@ void Server::didChange(const QJsonObject &params)
         const QString text = change.value(u"text"_s).toString();
         if (!change.contains(u"range"_s)) {
             doc->text = text;
+            doc->lines = Lines(doc->text);
             continue;
         }
         const QJsonObject range = change.value(u"range"_s).toObject();
@@ -281,10 +297,11 @@ void Server::didChange(const QJsonObject &params)
             const QJsonObject p = v.toObject();
             return Position { p.value(u"line"_s).toInt(), p.value(u"character"_s).toInt() };
         };
-        const Lines lines(doc->text);
-        const qsizetype start = lines.offset(doc->text, position(range.value(u"start"_s)), m_encoding);
-        const qsizetype end = std::max(start, lines.offset(doc->text, position(range.value(u"end"_s)), m_encoding));
+        const qsizetype start = doc->lines.offset(doc->text, position(range.value(u"start"_s)), m_encoding);
+        const qsizetype end
+            = std::max(start, doc->lines.offset(doc->text, position(range.value(u"end"_s)), m_encoding));
         doc->text.replace(start, end - start, text);
+        doc->lines.edited(doc->text, start, end - start, text.size());
     }
     changed(*doc, kDebounceMs);
 }
@@ -298,13 +315,15 @@ void Server::didClose(const QJsonObject &params)
     for (const Waiting &w : std::as_const(doc->waiting))
         reply(w.id, QJsonValue::Null);
     // Its findings go with it.
-    notify(u"textDocument/publishDiagnostics"_s, QJsonObject { { u"uri"_s, uri }, { u"diagnostics"_s, QJsonArray() } });
+    publish(uri, std::nullopt, "[]");
 }
 
 void Server::recheckAll()
 {
-    for (const std::shared_ptr<Document> &doc : std::as_const(m_documents))
+    for (const std::shared_ptr<Document> &doc : std::as_const(m_documents)) {
+        doc->checker->projectChanged();
         changed(*doc, kDebounceMs);
+    }
 }
 
 void Server::changed(Document &doc, int delayMs)
@@ -328,16 +347,19 @@ void Server::startCheck(Document &doc)
     const QString uri = doc.uri, path = doc.path, text = doc.text;
     const quint64 generation = doc.generation;
     const Encoding encoding = m_encoding;
-    m_workers.start([this, uri, path, text, generation, encoding] {
+    const std::shared_ptr<DocumentChecker> checker = doc.checker;
+    const Lines lines = doc.lines;
+    const std::shared_ptr<SaidFindings> said = doc.said;
+    m_workers.start([this, uri, path, text, lines, generation, encoding, checker, said] {
         auto analysis = std::make_shared<Analysis>();
         analysis->generation = generation;
         analysis->text = text;
-        analysis->lines = Lines(text);
+        analysis->lines = lines;
         if (path.isEmpty())
             analysis->report.error = u"not a file on disk"_s;
         else
-            analysis->report = checkDocument(path, text);
-        analysis->diagnostics = diagnosticsOf(*analysis, encoding);
+            analysis->report = checker->check(text);
+        analysis->diagnostics = diagnosticsOf(*analysis, encoding, said.get());
         QMetaObject::invokeMethod(
             this, [this, uri, analysis] { checked(uri, analysis); }, Qt::QueuedConnection);
     });
@@ -358,16 +380,21 @@ void Server::checked(const QString &uri, std::shared_ptr<const Analysis> analysi
     }
     doc->analysis = std::move(analysis);
     publish(*doc);
+    m_idle.start();
     const QList<Waiting> waiting = std::exchange(doc->waiting, {});
     for (const Waiting &w : waiting)
         answer(*doc, w);
 }
 
-void Server::publish(const Document &doc)
+void Server::publish(const Document &doc) { publish(doc.uri, doc.version, doc.analysis->diagnostics); }
+
+void Server::publish(const QString &uri, std::optional<int> version, const QByteArray &diagnostics)
 {
-    notify(u"textDocument/publishDiagnostics"_s,
-        QJsonObject {
-            { u"uri"_s, doc.uri }, { u"version"_s, doc.version }, { u"diagnostics"_s, doc.analysis->diagnostics } });
+    QByteArray json = "{\"jsonrpc\":\"2.0\",\"method\":\"textDocument/publishDiagnostics\",\"params\":{\"uri\":"
+        + jsonString(uri).toUtf8();
+    if (version)
+        json += ",\"version\":" + QByteArray::number(*version);
+    writeMessage(json + ",\"diagnostics\":" + diagnostics + "}}");
 }
 
 void Server::answer(const Document &doc, const Waiting &w)
@@ -400,6 +427,12 @@ void Server::inputClosed() { Q_EMIT finished(m_shutdown ? 0 : 1); }
 
 int runLanguageServer(int argc, char *argv[])
 {
+#if defined(__GLIBC__)
+    // A document's text, its code and its diagnostics are each hundreds of KB, made anew after
+    // every edit: above glibc's threshold each would be a fresh mapping, its pages faulted in one by
+    // one and unmapped again. From the heap, the next edit's reuse the same pages.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+#endif
     useBinaryStdio();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"tarnwell"_s);

@@ -13,6 +13,7 @@
 // comes back, and can be cancelled meanwhile.
 
 #include "lsp/checking.h"
+#include "lsp/features.h"
 #include "lsp/text.h"
 
 #include <QElapsedTimer>
@@ -25,6 +26,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 namespace tarnwell::lsp {
 
@@ -34,7 +36,7 @@ struct Analysis {
     QString text;
     Lines lines;
     DocumentReport report;
-    QJsonArray diagnostics; // as published
+    QByteArray diagnostics; // as published: a JSON array
 };
 
 class Server : public QObject {
@@ -60,6 +62,9 @@ private:
         QString uri, path;
         int version = 0;
         QString text;
+        Lines lines; // of the text
+        std::shared_ptr<DocumentChecker> checker;
+        std::shared_ptr<SaidFindings> said; // used by its checks, one at a time
         quint64 generation = 0;
         std::unique_ptr<QTimer> debounce;
         QElapsedTimer lastChange; // since the last edit
@@ -73,6 +78,7 @@ private:
     void reply(const QJsonValue &id, const QJsonValue &result);
     void replyError(const QJsonValue &id, int code, const QString &message);
     void send(const QJsonObject &message);
+    void publish(const QString &uri, std::optional<int> version, const QByteArray &diagnostics);
     void notify(const QString &method, const QJsonObject &params);
 
     QJsonObject initialize(const QJsonObject &params);
@@ -90,6 +96,7 @@ private:
 
     QHash<QString, std::shared_ptr<Document>> m_documents;
     QThreadPool m_workers;
+    QTimer m_idle; // since the last diagnostics
     Encoding m_encoding = Encoding::Utf16;
     bool m_markdown = false;
     bool m_snippets = false;

@@ -9,12 +9,36 @@ namespace tarnwell::lsp {
 Lines::Lines(QStringView text)
     : m_size(text.size())
 {
+    m_starts.reserve(text.size() / 40 + 16);
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
             ++i;
         if (text[i] == u'\n' || text[i] == u'\r')
             m_starts.append(i + 1);
     }
+}
+
+void Lines::edited(QStringView text, qsizetype start, qsizetype removed, qsizetype inserted)
+{
+    // A start is where a line break ends: a start two characters or more past the edit depends on
+    // nothing the edit touched, and one before the edit neither; those between are found in the text.
+    QList<qsizetype> starts;
+    starts.reserve(m_starts.size() + 16);
+    for (qsizetype s : std::as_const(m_starts))
+        if (s < start || s == 0)
+            starts.append(s);
+    const qsizetype last = std::min(text.size() - 1, start + inserted);
+    for (qsizetype i = std::max<qsizetype>(0, start - 1); i <= last; ++i) {
+        const bool lineEnd = text[i] == u'\n' || (text[i] == u'\r' && (i + 1 >= text.size() || text[i + 1] != u'\n'));
+        if (lineEnd && i + 1 >= start && i + 1 > 0)
+            starts.append(i + 1);
+    }
+    const qsizetype delta = inserted - removed;
+    for (qsizetype s : std::as_const(m_starts))
+        if (s >= start + removed + 2)
+            starts.append(s + delta);
+    m_starts = std::move(starts);
+    m_size = text.size();
 }
 
 namespace {

@@ -24,6 +24,9 @@ public:
     // the text's end.
     qsizetype offset(QStringView text, Position at, Encoding encoding) const;
     Position position(QStringView text, qsizetype offset, Encoding encoding) const;
+    // The lines again after [start, start + removed) of the text was replaced by `inserted`
+    // characters (text: as it is now): only the starts about the edit are found again.
+    void edited(QStringView text, qsizetype start, qsizetype removed, qsizetype inserted);
 
 private:
     QList<qsizetype> m_starts { 0 };

@@ -16,6 +16,8 @@ class Client:
         self.messages = queue.Queue()
         self.next_id = 1
         self.kept = []  # messages read but not yet asked for
+        self.arrivals = {}  # by id() of a message: when its last byte was read, before it was decoded
+        self.last_arrival = None  # of the message wait_for returned last
         threading.Thread(target=self._read, daemon=True).start()
 
     def _read(self):
@@ -33,7 +35,10 @@ class Client:
                 name, _, value = line.decode("ascii").partition(":")
                 headers[name.strip().lower()] = value.strip()
             body = out.read(int(headers["content-length"]))
-            self.messages.put(json.loads(body))
+            arrived = time.perf_counter()
+            message = json.loads(body)
+            self.arrivals[id(message)] = arrived
+            self.messages.put(message)
 
     def write_raw(self, data):
         self.proc.stdin.write(data)
@@ -58,6 +63,7 @@ class Client:
         for m in self.kept:
             if accept(m):
                 self.kept.remove(m)
+                self.last_arrival = self.arrivals.pop(id(m), None)
                 return m
         deadline = time.monotonic() + timeout
         while True:
@@ -71,6 +77,7 @@ class Client:
             if m is None:
                 raise AssertionError("the server closed its output; kept: %s" % self.kept[-5:])
             if accept(m):
+                self.last_arrival = self.arrivals.pop(id(m), None)
                 return m
             self.kept.append(m)
 

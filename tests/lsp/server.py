@@ -79,6 +79,13 @@ def apply(text, edits):
     return text
 
 
+def apply_lsp(text, edits):
+    """The text with LSP edits, lines ending as the protocol says."""
+    for e in sorted(edits, key=lambda e: lsp_offset(text, e["range"]["start"]), reverse=True):
+        text = text[:lsp_offset(text, e["range"]["start"])] + e["newText"] + text[lsp_offset(text, e["range"]["end"]):]
+    return text
+
+
 def edits_of(action):
     return action["edit"]["documentChanges"][0]["edits"]
 
@@ -179,6 +186,62 @@ versions = [m["params"].get("version") for m in c.kept if m.get("method") == "te
 check("most texts of the burst are never checked", len(versions) < 30, versions)
 check("none published after the last text's", all(v is not None and v < 61 for v in versions), versions)
 c.kept = [m for m in c.kept if m.get("method") != "textDocument/publishDiagnostics"]
+
+# Random edits that make and break CR LF pairs, across procedures: the text the server keeps, and
+# its lines, are those of the edits made here, and the findings of its procedures checked one at a
+# time are those of the whole text checked at once.
+def lsp_offset(text, p):
+    starts = [0] + [m.end() for m in re.finditer(r"\r\n|\r|\n", text)]
+    if p["line"] >= len(starts):
+        return len(text)
+    end = starts[p["line"] + 1] if p["line"] + 1 < len(starts) else len(text)
+    while end > starts[p["line"]] and text[end - 1] in "\r\n":
+        end -= 1
+    return min(starts[p["line"]] + p["character"], end)
+
+
+def lsp_position(text, offset):
+    before = text[:offset]
+    starts = [0] + [m.end() for m in re.finditer(r"\r\n|\r|\n", text) if m.end() <= offset]
+    return at(len(starts) - 1, offset - starts[-1])
+
+
+import random  # noqa: E402
+rng = random.Random(7)
+shuffled = write(work / "random" / "Random.bas", "".join(
+    'Sub P%d()\r\n    MsgBox "n%d", %d\r\nEnd Sub\r\n' % (i, i, 16 * (i % 5)) for i in range(12)))
+mirror = shuffled.read_bytes().decode()
+ru = opened(c, shuffled)
+for v in range(2, 202):
+    if rng.random() < 0.5:  # a line of code added at a line's start
+        start = end = rng.choice([0] + [m.end() for m in re.finditer(r"\r\n|\r|\n", mirror)])
+        inserted = rng.choice(['    MsgBox "a", 36\r\n', "End Sub\r\n", "Sub Q()\r\n", "\n", "\r", "\r\n"])
+    else:  # a character typed or deleted anywhere
+        start = rng.randrange(len(mirror) + 1)
+        end = min(len(mirror), start + rng.choice([0, 0, 1, 2]))
+        inserted = rng.choice(["\r", "\n", "x", "", " "])
+    # No place of the protocol stands between the CR and the LF of a line end.
+    start, end = [p - 1 if 0 < p < len(mirror) and mirror[p - 1:p + 1] == "\r\n" else p for p in (start, end)]
+    # The range said in lines and characters of the text as it is before this edit.
+    edit(c, ru, v, [{"range": {"start": lsp_position(mirror, start), "end": lsp_position(mirror, end)},
+                     "text": inserted}])
+    mirror = mirror[:start] + inserted + mirror[end:]
+final = c.diagnostics(ru, 201)["diagnostics"]
+write(work / "random2" / "Random.bas", mirror)
+fresh = Client(program)
+fresh.initialize({})
+whole = fresh.diagnostics(opened(fresh, work / "random2" / "Random.bas"))["diagnostics"]
+fresh.call("shutdown")
+fresh.notify("exit")
+fresh.wait_exit()
+check("200 random edits: the findings of the text made by the same edits", final == whole and final,
+      "%s\n  not %s" % (final, whole))
+everything = c.call("textDocument/codeAction", {"textDocument": {"uri": ru}, "range": span(0, 0, 0, 0),
+                                                "context": {"diagnostics": [], "only": ["source.fixAll.tarnwell"]}})
+(work / "random2" / "Random.bas").write_bytes(mirror.encode())
+subprocess.run([program, "--check", "--fix", "--in-place", str(work / "random2" / "Random.bas")], capture_output=True)
+check("and --fix's edits at the same places", everything and apply_lsp(mirror, edits_of(everything[0]))
+      == (work / "random2" / "Random.bas").read_bytes().decode(), everything)
 
 # --- Code page and project context -------------------------------------------------------------
 cyrillic = "Sub A()\r\n    MsgBox \"\u0421\u043e\u0445\u0440\u0430\u043d\u0438\u0442\u044c?\", vbYesNo\r\nEnd Sub\r\n"
