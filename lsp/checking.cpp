@@ -155,12 +155,12 @@ struct DocumentChecker::Context {
     QString shadowedBy;       // the program's own MsgBox elsewhere, "file:line", or empty
 };
 
+// A procedure of the last text: its calls are those of the last report (m_calls), from `first`.
 struct DocumentChecker::Procedure {
-    QList<MsgBoxCall> calls; // offsets from the procedure's start
-    QList<QList<Finding>> findings;
-    QList<qsizetype> definitions;
+    qsizetype start = 0; // in the last text's code
+    qsizetype first = 0, count = 0;
+    QList<qsizetype> definitions; // from the procedure's start
     QStringList declared;
-    quint64 declaredWith = 0; // the declared names the findings were found with
 };
 
 DocumentChecker::DocumentChecker(const QString &path)
@@ -178,7 +178,10 @@ DocumentReport DocumentChecker::whole(const QString &text)
     DocumentReport report = checkDocument(m_path, text);
     m_context.reset();
     m_procedures.clear();
-    m_code.clear();
+    m_calls = QList<CheckedCall>();
+    m_code = QString();
+    m_declared.clear();
+    m_shadowedBy.clear();
     if (!report.error.isEmpty())
         return report;
     auto context = std::make_unique<Context>();
@@ -207,10 +210,11 @@ DocumentReport DocumentChecker::whole(const QString &text)
         }
     }
     context->report = report;
-    context->report.file.source.text.clear();
-    context->report.file.source.bytes.clear();
-    context->report.file.code.clear();
-    context->report.file.calls.clear();
+    // Assigned, not cleared: a shared list cleared is given a new buffer of the same capacity.
+    context->report.file.source.text = QString();
+    context->report.file.source.bytes = QByteArray();
+    context->report.file.code = QString();
+    context->report.file.calls = QList<CheckedCall>();
     m_context = std::move(context);
     return report;
 }
@@ -237,32 +241,58 @@ DocumentReport DocumentChecker::check(const QString &text)
     file.code = codeOf(text, file.kind);
     const QString &code = file.code;
 
-    // The procedures read again where their code changed.
+    // The procedures read again where their code changed; the others' calls are the last report's,
+    // moved to where the procedure now stands.
     const QList<std::pair<qsizetype, qsizetype>> pieces = procedures(code);
-    QList<std::shared_ptr<const Procedure>> read;
-    QHash<QStringView, std::shared_ptr<const Procedure>> kept;
+    QHash<QStringView, Procedure> kept;
+    kept.reserve(pieces.size());
+    QList<bool> fresh;                       // of each call: read now, its findings still to find
+    file.calls.reserve(m_calls.size() + 64); // about as many as last time: no list twice too long
+    fresh.reserve(m_calls.size() + 64);
     QSet<QString> declared;
     for (const auto &[start, end] : pieces) {
         const QStringView piece = QStringView(code).sliced(start, end - start);
-        std::shared_ptr<const Procedure> p = m_procedures.value(piece);
-        if (!p) {
-            auto fresh = std::make_shared<Procedure>();
+        Procedure p;
+        if (const auto it = m_procedures.constFind(piece); it != m_procedures.constEnd()) {
+            p = *it;
+            for (qsizetype i = p.first; i < p.first + p.count; ++i) {
+                CheckedCall c = m_calls[i];
+                shift(c.call, start - p.start);
+                for (Finding &f : c.findings)
+                    shift(f.span, start - p.start);
+                file.calls.append(std::move(c));
+                fresh.append(false);
+            }
+        } else {
             if (piece.contains(u"msgbox"_s, Qt::CaseInsensitive)) {
                 CallsOfCode found = callsIn(piece);
-                fresh->calls = std::move(found.calls);
-                fresh->definitions = std::move(found.definitions);
+                for (MsgBoxCall &call : found.calls) {
+                    shift(call, start);
+                    file.calls.append({ std::move(call), {}, {}, {} });
+                    fresh.append(true);
+                }
+                p.definitions = std::move(found.definitions);
             }
-            fresh->declared = declaredVbNames(piece);
-            p = fresh;
+            p.declared = declaredVbNames(piece);
         }
-        for (const QString &name : p->declared)
-            declared.insert(name);
+        p.start = start;
         kept.insert(piece, p);
-        read.append(p);
+        for (const QString &name : std::as_const(p.declared))
+            declared.insert(name);
+        for (qsizetype d : std::as_const(p.definitions))
+            file.definitions.append(d + start);
     }
-    for (qsizetype k = 0; k < read.size(); ++k)
-        for (qsizetype d : read[k]->definitions)
-            file.definitions.append(d + pieces[k].first);
+    // Each procedure's calls, in order, as the list now holds them.
+    {
+        qsizetype next = 0;
+        for (const auto &[start, end] : pieces) {
+            Procedure &p = kept[QStringView(code).sliced(start, end - start)];
+            p.first = next;
+            while (next < file.calls.size() && file.calls[next].call.offset < end)
+                ++next;
+            p.count = next - p.first;
+        }
+    }
     file.declaredVbNames = QStringList(declared.begin(), declared.end());
 
     // What the project says: a name or a call the last whole report did not see sends the text to
@@ -270,20 +300,17 @@ DocumentReport DocumentChecker::check(const QString &text)
     RuleContext rules = context.rules;
     rules.declared = declared;
     bool unqualified = false;
-    for (qsizetype k = 0; k < read.size(); ++k) {
-        const qsizetype at = pieces[k].first;
-        for (const MsgBoxCall &call : read[k]->calls) {
-            unqualified = unqualified || !qualified(code, call.offset + at);
-            for (const Span &s : call.undefinedConstants) {
-                const QString name = code.sliced(s.start + at, s.end - s.start).toLower();
-                if (declared.contains(name))
-                    continue;
-                const auto it = context.elsewhere.constFind(name);
-                if (it == context.elsewhere.constEnd())
-                    return whole(text);
-                if (*it)
-                    rules.declared.insert(name);
-            }
+    for (const CheckedCall &c : std::as_const(file.calls)) {
+        unqualified = unqualified || !qualified(code, c.call.offset);
+        for (const Span &s : c.call.undefinedConstants) {
+            const QString name = code.sliced(s.start, s.end - s.start).toLower();
+            if (declared.contains(name))
+                continue;
+            const auto it = context.elsewhere.constFind(name);
+            if (it == context.elsewhere.constEnd())
+                return whole(text);
+            if (*it)
+                rules.declared.insert(name);
         }
     }
     QString shadowedBy;
@@ -295,46 +322,24 @@ DocumentReport DocumentChecker::check(const QString &text)
         shadowedBy = context.shadowedBy;
     }
 
-    // The rules, on the calls of the procedures read again (or all, when the declared names changed).
-    if (rules.declared != m_declared) {
-        m_declared = rules.declared;
-        ++m_declaredGeneration;
-    }
+    // The rules, on the calls read now; on all of them when the names declared or the MsgBox the
+    // calls go to changed (a call of the last report that went to the program's MsgBox has none).
+    const bool all = rules.declared != m_declared || shadowedBy != m_shadowedBy;
+    m_declared = rules.declared;
+    m_shadowedBy = shadowedBy;
     const LineIndex lines(code);
-    for (qsizetype k = 0; k < read.size(); ++k) {
-        const qsizetype at = pieces[k].first;
-        if (read[k]->declaredWith != m_declaredGeneration || read[k]->findings.size() != read[k]->calls.size()) {
-            auto redone = std::make_shared<Procedure>(*read[k]);
-            redone->findings.clear();
-            for (const MsgBoxCall &relative : redone->calls) {
-                MsgBoxCall call = relative;
-                shift(call, at);
-                QList<Finding> found = findingsOf(call, code, rules);
-                for (Finding &f : found)
-                    shift(f.span, -at);
-                redone->findings.append(found);
-            }
-            redone->declaredWith = m_declaredGeneration;
-            read[k] = redone;
-            kept.insert(QStringView(code).sliced(at, pieces[k].second - at), redone);
-        }
-        for (qsizetype i = 0; i < read[k]->calls.size(); ++i) {
-            CheckedCall c;
-            c.call = read[k]->calls[i];
-            shift(c.call, at);
-            c.at = lines.at(c.call.offset);
-            if (!qualified(code, c.call.offset))
-                c.shadowed = shadowedBy;
-            if (c.shadowed.isEmpty()) {
-                c.findings = read[k]->findings[i];
-                for (Finding &f : c.findings)
-                    shift(f.span, at);
-            }
-            file.calls.append(std::move(c));
-        }
+    for (qsizetype i = 0; i < file.calls.size(); ++i) {
+        CheckedCall &c = file.calls[i];
+        c.at = lines.at(c.call.offset);
+        c.shadowed = qualified(code, c.call.offset) ? QString() : shadowedBy;
+        if (!c.shadowed.isEmpty())
+            c.findings = QList<Finding>();
+        else if (all || fresh[i])
+            c.findings = findingsOf(c.call, code, rules);
     }
     // Only the procedures of this text are kept for the next.
     m_procedures = std::move(kept);
+    m_calls = file.calls;
     m_code = code;
     return out;
 }

@@ -51,10 +51,12 @@ private:
     DocumentReport whole(const QString &text);
     QString m_path;
     std::unique_ptr<Context> m_context;
-    QSet<QString> m_declared; // the vb… names the findings of the procedures were found with
-    quint64 m_declaredGeneration = 1;
-    QString m_code; // of the last text: the procedures' keys are views of it
-    QHash<QStringView, std::shared_ptr<const Procedure>> m_procedures; // by their code
+    // What the last text's findings were found with: the vb… names declared, the program's MsgBox.
+    QSet<QString> m_declared;
+    QString m_shadowedBy;
+    QString m_code;                             // of the last text: the procedures' keys are views of it
+    QHash<QStringView, Procedure> m_procedures; // by their code
+    QList<CheckedCall> m_calls;                 // of the last report, shared with it
     bool m_lastWhole = false;
     std::atomic<bool> m_stale = false;
 };

@@ -379,6 +379,9 @@ void Server::checked(const QString &uri, std::shared_ptr<const Analysis> analysi
         return;
     }
     doc->analysis = std::move(analysis);
+    // The same text: one copy of it and its lines, not two.
+    doc->text = doc->analysis->text;
+    doc->lines = doc->analysis->lines;
     publish(*doc);
     m_idle.start();
     const QList<Waiting> waiting = std::exchange(doc->waiting, {});
@@ -432,6 +435,9 @@ int runLanguageServer(int argc, char *argv[])
     // every edit: above glibc's threshold each would be a fresh mapping, its pages faulted in one by
     // one and unmapped again. From the heap, the next edit's reuse the same pages.
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    // A document's analysis is made on a worker and freed on the main thread: with an arena a
+    // thread, each worker's arena would keep its own free pieces of every text it checked.
+    mallopt(M_ARENA_MAX, 2);
 #endif
     useBinaryStdio();
     QCoreApplication app(argc, argv);
