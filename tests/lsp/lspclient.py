@@ -10,8 +10,8 @@ import time
 
 
 class Client:
-    def __init__(self, program, cwd=None):
-        self.proc = subprocess.Popen([program, "--lsp"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+    def __init__(self, program, cwd=None, runner=()):
+        self.proc = subprocess.Popen([*runner, program, "--lsp"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, cwd=cwd)
         self.messages = queue.Queue()
         self.next_id = 1
