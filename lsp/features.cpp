@@ -1,7 +1,6 @@
 #include "lsp/features.h"
 
 #include "cli/json.h"
-#include "lsp/server.h"
 #include "reader/meaning.h"
 #include "reader/readback.h"
 #include "statement/codeforms.h"

@@ -4,6 +4,7 @@
 // hover, completion in a Buttons argument, and the code actions. Pure functions; the server
 // decides when they run.
 
+#include "lsp/checking.h"
 #include "lsp/text.h"
 
 #include <QByteArray>
@@ -14,7 +15,14 @@
 
 namespace tarnwell::lsp {
 
-struct Analysis;
+// What a check found in one text of a document.
+struct Analysis {
+    quint64 generation = 0;
+    QString text;
+    Lines lines;
+    DocumentReport report;
+    QByteArray diagnostics; // as published: a JSON array
+};
 
 struct Features {
     Encoding encoding = Encoding::Utf16;

@@ -402,14 +402,22 @@ void Server::publish(const QString &uri, std::optional<int> version, const QByte
 
 void Server::answer(const Document &doc, const Waiting &w)
 {
-    const Analysis &a = *doc.analysis;
+    // On a worker: a code action reads the fixed code back, which takes a while in a long module.
+    const std::shared_ptr<const Analysis> analysis = doc.analysis;
     const Features features { m_encoding, m_markdown, m_snippets };
-    if (w.method == u"textDocument/hover")
-        return reply(w.id, hoverOf(a, w.params, features));
-    if (w.method == u"textDocument/completion")
-        return reply(w.id, completionOf(a, w.params, features));
-    if (w.method == u"textDocument/codeAction")
-        return reply(w.id, codeActionsOf(a, doc.uri, doc.version, w.params, features));
+    const QString uri = doc.uri;
+    const int version = doc.version;
+    m_workers.start([this, analysis, features, uri, version, w] {
+        QJsonValue result;
+        if (w.method == u"textDocument/hover")
+            result = hoverOf(*analysis, w.params, features);
+        else if (w.method == u"textDocument/completion")
+            result = completionOf(*analysis, w.params, features);
+        else if (w.method == u"textDocument/codeAction")
+            result = codeActionsOf(*analysis, uri, version, w.params, features);
+        QMetaObject::invokeMethod(
+            this, [this, id = w.id, result] { reply(id, result); }, Qt::QueuedConnection);
+    });
 }
 
 void Server::cancel(const QJsonValue &id)

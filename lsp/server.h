@@ -10,7 +10,7 @@
 //
 // The main thread never waits on a check: a request that needs the document's analysis (hover,
 // code actions, completion) waits in the document's queue until the check of its current text
-// comes back, and can be cancelled meanwhile.
+// comes back, and can be cancelled meanwhile; it is then answered on a worker too.
 
 #include "lsp/checking.h"
 #include "lsp/features.h"
@@ -29,15 +29,6 @@
 #include <optional>
 
 namespace tarnwell::lsp {
-
-// What a check found in one text of a document.
-struct Analysis {
-    quint64 generation = 0;
-    QString text;
-    Lines lines;
-    DocumentReport report;
-    QByteArray diagnostics; // as published: a JSON array
-};
 
 class Server : public QObject {
     Q_OBJECT
