@@ -29,12 +29,13 @@ struct DocumentReport {
 // The document at the absolute path, its text the editor's: the checker's whole report.
 DocumentReport checkDocument(const QString &path, const QString &text);
 
-// A document's checks, one text after another. The first is the checker's whole report; from it
-// comes what the project says of this file (its code page, the vb… names declared elsewhere, the
-// program's own MsgBox elsewhere), and the next texts are checked against that alone: only their
-// procedures that changed are read again, and the rules run on their calls only. A text that needs
-// what the last whole report did not say (a vb… name it did not see, a call when it had none) is
-// given to the checker whole again; so is the first text after projectChanged().
+// A document's checks, one text after another, each by the checker. The first text goes to it
+// whole. A later one goes to it with the procedures the last text had too blanked out (spaces, line
+// ends kept, so that every offset holds): the checker reads the project, the code page and the rules
+// as ever, but only the calls of the procedures that changed; the others' calls, findings and all,
+// are the last report's, moved to where they now stand. A text whose changes can change what the
+// other procedures' calls are found to hold (a vb… name declared, a MsgBox defined) goes to the
+// checker whole, as does the first text after projectChanged().
 // One check at a time (the server checks a document on one worker at a time).
 class DocumentChecker {
 public:
@@ -42,38 +43,36 @@ public:
     ~DocumentChecker();
     DocumentReport check(const QString &text);
     void projectChanged(); // safe from any thread
-    // How the last check went: the whole checker, or the procedures that changed.
+    // How the last check went: the whole text, or the procedures that changed.
     bool lastWasWhole() const { return m_lastWhole; }
 
 private:
-    struct Context;
     struct Procedure;
     DocumentReport whole(const QString &text);
+    void keep(const DocumentReport &report, const QString &code);
     QString m_path;
-    std::unique_ptr<Context> m_context;
-    // What the last text's findings were found with: the vb… names declared, the program's MsgBox.
-    QSet<QString> m_declared;
-    QString m_shadowedBy;
-    QString m_code;                             // of the last text: the procedures' keys are views of it
+    bool m_known = false; // the fields below are of the last text
+    SourceKind m_kind = SourceKind::Code;
+    QString m_code;                             // the procedures' keys are views of it
     QHash<QStringView, Procedure> m_procedures; // by their code
     QList<CheckedCall> m_calls;                 // of the last report, shared with it
+    QSet<QString> m_declared;                   // the vb… names the file declares
     bool m_lastWhole = false;
     std::atomic<bool> m_stale = false;
 };
 
-// The fixes --fix makes of the file's findings (of the rules rulesOf(i) names of call i; every
-// call is read back with them), each call's with the rules it mends; a fix that cannot be written
-// in the file's code page is left out.
+// The fixes --fix makes of the file's findings (the findings which(i, finding) takes of call i;
+// every call is read back with them), each call's with the rules it mends; a fix that cannot be
+// written in the file's code page is left out.
 struct DocumentFix {
     qsizetype call = -1;
     QList<CodeEdit> edits;
     QStringList mended;
 };
-QList<DocumentFix> fixesOf(const CheckedFile &file, const std::function<QStringList(qsizetype call)> &rulesOf);
-// The rules found on the call, each once.
-QStringList rulesOf(const CheckedCall &call);
+QList<DocumentFix> fixesOf(
+    const CheckedFile &file, const std::function<bool(qsizetype call, const Finding &finding)> &which);
 
-// The rule ids that have a fix, as --fix mends them.
+// Whether a rule's findings have a fix, as --fix mends them.
 bool ruleHasFix(const QString &rule);
 
 } // namespace tarnwell::lsp

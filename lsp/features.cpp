@@ -402,9 +402,8 @@ QJsonValue codeActionsOf(
             if (!touches(std::min(start, c.call.offset), std::max(end, c.call.end)))
                 continue;
             if (wanted(u"quickfix"_s) && ruleHasFix(f.rule)) {
-                const QString rule = f.rule;
                 const QList<DocumentFix> fixes
-                    = fixesOf(*file, [i, &rule](qsizetype k) { return k == i ? QStringList { rule } : QStringList(); });
+                    = fixesOf(*file, [i, &f](qsizetype k, const Finding &g) { return k == i && &g == &f; });
                 for (const DocumentFix &fix : fixes) {
                     QJsonArray edits;
                     QStringList replacements;
@@ -440,7 +439,7 @@ QJsonValue codeActionsOf(
         }
     }
     if (wanted(u"source.fixAll.tarnwell"_s)) {
-        const QList<DocumentFix> fixes = fixesOf(*file, [file](qsizetype k) { return rulesOf(file->calls[k]); });
+        const QList<DocumentFix> fixes = fixesOf(*file, [](qsizetype, const Finding &) { return true; });
         QList<CodeEdit> all;
         for (const DocumentFix &fix : fixes)
             for (const CodeEdit &e : fix.edits)
