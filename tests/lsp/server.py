@@ -326,6 +326,14 @@ check("the quick fixes make --fix's edits on their line",
 ignore = [a for a in actions if a["title"].startswith("Ignore magic-number")]
 check("ignore this rule here", ignore and apply(fix_text, edits_of(ignore[0])).splitlines()[magic_line].endswith(
     "' tarnwell: ignore magic-number"), ignore)
+# The comment written is one the checker reads: made in the document, it silences the rule there.
+if ignore:
+    edit(c, fu, 2, [{"range": e["range"], "text": e["newText"]} for e in edits_of(ignore[0])])
+    after = c.diagnostics(fu, 2)["diagnostics"]
+    check("the ignore comment silences the rule on its line and nothing else",
+          [(x["range"]["start"]["line"], x["code"]) for x in after]
+          == [(x["range"]["start"]["line"], x["code"]) for x in published["diagnostics"]
+              if not (x["range"]["start"]["line"] == magic_line and x["code"] == "magic-number")], after)
 rewrites = c.call("textDocument/codeAction", {"textDocument": {"uri": hu}, "range": span(1, 6, 1, 6),
                                               "context": {"diagnostics": [], "only": ["refactor.rewrite"]}})
 check("the two code forms on a statement", [a["title"] for a in rewrites]
