@@ -25,6 +25,8 @@ DocumentReport checkDocument(const QString &path, const QString &text)
     }
     out.file = std::move(report.files.first());
     out.error = out.file.error;
+    // The file's bytes on disk: nothing here writes them, and an open document's text is the editor's.
+    out.file.source.bytes = QByteArray();
     if (out.file.project >= 0 && out.file.project < report.projects.size())
         out.project = report.projects[out.file.project];
     // A file that calls no MsgBox comes back without its code: nothing of it is needed then.
@@ -89,7 +91,16 @@ QList<std::pair<qsizetype, qsizetype>> procedures_of(QStringView code)
             ++next;
         if (next < code.size() && code[next] == u'\n' && (next == end || code[next - 1] == u'\r'))
             ++next;
-        const QStringView text = code.sliced(line, end - line).trimmed();
+        qsizetype first = line;
+        while (first < end && (code[first] == u' ' || code[first] == u'\t'))
+            ++first;
+        // Most lines start with neither: they are passed over at once.
+        const QChar lead = first < end ? code[first] : QChar();
+        if (lead != u'#' && lead != u'E' && lead != u'e') {
+            line = next > line ? next : line + 1;
+            continue;
+        }
+        const QStringView text = code.sliced(first, end - first).trimmed();
         if (startsWith(text, "#If"_L1))
             ++directives;
         else if (startsWith(text, "#End"_L1))
@@ -163,13 +174,14 @@ DocumentChecker::~DocumentChecker() = default;
 void DocumentChecker::projectChanged() { m_stale = true; }
 
 // What the next text reuses of this one: its procedures, where their calls are in the report.
-void DocumentChecker::keep(const DocumentReport &report, const QString &code)
+void DocumentChecker::keep(
+    const DocumentReport &report, const QString &code, const QList<std::pair<qsizetype, qsizetype>> &pieces)
 {
     const QList<CheckedCall> &calls = report.file.calls;
     QHash<QStringView, Procedure> procedures;
     qsizetype next = 0;
     QSet<QString> declared;
-    for (const auto &[start, end] : procedures_of(code)) {
+    for (const auto &[start, end] : pieces) {
         Procedure p;
         p.start = start;
         p.first = next;
@@ -201,8 +213,10 @@ DocumentReport DocumentChecker::whole(const QString &text)
     m_kind = report.file.kind;
     // A script host's page is code only inside its script elements: blanking a piece of it could
     // take a script element's start away from the code after it.
-    if (report.error.isEmpty() && m_kind != SourceKind::Script)
-        keep(report, report.file.code.isEmpty() ? codeOf(text, m_kind) : report.file.code);
+    if (report.error.isEmpty() && m_kind != SourceKind::Script) {
+        const QString code = report.file.code.isEmpty() ? codeOf(text, m_kind) : report.file.code;
+        keep(report, code, procedures_of(code));
+    }
     return report;
 }
 
@@ -272,7 +286,7 @@ DocumentReport DocumentChecker::check(const QString &text)
     file.suppressed = 0;
     for (const CheckedCall &c : std::as_const(file.calls))
         file.suppressed += c.suppressed.size();
-    keep(report, code);
+    keep(report, code, pieces);
     return report;
 }
 

@@ -49,7 +49,7 @@ public:
 private:
     struct Procedure;
     DocumentReport whole(const QString &text);
-    void keep(const DocumentReport &report, const QString &code);
+    void keep(const DocumentReport &report, const QString &code, const QList<std::pair<qsizetype, qsizetype>> &pieces);
     QString m_path;
     bool m_known = false; // the fields below are of the last text
     SourceKind m_kind = SourceKind::Code;
