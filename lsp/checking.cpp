@@ -3,7 +3,6 @@
 #include "reader/rules.h"
 #include "source/sourcefile.h"
 
-#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
@@ -29,7 +28,6 @@ DocumentReport checkDocument(const QString &path, const QString &text)
     out.file.source.bytes = QByteArray();
     if (out.file.project >= 0 && out.file.project < report.projects.size())
         out.project = report.projects[out.file.project];
-    // A file that calls no MsgBox comes back without its code: nothing of it is needed then.
     return out;
 }
 
@@ -63,17 +61,11 @@ QList<DocumentFix> fixesOf(
 
 bool ruleHasFix(const QString &rule) { return hasFix(rule, FixOptions {}); }
 
-} // namespace tarnwell::lsp
-
-// ---- A document's texts one after another ------------------------------------------------------
-
-namespace tarnwell::lsp {
-
 namespace {
 
 // Where the code may be cut so that each piece reads alone as it reads in the whole: after a line
 // that ends a procedure (End Sub, End Function, End Property), outside #If blocks, not continued.
-QList<std::pair<qsizetype, qsizetype>> procedures_of(QStringView code)
+QList<std::pair<qsizetype, qsizetype>> proceduresOf(QStringView code)
 {
     QList<std::pair<qsizetype, qsizetype>> pieces;
     qsizetype start = 0, line = 0;
@@ -215,7 +207,7 @@ DocumentReport DocumentChecker::whole(const QString &text)
     // take a script element's start away from the code after it.
     if (report.error.isEmpty() && m_kind != SourceKind::Script) {
         const QString code = report.file.code.isEmpty() ? codeOf(text, m_kind) : report.file.code;
-        keep(report, code, procedures_of(code));
+        keep(report, code, proceduresOf(code));
     }
     return report;
 }
@@ -226,7 +218,7 @@ DocumentReport DocumentChecker::check(const QString &text)
         return whole(text);
     m_lastWhole = false;
     const QString code = codeOf(text, m_kind);
-    const QList<std::pair<qsizetype, qsizetype>> pieces = procedures_of(code);
+    const QList<std::pair<qsizetype, qsizetype>> pieces = proceduresOf(code);
     // The procedures the last text had too are blanked out, but for those that declare vb… names,
     // which the checker must still see.
     QList<const Procedure *> last(pieces.size(), nullptr);
