@@ -27,7 +27,6 @@ struct Analysis {
 struct Features {
     Encoding encoding = Encoding::Utf16;
     bool markdown = false;
-    bool snippets = false;
 };
 
 // One diagnostic a finding, as the JSON array publishDiagnostics sends (UTF-8). Written as text

@@ -28,7 +28,6 @@ enum ErrorCode {
     ParseError = -32700,
     InvalidRequest = -32600,
     MethodNotFound = -32601,
-    InvalidParams = -32602,
     ServerNotInitialized = -32002,
     RequestCancelled = -32800,
 };
@@ -219,12 +218,6 @@ QJsonObject Server::initialize(const QJsonObject &params)
     }
     const QJsonObject textDocument = capabilities.value(u"textDocument"_s).toObject();
     m_markdown = textDocument.value(u"hover"_s).toObject().value(u"contentFormat"_s).toArray().contains(u"markdown"_s);
-    m_snippets = textDocument.value(u"completion"_s)
-                     .toObject()
-                     .value(u"completionItem"_s)
-                     .toObject()
-                     .value(u"snippetSupport"_s)
-                     .toBool();
     m_watchRegistration = capabilities.value(u"workspace"_s)
                               .toObject()
                               .value(u"didChangeWatchedFiles"_s)
@@ -404,7 +397,7 @@ void Server::answer(const Document &doc, const Waiting &w)
 {
     // On a worker: a code action reads the fixed code back, which takes a while in a long module.
     const std::shared_ptr<const Analysis> analysis = doc.analysis;
-    const Features features { m_encoding, m_markdown, m_snippets };
+    const Features features { m_encoding, m_markdown };
     const QString uri = doc.uri;
     const int version = doc.version;
     m_workers.start([this, analysis, features, uri, version, w] {

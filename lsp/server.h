@@ -90,7 +90,6 @@ private:
     QTimer m_idle; // since the last diagnostics
     Encoding m_encoding = Encoding::Utf16;
     bool m_markdown = false;
-    bool m_snippets = false;
     bool m_initialized = false, m_shutdown = false;
     bool m_watchRegistration = false;
     int m_nextOwnId = 1;
