@@ -59,8 +59,6 @@ QList<DocumentFix> fixesOf(
     return out;
 }
 
-bool ruleHasFix(const QString &rule) { return hasFix(rule, FixOptions {}); }
-
 namespace {
 
 // Where the code may be cut so that each piece reads alone as it reads in the whole: after a line

@@ -72,7 +72,4 @@ struct DocumentFix {
 QList<DocumentFix> fixesOf(
     const CheckedFile &file, const std::function<bool(qsizetype call, const Finding &finding)> &which);
 
-// Whether a rule's findings have a fix, as --fix mends them.
-bool ruleHasFix(const QString &rule);
-
 } // namespace tarnwell::lsp

@@ -401,7 +401,8 @@ QJsonValue codeActionsOf(
             const QJsonObject diagnostic = diagnosticJson(a, f, start, end, enc);
             if (!touches(std::min(start, c.call.offset), std::max(end, c.call.end)))
                 continue;
-            if (wanted(u"quickfix"_s) && ruleHasFix(f.rule)) {
+            // A finding carries its fix's edits; fixesOf reads them back as --fix does.
+            if (wanted(u"quickfix"_s) && !f.fix.isEmpty()) {
                 const QList<DocumentFix> fixes
                     = fixesOf(*file, [i, &f](qsizetype k, const Finding &g) { return k == i && &g == &f; });
                 for (const DocumentFix &fix : fixes) {
