@@ -113,6 +113,10 @@ for offered, agreed in [(["utf-16", "utf-8"], "utf-16"), (["utf-8"], "utf-8"), (
     d = [x for x in e.diagnostics(uri)["diagnostics"] if x["code"] == "magic-number"]
     want = span(1, expected_start[agreed], 1, expected_start[agreed] + 2)
     check("in %s the number after the emoji is at %s" % (agreed, want), [x["range"] for x in d] == [want], d)
+    # An edit said in the same encoding: the number's range replaced mends it.
+    edit(e, uri, 2, [{"range": want, "text": "vbQuestion + vbYesNo"}])
+    d = [x["code"] for x in e.diagnostics(uri, 2)["diagnostics"]]
+    check("in %s an edit at the number's range mends it" % agreed, "magic-number" not in d and d, d)
     if agreed == "utf-16":
         # A hover asked at the number's place, in the agreed encoding, finds the call.
         h = e.call("textDocument/hover", {"textDocument": {"uri": uri}, "position": at(1, 21)})
