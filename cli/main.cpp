@@ -1,4 +1,5 @@
 #include "cli/commandline.h"
+#include "lsp/server.h"
 #include "ui/clipboardkeeper.h"
 
 #include <cstdio>
@@ -46,6 +47,8 @@ int main(int argc, char *argv[])
 {
     // The clipboard keeper is the window module's: the program starts itself as one.
     const bool keeper = argc > 1 && std::strcmp(argv[1], tarnwell::kKeepClipboardArgument) == 0;
+    if (argc > 1 && std::strcmp(argv[1], "--lsp") == 0)
+        return tarnwell::lsp::runLanguageServer(argc, argv);
     if (!keeper && tarnwell::wantsCommandLine(argc, argv))
         return tarnwell::runCommandLine(argc, argv);
 #if defined(TARNWELL_WINDOW_MODULE)

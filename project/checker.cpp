@@ -673,7 +673,7 @@ QList<Ignore> ignoresIn(const QString &code)
         }
         if (lineEnd == code.size())
             break;
-        lineStart = lineEnd + (code.sliced(lineEnd).startsWith(u"\r\n"_s) ? 2 : 1);
+        lineStart = lineEnd + (QStringView(code).sliced(lineEnd).startsWith(u"\r\n"_s) ? 2 : 1);
     }
     return found;
 }
