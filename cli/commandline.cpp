@@ -237,6 +237,9 @@ QString helpText(const Options &o, const QList<Mode> &modes)
     QString usage = QStringLiteral("Usage: tarnwell                 opens the window\n");
     for (const Mode &mode : modes)
         usage += usageLines(mode);
+    // The language server starts before these options are read: it has no row of its own.
+    usage += QStringLiteral("       tarnwell --lsp           a language server for editors, on standard input and "
+                            "output\n");
     return usage + u'\n'
         + QStringLiteral("%1 prints the Visual Basic code the window writes for the same choices.\n")
               .arg(dashed(o.write))

@@ -481,6 +481,10 @@ void Model::read(Entry &e)
     if (const auto open = m_request.openTexts.constFind(e.absolute); open != m_request.openTexts.constEnd()) {
         e.textGiven = true;
         e.file.source.text = *open;
+        // Saved in ASCII, the file is in its project's code page as much as in UTF-8: the editor's
+        // text will be saved in that page, as the VB editor saves it.
+        if (!e.beyondAscii && e.file.source.how == u"utf-8")
+            e.file.source.codePage = 0;
     }
 }
 
@@ -526,8 +530,9 @@ void Model::decode(Entry &e)
             return;
         }
     } else if (file.source.codePage == 0) {
-        file.source.codePage = m_report.projects[file.project].codePage;
-        file.source.how = m_report.projects[file.project].codePageHow;
+        const ProjectInfo &project = m_report.projects[file.project];
+        file.source.codePage = project.codePage ? project.codePage : 65001;
+        file.source.how = project.codePage ? project.codePageHow : u"utf-8"_s;
     }
     file.kind = e.absolute == u"-" ? SourceKind::Code : sourceKindFor(QFileInfo(file.path).fileName());
     file.code = codeOf(file.source.text, file.kind);
@@ -800,6 +805,10 @@ void Model::rules(Entry &e)
     RuleContext context;
     // A file in Unicode keeps its text only in ASCII, whatever the code page the editor reads in.
     context.codePage = context.decodedFrom = file.source.codePage;
+    // An editor's text is Unicode, whatever its file is saved in: what its code page cannot hold is
+    // said.
+    if (e.textGiven && !e.document)
+        context.decodedFrom = 65001;
     const QString fileName = QFileInfo(file.path).fileName();
     // VBA saved as .vb or .vbs is read by the VBA editor, in the system's code page.
     context.unicodeRead = e.absolute != u"-" && unicodeReadWhereItRuns(fileName, file.source, file.kind)
