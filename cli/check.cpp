@@ -120,6 +120,25 @@ QString fingerprintOf(const QString &file, const QString &rule, const QString &w
 
 } // namespace
 
+std::optional<qint64> sizeNamed(const QString &value)
+{
+    static const std::pair<QStringView, int> kUnits[]
+        = { { u"GB", 30 }, { u"G", 30 }, { u"MB", 20 }, { u"M", 20 }, { u"KB", 10 }, { u"K", 10 } };
+    QString number = value.trimmed();
+    int shift = 0;
+    for (const auto &[unit, bits] : kUnits)
+        if (number.endsWith(unit, Qt::CaseInsensitive)) {
+            number.chop(unit.size());
+            shift = bits;
+            break;
+        }
+    bool ok = false;
+    const qint64 n = number.trimmed().toLongLong(&ok);
+    if (!ok || n <= 0 || n > (qint64(1) << (62 - shift)))
+        return std::nullopt;
+    return n << shift;
+}
+
 CheckReport checkOptions(const CheckOptions &options, const QByteArray &standardInput)
 {
     CheckRequest request;
@@ -127,6 +146,7 @@ CheckReport checkOptions(const CheckOptions &options, const QByteArray &standard
     request.codePage = options.codePage;
     request.standardInput = standardInput;
     request.keepSources = options.fix;
+    request.maxSize = options.maxSize;
     request.rules = options.select;
     request.ignoredRules = options.ignore;
     return checkPaths(request);
@@ -370,6 +390,13 @@ int runCheck(const QCommandLineParser &parser, const CheckCommandOptions &o, con
     options.inPlace = parser.isSet(o.inPlace);
     if (options.fix && parser.isSet(o.format))
         return refuse(QStringLiteral("%1 prints a diff: leave %2 out").arg(dashed(o.fix), dashed(o.format)));
+    if (parser.isSet(o.maxSize)) {
+        const std::optional<qint64> size = sizeNamed(parser.value(o.maxSize));
+        if (!size)
+            return refuse(dashed(o.maxSize) + u": '"_s + parser.value(o.maxSize)
+                + u"' is not a size (bytes, or a number of KB, MB or GB)"_s);
+        options.maxSize = *size;
+    }
     // The rules by their ids: an id that names none is a wrong argument.
     for (const QCommandLineOption *option : { &o.select, &o.ignore }) {
         if (!parser.isSet(*option))
@@ -393,7 +420,7 @@ int runCheck(const QCommandLineParser &parser, const CheckCommandOptions &o, con
     const bool unwritable = options.inPlace && dropUnwritablePaths(&options.paths);
     QByteArray input;
     if (options.paths.contains(u"-"_s)) {
-        std::variant<QByteArray, QString> read = readStandardInput();
+        std::variant<QByteArray, QString> read = readStandardInput(options.maxSize);
         if (const QString *why = std::get_if<QString>(&read))
             return refuse(*why);
         input = std::get<QByteArray>(std::move(read));
@@ -469,7 +496,10 @@ QString checkHelp(const CheckCommandOptions &o, const QCommandLineOption &ascii)
                 u"rule and call, wherever the call has moved) are not reported and do not set the"_s,
                 u"exit status; new ones do"_s })
         + row(withValue(o.select), { u"check only these rules (their ids, below)"_s })
-        + row(withValue(o.ignore), { u"leave these rules out"_s });
+        + row(withValue(o.ignore), { u"leave these rules out"_s })
+        + row(withValue(o.maxSize),
+            { u"the most one file or standard input may be (256 MB; bytes, or KB, MB, GB): a"_s,
+                u"larger one is an error, read no further than that"_s });
     help += u"\nA finding is silenced where it is meant by a comment at the end of a line of its call, or\n"
             "alone on the line above it: ' tarnwell: ignore (every rule) or ' tarnwell: ignore magic-number,\n"
             "non-ascii-text (Rem too; in any case). The summary counts what is silenced; a comment that\n"

@@ -25,10 +25,11 @@ struct CheckCommandOptions {
     const QCommandLineOption baseline { QStringLiteral("baseline"), QString(), QStringLiteral("FILE") };
     const QCommandLineOption ignore { QStringLiteral("ignore"), QString(), QStringLiteral("RULE,...") };
     const QCommandLineOption select { QStringLiteral("select"), QString(), QStringLiteral("RULE,...") };
+    const QCommandLineOption maxSize { QStringLiteral("max-size"), QString(), QStringLiteral("SIZE") };
 
     QList<QCommandLineOption> all() const
     {
-        return { check, format, codePage, fix, inPlace, baseline, ignore, select };
+        return { check, format, codePage, fix, inPlace, baseline, ignore, select, maxSize };
     }
 };
 
@@ -42,10 +43,14 @@ struct CheckOptions {
     QStringList paths;
     QStringList select, ignore; // rule ids
     QString baseline;           // the JSON Lines of an earlier check, or empty
+    qint64 maxSize = kInputLimit;
 };
 
 // Checks every file of the paths through the core's checker ("-": standard input, its bytes given).
 CheckReport checkOptions(const CheckOptions &options, const QByteArray &standardInput = {});
+
+// --max-size's value: bytes, or KB, MB, GB (of 1,024); nullopt for what is not a size.
+std::optional<qint64> sizeNamed(const QString &value);
 
 // The fixes of --fix: a unified diff of the edits on standard output, or, with --in-place, the
 // files rewritten. Gives the exit status.

@@ -467,16 +467,17 @@ bool inputIsTerminal()
 }
 
 // The bytes of the file, or of standard input to its end; or why they could not be read.
-std::variant<QByteArray, Refusal> readInput(const std::optional<QString> &path)
+std::variant<QByteArray, Refusal> readInput(const std::optional<QString> &path, qint64 limit)
 {
     if (path) {
         QFile file(*path);
-        QByteArray bytes;
-        if (file.open(QIODevice::ReadOnly))
-            bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
+        if (!file.open(QIODevice::ReadOnly))
             return Refusal { QStringLiteral("cannot read ") + *path + QStringLiteral(": ") + file.errorString() };
-        return bytes;
+        QString why;
+        std::optional<QByteArray> bytes = readAtMost(file, limit, &why);
+        if (!bytes)
+            return Refusal { QStringLiteral("cannot read ") + *path + QStringLiteral(": ") + why };
+        return std::move(*bytes);
     }
 #if defined(Q_OS_WIN)
     const QString endOfFile = QStringLiteral("Ctrl+Z, then Enter");
@@ -485,7 +486,7 @@ std::variant<QByteArray, Refusal> readInput(const std::optional<QString> &path)
 #endif
     if (inputIsTerminal())
         tell(QStringLiteral("tarnwell: reading the code from standard input until end of file (%1)\n").arg(endOfFile));
-    std::variant<QByteArray, QString> input = readStandardInput();
+    std::variant<QByteArray, QString> input = readStandardInput(limit);
     if (const QString *why = std::get_if<QString>(&input))
         return Refusal { *why };
     return std::get<QByteArray>(std::move(input));
@@ -506,9 +507,9 @@ std::variant<QString, QString> decodeCode(const QByteArray &bytes, bool fromFile
     return std::variant<QString, QString>(std::in_place_index<1>, QStringLiteral("the input is not valid UTF-8"));
 }
 
-int readCommand(const std::optional<QString> &path)
+int readCommand(const std::optional<QString> &path, qint64 limit)
 {
-    const auto input = readInput(path);
+    const auto input = readInput(path, limit);
     if (const auto *refusal = std::get_if<Refusal>(&input))
         return refuse(refusal->line);
     const QByteArray &bytes = std::get<QByteArray>(input);
@@ -568,16 +569,26 @@ QList<Mode> modesOf(const Options &o)
                 { .option = &o.systemModal } },
             .run = writeCommand },
         { .option = &o.read,
+            .options = { { .option = &c.maxSize } },
             .words = Words::Optional,
             .wordName = "FILE",
             .run =
-                [](const QCommandLineParser &, const Options &, const QStringList &words) {
-                    return readCommand(words.isEmpty() ? std::nullopt : std::optional(words.first()));
+                [](const QCommandLineParser &parser, const Options &o, const QStringList &words) {
+                    qint64 limit = kInputLimit;
+                    if (parser.isSet(o.checks.maxSize)) {
+                        const std::optional<qint64> size = sizeNamed(parser.value(o.checks.maxSize));
+                        if (!size)
+                            return refuse(dashed(o.checks.maxSize) + QStringLiteral(": '")
+                                + parser.value(o.checks.maxSize)
+                                + QStringLiteral("' is not a size (bytes, or a number of KB, MB or GB)"));
+                        limit = *size;
+                    }
+                    return readCommand(words.isEmpty() ? std::nullopt : std::optional(words.first()), limit);
                 } },
         { .option = &c.check,
             .options = { { .option = &c.format }, { .option = &c.codePage }, { .option = &c.fix },
                 { .option = &o.ascii, .needs = &c.fix }, { .option = &c.inPlace, .needs = &c.fix },
-                { .option = &c.baseline }, { .option = &c.select }, { .option = &c.ignore } },
+                { .option = &c.baseline }, { .option = &c.select }, { .option = &c.ignore }, { .option = &c.maxSize } },
             .words = Words::Some,
             .wordName = "PATH",
             .texts = false,

@@ -1,5 +1,7 @@
 #include "cli/streams.h"
 
+#include "source/sourcefile.h"
+
 #include <QLocale>
 #include <QStringList>
 
@@ -103,7 +105,7 @@ int refuse(const QString &why)
     return kFailed;
 }
 
-std::variant<QByteArray, QString> readStandardInput()
+std::variant<QByteArray, QString> readStandardInput(qint64 limit)
 {
 #if defined(Q_OS_WIN)
     _setmode(_fileno(stdin), _O_BINARY); // the bytes as they are, line ends and all
@@ -118,6 +120,9 @@ std::variant<QByteArray, QString> readStandardInput()
         const std::size_t got = std::fread(chunk, 1, sizeof chunk, stdin);
         if (std::ferror(stdin))
             return QStringLiteral("cannot read standard input: ") + systemError(errno);
+        if (input.size() + qsizetype(got) > limit)
+            return QStringLiteral("cannot read standard input: it is larger than ") + inWords(limit)
+                + QStringLiteral(", the most an input may be (--max-size raises it)");
         input.append(chunk, qsizetype(got));
         if (got == 0 || std::feof(stdin))
             return input;

@@ -37,7 +37,7 @@ bool tell(const QString &text);
 int refuse(const QString &why);
 
 // The bytes of standard input to its end, or why they could not be read.
-std::variant<QByteArray, QString> readStandardInput();
+std::variant<QByteArray, QString> readStandardInput(qint64 limit);
 
 // The system's words for an errno.
 QString systemError(int error);

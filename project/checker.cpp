@@ -283,7 +283,14 @@ void Model::readProjectFiles()
                 add(pf.path, f.errorString(), -1, true);
             continue;
         }
-        const SourceText text = decodeSource(f.readAll(), m_request.codePage);
+        QString why;
+        const std::optional<QByteArray> bytes = readAtMost(f, m_request.maxSize, &why);
+        if (!bytes) {
+            if (pf.given)
+                add(pf.path, why, -1, true);
+            continue;
+        }
+        const SourceText text = decodeSource(*bytes, m_request.codePage);
         pf.contents = readProjectFile(QFileInfo(pf.absolute).fileName(), text.text);
         const QString folder = parentOf(pf.absolute);
         if (!m_folderProject.contains(folder))
@@ -460,11 +467,13 @@ void Model::read(Entry &e)
             e.file.error = f.errorString();
             return;
         }
-        bytes = f.readAll();
-        if (f.error() != QFileDevice::NoError) {
-            e.file.error = f.errorString();
+        QString why;
+        std::optional<QByteArray> read = readAtMost(f, m_request.maxSize, &why);
+        if (!read) {
+            e.file.error = why;
             return;
         }
+        bytes = std::move(*read);
     }
     e.beyondAscii = beyondAscii(bytes);
     // A BOM or valid UTF-8 says what the file is; standard input is read alone.
@@ -889,7 +898,13 @@ void Model::readDocuments()
             read[k].error = f.errorString();
             return;
         }
-        read[k] = readOfficeDocument(f.readAll(), QFileInfo(f.fileName()).fileName());
+        QString why;
+        const std::optional<QByteArray> bytes = readAtMost(f, m_request.maxSize, &why);
+        if (!bytes) {
+            read[k].error = why;
+            return;
+        }
+        read[k] = readOfficeDocument(*bytes, QFileInfo(f.fileName()).fileName());
     });
     // Each document's place taken by its modules, in the order the editor lists them.
     QList<Entry> entries;

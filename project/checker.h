@@ -44,6 +44,8 @@ struct CheckRequest {
     // The rules asked for (by id); all when empty. Then those ignored are left out.
     QStringList rules;
     QStringList ignoredRules;
+    // The most one input may be (a larger file is an error of its own, not read).
+    qint64 maxSize = kInputLimit;
     // Whether each file's bytes and text are kept, for fixes; its code is kept in any case.
     bool keepSources = true;
     // Set from another thread to stop early (a list closed while it is read): the files not yet

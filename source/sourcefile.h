@@ -9,6 +9,7 @@
 //                            └──replaceSpans(edits in the text)──▶ the file's bytes, edited in place
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -78,6 +79,15 @@ SourceKind sourceKindFor(QStringView fileName);
 QString codeOf(QStringView text, SourceKind kind);
 // The same for a text of its own: a module's code is the text itself, shared, not copied.
 QString codeOf(const QString &text, SourceKind kind);
+
+// How much of one input (a file, standard input) is read at most, unless the user says otherwise:
+// more than any source file or workbook, less than what would exhaust the machine.
+inline constexpr qint64 kInputLimit = qint64(256) << 20;
+// The limit in words, "256 MB".
+QString inWords(qint64 bytes);
+// The whole of a file or stream, read a chunk at a time so that an endless one (/dev/zero) stops at
+// the limit; nullopt, with why, when it goes beyond or cannot be read.
+std::optional<QByteArray> readAtMost(QIODevice &device, qint64 limit, QString *why);
 
 // The files to read for the paths given: a file is taken whatever its name; a folder is walked
 // recursively for VB files and Office documents by extension (any case); "-" stands for standard input and is kept as

@@ -137,6 +137,46 @@ SourceText decodeSource(QByteArray bytes, std::optional<int> givenCodePage)
     return source;
 }
 
+QString inWords(qint64 bytes)
+{
+    if (bytes % (qint64(1) << 30) == 0)
+        return QString::number(bytes >> 30) + u" GB"_s;
+    if (bytes % (qint64(1) << 20) == 0)
+        return QString::number(bytes >> 20) + u" MB"_s;
+    if (bytes % 1024 == 0)
+        return QString::number(bytes >> 10) + u" KB"_s;
+    return QString::number(bytes) + u" bytes"_s;
+}
+
+std::optional<QByteArray> readAtMost(QIODevice &device, qint64 limit, QString *why)
+{
+    QByteArray bytes;
+    // A regular file says its size: read at once, or refused before a byte is read.
+    if (!device.isSequential()) {
+        if (device.size() > limit) {
+            *why = u"it is larger than "_s + inWords(limit) + u", the most an input may be (--max-size raises it)"_s;
+            return std::nullopt;
+        }
+        bytes.reserve(qsizetype(device.size()));
+    }
+    char chunk[65536];
+    for (;;) {
+        const qint64 got = device.read(chunk, sizeof chunk);
+        if (got < 0) {
+            *why = device.errorString();
+            return std::nullopt;
+        }
+        if (got == 0)
+            break; // the end: reads block until there is more, or there is none
+        if (bytes.size() + got > limit) {
+            *why = u"it is larger than "_s + inWords(limit) + u", the most an input may be (--max-size raises it)"_s;
+            return std::nullopt;
+        }
+        bytes.append(chunk, qsizetype(got));
+    }
+    return bytes;
+}
+
 bool beyondAscii(QByteArrayView bytes)
 {
     return std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });

@@ -79,4 +79,12 @@ terminal "--read FILE with a terminal" 0 \
     '{"prompt":"from the file","buttons":0,"title":null,"parts":["vbOKOnly","vbDefaultButton1","vbApplicationModal"],"statement":"Msgbox \"from the file\", vbOKOnly + vbDefaultButton1,\"\"","line":1,"column":1}' \
     "" "$work/b.bas"
 
+# An endless input stops at the limit, read no further, in every mode: one line, exit 2.
+limit="it is larger than 256 MB, the most an input may be (--max-size raises it)"
+fails "--check of /dev/zero" "/dev/zero: $limit" 'timeout 60 "$program" --check /dev/zero 2>&1 >/dev/null | head -1 >&2; exit 2'
+fails "--read of /dev/zero" "cannot read /dev/zero: $limit" 'timeout 60 "$program" --read /dev/zero'
+fails "--check of an endless standard input" "cannot read standard input: $limit" 'timeout 60 "$program" --check - </dev/zero'
+fails "a smaller limit" "cannot read /dev/zero: it is larger than 1 MB, the most an input may be (--max-size raises it)" \
+    '"$program" --read --max-size 1M /dev/zero'
+fails "a size that is none" "--max-size: '1X' is not a size (bytes, or a number of KB, MB or GB)" '"$program" --check --max-size 1X /dev/zero'
 finish
