@@ -164,7 +164,7 @@ checks "--format without --check" 2 "" "tarnwell: --format goes with --check" --
 checks "standard input twice" 2 "" "tarnwell: - (standard input) is given more than once" --check - -
 run --help
 grep -q -- '--check \[--format FORMAT\] \[--codepage N\] \[--fix \[--ascii\] \[--in-place\]\]$' "$work/out" &&
-    grep -q -- '\[--baseline FILE\] \[--select RULE,...\] \[--ignore RULE,...\] PATH\.\.\.$' "$work/out" &&
+    grep -q -- '\[--baseline FILE\] \[--select RULE,...\] \[--ignore RULE,...\]$' "$work/out" && grep -q -- '\[--max-size SIZE\] PATH\.\.\.$' "$work/out" &&
     grep -q 'magic-number' "$work/out" || fail "--help: $(cat "$work/out")"
 pass
 

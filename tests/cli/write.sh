@@ -124,7 +124,7 @@ fi
 help=$("$program" --help 2>&1); status=$?
 if [ $status -ne 0 ]; then fail "--help: exit status $status"
 elif ! grep -q -- '--answer ANSWER' <<<"$help" || ! grep -q -- '--ascii' <<<"$help" ||
-    ! grep -q -- '--read \[FILE\]' <<<"$help" || ! grep -q -- '--default N ' <<<"$help" ||
+    ! grep -q -- '--read \[--max-size SIZE\] \[FILE\]' <<<"$help" || ! grep -q -- '--default N ' <<<"$help" ||
     ! grep -q -- '--system-modal ' <<<"$help" || ! grep -q -- '3 no MsgBox call' <<<"$help"; then fail "--help: $help"
 else pass; fi
 
