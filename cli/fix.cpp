@@ -9,7 +9,12 @@
 #include <QMap>
 #include <QSet>
 
+#include <QThread>
+
 #include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -61,6 +66,25 @@ int runFixes(const CheckReport &report, const CheckOptions &options)
     QMap<int, qsizetype> reencoded;
     bool unwritten = false;
     QSet<QString> documentsSaid;
+    // Every file's fixes on all cores; said and written in the files' order after.
+    QList<FileFix> fixed(report.files.size());
+    {
+        std::atomic<qsizetype> next = 0;
+        const auto work = [&] {
+            for (qsizetype i; (i = next.fetch_add(1)) < report.files.size();) {
+                const CheckedFile &file = report.files[i];
+                if (file.error.isEmpty() && file.module.isEmpty())
+                    fixed[i] = fixCheckedFile(file, fixOptions);
+            }
+        };
+        std::vector<std::thread> threads;
+        const int more = std::max(1, std::min<int>(QThread::idealThreadCount(), int(report.files.size()))) - 1;
+        for (int t = 0; t < more; ++t)
+            threads.emplace_back(work);
+        work();
+        for (std::thread &t : threads)
+            t.join();
+    }
     for (const CheckedFile &file : report.files) {
         if (!file.error.isEmpty()) {
             said += u"tarnwell: "_s + file.path + u": "_s + file.error + u'\n';
@@ -81,7 +105,7 @@ int runFixes(const CheckReport &report, const CheckOptions &options)
             }
             continue;
         }
-        const FileFix fix = fixCheckedFile(file, fixOptions);
+        const FileFix &fix = fixed[&file - report.files.data()];
         if (!fix.notes.isEmpty()) {
             const LineIndex lines(file.source.text);
             for (const CallNote &n : fix.notes) {

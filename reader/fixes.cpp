@@ -40,18 +40,6 @@ bool sameReading(const MsgBoxCall &a, const MsgBoxCall &b, QString *why)
     return false;
 }
 
-// Where the code at offset stands once the edits are made (none of them spanning it).
-qsizetype shifted(qsizetype offset, const QList<CodeEdit> &edits)
-{
-    qsizetype delta = 0;
-    for (const CodeEdit &e : edits) {
-        if (e.end > offset)
-            break;
-        delta += e.replacement.size() - (e.end - e.start);
-    }
-    return offset + delta;
-}
-
 void refuse(CallFix &fix, const QString &why)
 {
     for (const QString &rule : std::as_const(fix.mended))
@@ -92,32 +80,46 @@ void dropOverlapping(QList<CallFix> &fixes)
     }
 }
 
-// Reads the code with all the fixes' edits made, and compares each call with the one at its place.
-// The calls whose reading changed, or, when the calls themselves changed in number, nothing.
-std::optional<QList<qsizetype>> changedCalls(
-    QStringView code, const QList<MsgBoxCall> &calls, const QList<CallFix> &fixes, QStringList *whys)
+// The lines a fix stands on: from the start of the line of the call or its first edit to the end of
+// the line of its last, the call's continued lines among them. What is read back is read there.
+Span linesOf(QStringView code, const MsgBoxCall &call, const QList<CodeEdit> &edits)
 {
-    const QList<CodeEdit> edits = allEdits(fixes);
-    const QString edited = withEdits(code, edits);
-    const CallsOfCode again = callsIn(edited);
-    if (again.calls.size() != calls.size())
-        return std::nullopt;
-    QHash<qsizetype, qsizetype> at;
-    for (qsizetype i = 0; i < again.calls.size(); ++i)
-        at.insert(again.calls[i].offset, i);
-    QList<qsizetype> changed;
-    whys->clear();
-    for (qsizetype i = 0; i < calls.size(); ++i) {
-        if (!calls[i].error.isEmpty())
-            continue;
-        const auto found = at.constFind(shifted(calls[i].offset, edits));
-        QString why = u"the edited code no longer holds the call"_s;
-        if (found == at.constEnd() || !sameReading(calls[i], again.calls[*found], &why)) {
-            changed.append(i);
-            whys->append(why);
-        }
+    qsizetype start = call.offset, end = std::max(call.offset, call.end);
+    for (const CodeEdit &e : edits) {
+        start = std::min(start, e.start);
+        end = std::max(end, e.end);
     }
-    return changed;
+    while (start > 0 && code[start - 1] != u'\n' && code[start - 1] != u'\r')
+        --start;
+    while (end < code.size() && code[end] != u'\n' && code[end] != u'\r')
+        ++end;
+    return { start, end };
+}
+
+// Why the fix does not read back: its lines read again with its edits made must hold the same
+// calls, each reading as before. Empty when it does.
+QString whyNot(QStringView code, const MsgBoxCall &call, const CallFix &fix)
+{
+    const Span lines = linesOf(code, call, fix.edits);
+    const QStringView before = code.sliced(lines.start, lines.end - lines.start);
+    QList<CodeEdit> edits = fix.edits;
+    for (CodeEdit &e : edits) {
+        e.start -= lines.start;
+        e.end -= lines.start;
+    }
+    const QString after = withEdits(before, edits);
+    const CallsOfCode was = callsIn(before), is = callsIn(after);
+    if (was.calls.size() != is.calls.size())
+        return u"the edited code holds another number of calls"_s;
+    const qsizetype own = call.offset - lines.start;
+    for (qsizetype k = 0; k < was.calls.size(); ++k) {
+        if (!was.calls[k].error.isEmpty())
+            continue;
+        QString why;
+        if (!sameReading(was.calls[k], is.calls[k], &why))
+            return was.calls[k].offset == own ? why : u"the edited call changes how another call of the code reads"_s;
+    }
+    return {};
 }
 
 // The VBA and VB6 editors refuse a module with a line over 1,023 characters, so that ChrW(n) for
@@ -192,12 +194,21 @@ std::optional<qsizetype> overlongLine(QStringView code, const QList<CallFix> &fi
     if (all.isEmpty())
         return std::nullopt;
     const QString edited = withEdits(code, all);
+    // Where an offset stands once the edits are made: the growth of the edits before it, summed once.
+    QList<qsizetype> ends, grown { 0 };
+    for (const CodeEdit &e : all) {
+        ends.append(e.end);
+        grown.append(grown.last() + e.replacement.size() - (e.end - e.start));
+    }
+    const auto shiftedTo = [&](qsizetype offset) {
+        return offset + grown[std::upper_bound(ends.begin(), ends.end(), offset) - ends.begin()];
+    };
     for (qsizetype i = 0; i < fixes.size(); ++i) {
         for (const CodeEdit &e : fixes[i].edits) {
             if (lineLength(code, e.start, e.end) > kLongestLine)
                 continue;
             // Each line the replacement stands on, continued lines apart.
-            const qsizetype start = shifted(e.start, all), end = start + e.replacement.size();
+            const qsizetype start = shiftedTo(e.start), end = start + e.replacement.size();
             for (qsizetype at = start; at <= end;) {
                 qsizetype lineFinish = at;
                 while (lineFinish < edited.size() && !lineEnd(edited[lineFinish]))
@@ -341,46 +352,14 @@ QList<CallFix> fixesOf(
 QList<CallFix> readBack(QStringView code, const QList<MsgBoxCall> &calls, QList<CallFix> fixes)
 {
     dropOverlapping(fixes);
-    const auto anyEdits = [&fixes] {
-        return std::any_of(fixes.begin(), fixes.end(), [](const CallFix &f) { return !f.edits.isEmpty(); });
-    };
-    // Read back all together; each call whose reading changed loses its fix, and the rest are read
-    // back again, until what is left reads as before. A call that changed without an edit of its
-    // own, or calls that changed in number, are sorted out one fix at a time.
-    QStringList whys;
-    bool oneByOne = false;
-    while (anyEdits()) {
-        const std::optional<QList<qsizetype>> changed = changedCalls(code, calls, fixes, &whys);
-        if (changed && changed->isEmpty())
-            return fixes;
-        bool blamed = false;
-        if (changed) {
-            for (qsizetype k = 0; k < changed->size(); ++k) {
-                CallFix &fix = fixes[changed->at(k)];
-                if (!fix.edits.isEmpty()) {
-                    refuse(fix, whys[k]);
-                    blamed = true;
-                }
-            }
-        }
-        if (blamed)
+    // Each fix read back on its own lines: the cost of the lines it stands on, and a character
+    // that cannot be read costs only the calls beside it.
+    for (qsizetype i = 0; i < fixes.size(); ++i) {
+        if (fixes[i].edits.isEmpty() || i >= calls.size())
             continue;
-        if (oneByOne) {
-            // Each reads back alone but not with the others: none is offered.
-            for (CallFix &fix : fixes)
-                refuse(fix, u"the edited call changes how another call of the code reads"_s);
-            break;
-        }
-        oneByOne = true;
-        for (CallFix &fix : fixes) {
-            if (fix.edits.isEmpty())
-                continue;
-            QList<CallFix> alone(calls.size());
-            alone[&fix - fixes.data()] = fix;
-            const std::optional<QList<qsizetype>> mine = changedCalls(code, calls, alone, &whys);
-            if (!mine || !mine->isEmpty())
-                refuse(fix, mine ? whys.first() : u"the edited code holds another number of calls"_s);
-        }
+        const QString why = whyNot(code, calls[i], fixes[i]);
+        if (!why.isEmpty())
+            refuse(fixes[i], why);
     }
     return fixes;
 }

@@ -206,6 +206,17 @@ printf 'MsgBox "%s", vbOKOnly\r\n' "$cyrillic" >"$work/long/long.vbs"
 judged+=(utf-8 "$work/Long.orig" "$work/long/Long.bas")
 pass
 
+# A character that cannot be read costs only the call beside it: each fix is read back on its lines.
+{
+    printf 'Sub A()\r\n    If MsgBox("a", 16) = vbYes Then\0\r\n'
+    for i in $(seq 2000); do printf '    MsgBox "x%d", 36\r\n' "$i"; done
+    printf 'End Sub\r\n'
+} >"$work/nul.bas"
+(cd "$work" && run --check --fix nul.bas >"$work/nul.diff" 2>"$work/nul.err")
+[ "$(grep -c '^+    MsgBox "x[0-9]*", vbQuestion + vbYesNo' "$work/nul.diff")" -eq 2000 ] ||
+    fail "a NUL byte: $(grep -c '^+' "$work/nul.diff") lines mended; $(tail -2 "$work/nul.err")"
+pass
+
 # The judge: LibreOffice Basic runs each module before and after its fixes (every code page, read
 # as the VB editor reads it).
 if [ -n "$python" ]; then
