@@ -33,6 +33,7 @@ QStringList shown(const QAbstractItemModel &model, std::initializer_list<CallCol
     return rows;
 }
 
+#ifndef Q_OS_WIN
 // A copy of a folder of fixtures, outside this repository: a project of its own, as a user's is.
 void copyTree(const QString &from, const QString &to)
 {
@@ -44,6 +45,7 @@ void copyTree(const QString &from, const QString &to)
         QVERIFY(QFile::copy(file, target));
     }
 }
+#endif
 
 void write(const QString &path, const QByteArray &bytes)
 {
