@@ -421,15 +421,18 @@ bool readsAsItsScript(QByteArrayView sample, int codePage)
 
 } // namespace
 
-QList<int> detectedCodePages(QByteArrayView bytes)
+QList<int> detectedCodePages(QByteArrayView bytes) { return detectedCodePagesOfLines(linesBeyondAscii(bytes)); }
+
+QList<int> detectedCodePagesOfLines(QByteArrayView sample)
 {
-    const QByteArray sample = linesBeyondAscii(bytes);
     thread_local Detector detector;
     const QList<Detector::Match> matches = detector.codePages(sample);
     QList<int> found;
     // The detector is sure of CJK text when there is enough of it (it counts the most common
-    // characters); then its order stands.
-    if (!matches.isEmpty() && isDoubleByte(matches.first().codePage) && matches.first().confidence >= 50) {
+    // characters); then its order stands. It knows no Thai, whose few lines it takes for Chinese:
+    // Thai text is weighed below with the rest.
+    if (!matches.isEmpty() && isDoubleByte(matches.first().codePage) && matches.first().confidence >= 50
+        && !looksThai(sample)) {
         for (const Detector::Match &match : matches)
             found.append(match.codePage);
         if (!found.contains(1252))

@@ -104,6 +104,7 @@ const struct {
     { "arabic-word.1256", 1256 },   // read as Cyrillic, "дЗЭРЙ"
     { "arabic-points.1256", 1256 }, // read as Hebrew, vowel points on no letter
     { "thai.874", 874 },
+    { "thai-lines.874", 874 }, // which ICU's detector takes for Chinese, sure of it
     { "japanese.932", 932 },
     { "japanese-short.932", 932 },
     { "chinese.936", 936 },
