@@ -780,7 +780,10 @@ void Model::fileEncoding(Entry &e, const RuleContext &context, int *editedIn)
                     }))
                     message += u" ("_s + e.foreignWord + u" as "_s + *seen + u')';
         *editedIn = project.codePage;
-    } else if (!unicode && counts.unicode > counts.legacy) {
+    } else if (!unicode && counts.unicode > counts.legacy && e.family == Family::Net) {
+        // Only VB.NET reads its files as UTF-8: a VB6 or VBA module, or a script, in the system's
+        // code page is what its editor or host reads right, however many UTF-8 files sit beside it
+        // (those non-ascii-text tells of), and written anew in UTF-8 it would come out garbled.
         target = 65001;
         message = u"the file is saved in "_s + codePageName(file.source.codePage)
             + u", and the rest of its project in UTF-8: where the system's code page is another, it is read as other "

@@ -170,4 +170,23 @@ run --check --format jsonl russian/src/Main.bas
 grep -q '"codepage":1251,"how":"project"' "$work/out" || fail "a Russian module alone, in its project: $(cat "$work/out")"
 pass
 
+# VBA modules exported as UTF-8 beside one the editor saved in Windows-1256: that one is what the
+# editor reads right and is left as it is; in VB.NET, whose compiler reads UTF-8, the Windows-1252
+# file among UTF-8 ones is the odd one and is written anew in UTF-8.
+mkdir -p workbook/Modules vbnet
+git -C workbook init -q && git -C vbnet init -q
+for m in Sales Customers; do
+    printf 'Attribute VB_Name = "%s"\nSub Check()\n    MsgBox "اسم العميل غير صالح", vbExclamation\nEnd Sub\n' $m | crlf >workbook/Modules/$m.bas
+done
+printf 'Attribute VB_Name = "Sheet1"\nSub Clear()\n    MsgBox "تم الحفظ بنجاح", vbInformation\nEnd Sub\n' | crlf | iconv -f UTF-8 -t CP1256 >workbook/Sheet1.cls
+for m in Orders Invoices; do
+    printf 'Module %s\n    Sub Done()\n        MsgBox("Gespeichert für später", MsgBoxStyle.Information)\n    End Sub\nEnd Module\n' $m | crlf >vbnet/$m.vb
+done
+printf 'Module Report\n    Sub Done()\n        MsgBox("Bericht für März", MsgBoxStyle.Information)\n    End Sub\nEnd Module\n' | crlf | iconv -f UTF-8 -t CP1252 >vbnet/Report.vb
+run --check --fix workbook vbnet
+expect "a Windows code page among UTF-8 files: VBA keeps it, VB.NET mends it" 1 $? \
+    '^vbnet/Report.vb:3:[0-9]+: warning: the file is saved in Windows-1252, and the rest of its project in UTF-8' \
+    '^workbook/Modules/Sales.bas:3:5: warning: .*\[non-ascii-text\]$' '!Sheet1.cls:.*file-encoding' '!\+\+\+ b/workbook/Sheet1.cls' \
+    '^\+\+\+ b/vbnet/Report.vb$' '1 file written anew in UTF-8$'
+
 finish
