@@ -14,9 +14,10 @@
 // - two-byte pages (932, 936, 949, 950), unless the detector is sure of one: each reading is scored
 //   by what its characters are. Kana are Japanese, Hangul syllables of the common set Korean, the
 //   common Chinese characters in their simplified or traditional forms Chinese (a Chinese reading
-//   needs one of them); rare characters, private-use codes and characters between ASCII letters
-//   (Portuguese "RECEPÇÃO" holds "ÇÃ", a Korean syllable) count against. The best reading wins when
-//   it averages at least a point a character over two characters or more;
+//   needs one of them, a Korean reading one of the commonest syllables); rare characters,
+//   private-use codes and characters between ASCII letters (Portuguese "RECEPÇÃO" holds "ÇÃ", a
+//   Korean syllable) count against. The best reading wins when it averages at least a point a
+//   character over two characters or more;
 // - Thai (874), told by its letters' order: a vowel or tone mark above or below follows a
 //   consonant, a leading vowel precedes one; and no Thai inside an ASCII word;
 // - the single-byte pages in the detector's order, except that a reading with unlikely characters
@@ -222,6 +223,16 @@ const char16_t commonTraditional[] = u"一七三上下不世並中主之九也�
                                      u"門閉開間關院除隊離難電青非面革領頭題類風馬體高麼黑點";
 ;
 
+// Common syllables of Korean messages, sorted: a Korean reading of Korean bytes meets some of them,
+// one of Chinese bytes (whose first level of characters takes the same codes as the Hangul of the
+// common set: "保存成功" reads as "괏닸냥묘") seldom does.
+const char16_t commonHangul[] = u"가각간값개거검것게겠결경계고공과관구국군그근금기까께꾸끝나날내넣네는능니다닫대더"
+                                u"데도동되된됨됩드들때라램량려력로록료류르를름리림마만말메며면명모목못무문물미민밀"
+                                u"바발방버번법베변보복부분불붙비사삭상새색생서선설성세션소속쇄수스습시식신실십아안"
+                                u"않알액야어업없었에여연열예오올옵와완요용우운움웃원위유으은을음의이인일임입있자작"
+                                u"잘장재저적전접정제조존종죠주중지진질집짜창찾체총추출취치코크택터통트파패편폴표프"
+                                u"필하학한할함합항해했행허형호화확환회후";
+
 bool among(QStringView sorted, QChar c) { return std::binary_search(sorted.begin(), sorted.end(), c); }
 
 bool isHan(char16_t u)
@@ -304,7 +315,8 @@ double doubleByteScore(QByteArrayView sample, int codePage)
         const char16_t u = text->at(at).unicode();
         int p = points(codePage, u, b, trail);
         common += (codePage == 936 && among(QStringView(commonSimplified), QChar(u)))
-            || (codePage == 950 && among(QStringView(commonTraditional), QChar(u)));
+            || (codePage == 950 && among(QStringView(commonTraditional), QChar(u)))
+            || (codePage == 949 && among(QStringView(commonHangul), QChar(u)));
         i += pair ? 2 : 1;
         // A character between ASCII letters is an accented letter of a Latin word ("CARDÁPIO", whose
         // "ÁP" Big5 reads as one character).
@@ -316,8 +328,8 @@ double doubleByteScore(QByteArrayView sample, int codePage)
         doubleBytes += pair;
     }
     // One character is no evidence: two accented letters in a row read as one more often than not.
-    // Chinese text holds some of the commonest characters.
-    if (at != text->size() || doubleBytes < 2 || (common == 0 && (codePage == 936 || codePage == 950)))
+    // Chinese and Korean text hold some of their commonest characters.
+    if (at != text->size() || doubleBytes < 2 || (common == 0 && codePage != 932))
         return unreadable;
     return double(total) / double(characters);
 }

@@ -109,6 +109,7 @@ const struct {
     { "japanese-short.932", 932 },
     { "chinese.936", 936 },
     { "chinese-short.936", 936 },
+    { "chinese-words.936", 936 }, // whose every character makes a Korean syllable: "保存成功" is "괏닸냥묘"
     { "korean.949", 949 },
     { "korean-short.949", 949 },
     { "chinese.950", 950 },
