@@ -24,7 +24,8 @@
 //   gives way to one without: signs inside words (Polish "Błąd" read as Windows-1252 is "B³¹d"),
 //   undefined codes, capitals inside a word, vowel points on no letter, three accented letters in a
 //   row for a Latin page (Bulgarian read as Windows-1252 is "Ôàéëúò"), a letter of another script
-//   touching an ASCII one ("Lцschen").
+//   touching an ASCII one ("Lцschen"), a grave ì or ù before a letter in Windows-1252 (Czech
+//   "ujistěte" is "ujistìte").
 // Windows-1252 and the other single-byte pages the detector knows are always among the candidates,
 // so that some reading is always found.
 //
@@ -382,7 +383,11 @@ qsizetype unlikelyCharacters(QByteArrayView sample, int codePage)
         // does a vowel point stand on no letter (Arabic read as Hebrew).
         const bool capitalInside = c.isUpper() && i > 0 && isHigh(sample[i - 1]) && text->at(i - 1).isLower();
         const bool markAlone = c.isMark() && (i == 0 || !(text->at(i - 1).isLetter() || text->at(i - 1).isMark()));
-        count += undefined || capitalInside || markAlone || isSignInsideWord(*text, i);
+        // The languages of Windows-1252 put a grave ì or ù at the end of a word ("così", "où"), never
+        // before a letter: "ujistìte" and "mùže" are Czech's ě and ů.
+        const bool graveInside = codePage == 1252 && (u == u'\u00ec' || u == u'\u00f9') && i + 1 < text->size()
+            && isWordLetter(text->at(i + 1));
+        count += undefined || capitalInside || markAlone || graveInside || isSignInsideWord(*text, i);
         run = isWordLetter(c) ? run + 1 : 0;
         if (latin && run >= 3)
             ++count;

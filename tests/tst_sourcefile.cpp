@@ -93,6 +93,7 @@ const struct {
     { "portuguese-caps.1252", 1252 },    // "ÇÃ" between capitals is no Korean character
     { "portuguese-comment.1252", 1252 }, // nor "ÓR" and "ÇÃ" Thai
     { "czech-polish.1250", 1250 },
+    { "czech-short.1250", 1250 }, // "ujistěte" read as Windows-1252 is "ujistìte"
     { "polish.1250", 1250 },
     { "polish-short.1250", 1250 }, // "ąć" is two letters, not one Korean or Chinese character
     { "croatian.1250", 1252 },     // missed: "đ" reads as "ð", a letter too; --codepage 1250 reads it
