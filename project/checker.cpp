@@ -876,7 +876,13 @@ void Model::readDocuments()
     };
     QList<qsizetype> documents;
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
-        const Entry &e = m_entries[i];
+        Entry &e = m_entries[i];
+        // A document beside the files asked for is a project of its own: it gives their project
+        // neither definitions nor text to tell its code page by (an .mdb's bytes are no VB code).
+        if (!e.reported && e.file.error.isEmpty() && isOfficeDocumentName(QFileInfo(e.file.path).fileName())) {
+            e.file.error = u"a document, no file of this project"_s;
+            continue;
+        }
         if (!e.file.error.isEmpty() || !e.reported || e.absolute == u"-")
             continue;
         const bool named = e.given >= 0 && m_request.paths[e.given] == e.file.path;

@@ -189,4 +189,19 @@ expect "a Windows code page among UTF-8 files: VBA keeps it, VB.NET mends it" 1 
     '^workbook/Modules/Sales.bas:3:5: warning: .*\[non-ascii-text\]$' '!Sheet1.cls:.*file-encoding' '!\+\+\+ b/workbook/Sheet1.cls' \
     '^\+\+\+ b/vbnet/Report.vb$' '1 file written anew in UTF-8$'
 
+# A Turkish project with its data in an Access database beside the forms: a form checked alone is
+# read in the project's code page, the database's bytes no text of the project.
+mkdir -p turkish/Data
+git -C turkish init -q
+form1254() { printf 'VERSION 5.00\nBegin VB.Form %s\nEnd\nAttribute VB_Name = "%s"\nPrivate Sub cmdTamam_Click()\n    MsgBox "%s", vbExclamation, "%s"\nEnd Sub\n' "$1" "$1" "$2" "$3" |
+    crlf | iconv -f UTF-8 -t CP1254 >"turkish/$1.frm"; }
+form1254 Giris "Kullanıcı adı veya şifre yanlış" "Uyarı"
+form1254 UyeOl "Kayıt başarıyla tamamlandı" "Bilgi"
+form1254 Sepet "Sepetinizde ürün bulunmuyor" "Sepet"
+seq 30000 | gzip -n >turkish/Data/Db.mdb
+(cd turkish && "$program" --check --format jsonl Giris.frm >"$work/out" 2>"$work/err")
+grep -q '"codepage":1254,"how":"project"' "$work/out" && grep -q '"prompt":"Kullanıcı adı veya şifre yanlış"' "$work/out" ||
+    fail "a form alone beside a database: $(cat "$work/out")"
+pass
+
 finish
