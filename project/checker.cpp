@@ -789,7 +789,10 @@ void Model::fileEncoding(Entry &e, const RuleContext &context, int *editedIn)
                     }))
                     message += u" ("_s + e.foreignWord + u" as "_s + *seen + u')';
         *editedIn = project.codePage;
-    } else if (!unicode && counts.unicode > counts.legacy) {
+    } else if (!unicode && counts.unicode > counts.legacy && e.family == Family::Net) {
+        // Only VB.NET reads its files as UTF-8: a VB6 or VBA module, or a script, in the system's
+        // code page is what its editor or host reads right, however many UTF-8 files sit beside it
+        // (those non-ascii-text tells of), and written anew in UTF-8 it would come out garbled.
         target = 65001;
         message = u"the file is saved in "_s + codePageName(file.source.codePage)
             + u", and the rest of its project in UTF-8: where the system's code page is another, it is read as other "
@@ -882,7 +885,13 @@ void Model::readDocuments()
     };
     QList<qsizetype> documents;
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
-        const Entry &e = m_entries[i];
+        Entry &e = m_entries[i];
+        // A document beside the files asked for is a project of its own: it gives their project
+        // neither definitions nor text to tell its code page by (an .mdb's bytes are no VB code).
+        if (!e.reported && e.file.error.isEmpty() && isOfficeDocumentName(QFileInfo(e.file.path).fileName())) {
+            e.file.error = u"a document, no file of this project"_s;
+            continue;
+        }
         if (!e.file.error.isEmpty() || !e.reported || e.absolute == u"-")
             continue;
         const bool named = e.given >= 0 && m_request.paths[e.given] == e.file.path;

@@ -273,6 +273,17 @@ Token Lexer::next()
     case u'=':
     case u'!':
     case u'#': return symbol(1);
+    case u'[': {
+        // A name in brackets, as VB writes one that is a keyword or holds blanks: [Action Option].
+        qsizetype j = m_at + 1;
+        while (j < n && code[j] != u']' && !lineEnd(code[j]))
+            ++j;
+        if (j < n && code[j] == u']' && j > m_at + 1) {
+            m_at = j + 1;
+            return spanning(TokenKind::Name, t.start, m_at);
+        }
+        break;
+    }
     default: break;
     }
     if (c.isDigit())

@@ -39,8 +39,11 @@ std::optional<QByteArray> encodeLegacy(QStringView text, const CodePage &codePag
 // The system's ANSI code page, in which the VB editors read and write files.
 int systemCodePage();
 #else
-// The code pages the bytes are likely in, the likeliest first; never empty.
+// The code pages the bytes are likely in, the likeliest first; never empty. A file is judged by
+// its first lines beyond ASCII (enough for the statistics); lines already picked from many files,
+// as a project's are, are judged whole.
 QList<int> detectedCodePages(QByteArrayView bytes);
+QList<int> detectedCodePagesOfLines(QByteArrayView lines);
 #endif
 
 } // namespace tarnwell::codepages

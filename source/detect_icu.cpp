@@ -14,16 +14,18 @@
 // - two-byte pages (932, 936, 949, 950), unless the detector is sure of one: each reading is scored
 //   by what its characters are. Kana are Japanese, Hangul syllables of the common set Korean, the
 //   common Chinese characters in their simplified or traditional forms Chinese (a Chinese reading
-//   needs one of them); rare characters, private-use codes and characters between ASCII letters
-//   (Portuguese "RECEPÇÃO" holds "ÇÃ", a Korean syllable) count against. The best reading wins when
-//   it averages at least a point a character over two characters or more;
+//   needs one of them, a Korean reading one of the commonest syllables); rare characters,
+//   private-use codes and characters between ASCII letters (Portuguese "RECEPÇÃO" holds "ÇÃ", a
+//   Korean syllable) count against. The best reading wins when it averages at least a point a
+//   character over two characters or more;
 // - Thai (874), told by its letters' order: a vowel or tone mark above or below follows a
 //   consonant, a leading vowel precedes one; and no Thai inside an ASCII word;
 // - the single-byte pages in the detector's order, except that a reading with unlikely characters
 //   gives way to one without: signs inside words (Polish "Błąd" read as Windows-1252 is "B³¹d"),
 //   undefined codes, capitals inside a word, vowel points on no letter, three accented letters in a
 //   row for a Latin page (Bulgarian read as Windows-1252 is "Ôàéëúò"), a letter of another script
-//   touching an ASCII one ("Lцschen").
+//   touching an ASCII one ("Lцschen"), a grave ì or ù before a letter in Windows-1252 (Czech
+//   "ujistěte" is "ujistìte").
 // Windows-1252 and the other single-byte pages the detector knows are always among the candidates,
 // so that some reading is always found.
 //
@@ -222,6 +224,16 @@ const char16_t commonTraditional[] = u"一七三上下不世並中主之九也�
                                      u"門閉開間關院除隊離難電青非面革領頭題類風馬體高麼黑點";
 ;
 
+// Common syllables of Korean messages, sorted: a Korean reading of Korean bytes meets some of them,
+// one of Chinese bytes (whose first level of characters takes the same codes as the Hangul of the
+// common set: "保存成功" reads as "괏닸냥묘") seldom does.
+const char16_t commonHangul[] = u"가각간값개거검것게겠결경계고공과관구국군그근금기까께꾸끝나날내넣네는능니다닫대더"
+                                u"데도동되된됨됩드들때라램량려력로록료류르를름리림마만말메며면명모목못무문물미민밀"
+                                u"바발방버번법베변보복부분불붙비사삭상새색생서선설성세션소속쇄수스습시식신실십아안"
+                                u"않알액야어업없었에여연열예오올옵와완요용우운움웃원위유으은을음의이인일임입있자작"
+                                u"잘장재저적전접정제조존종죠주중지진질집짜창찾체총추출취치코크택터통트파패편폴표프"
+                                u"필하학한할함합항해했행허형호화확환회후";
+
 bool among(QStringView sorted, QChar c) { return std::binary_search(sorted.begin(), sorted.end(), c); }
 
 bool isHan(char16_t u)
@@ -304,7 +316,8 @@ double doubleByteScore(QByteArrayView sample, int codePage)
         const char16_t u = text->at(at).unicode();
         int p = points(codePage, u, b, trail);
         common += (codePage == 936 && among(QStringView(commonSimplified), QChar(u)))
-            || (codePage == 950 && among(QStringView(commonTraditional), QChar(u)));
+            || (codePage == 950 && among(QStringView(commonTraditional), QChar(u)))
+            || (codePage == 949 && among(QStringView(commonHangul), QChar(u)));
         i += pair ? 2 : 1;
         // A character between ASCII letters is an accented letter of a Latin word ("CARDÁPIO", whose
         // "ÁP" Big5 reads as one character).
@@ -316,8 +329,8 @@ double doubleByteScore(QByteArrayView sample, int codePage)
         doubleBytes += pair;
     }
     // One character is no evidence: two accented letters in a row read as one more often than not.
-    // Chinese text holds some of the commonest characters.
-    if (at != text->size() || doubleBytes < 2 || (common == 0 && (codePage == 936 || codePage == 950)))
+    // Chinese and Korean text hold some of their commonest characters.
+    if (at != text->size() || doubleBytes < 2 || (common == 0 && codePage != 932))
         return unreadable;
     return double(total) / double(characters);
 }
@@ -370,7 +383,11 @@ qsizetype unlikelyCharacters(QByteArrayView sample, int codePage)
         // does a vowel point stand on no letter (Arabic read as Hebrew).
         const bool capitalInside = c.isUpper() && i > 0 && isHigh(sample[i - 1]) && text->at(i - 1).isLower();
         const bool markAlone = c.isMark() && (i == 0 || !(text->at(i - 1).isLetter() || text->at(i - 1).isMark()));
-        count += undefined || capitalInside || markAlone || isSignInsideWord(*text, i);
+        // The languages of Windows-1252 put a grave ì or ù at the end of a word ("così", "où"), never
+        // before a letter: "ujistìte" and "mùže" are Czech's ě and ů.
+        const bool graveInside = codePage == 1252 && (u == u'\u00ec' || u == u'\u00f9') && i + 1 < text->size()
+            && isWordLetter(text->at(i + 1));
+        count += undefined || capitalInside || markAlone || graveInside || isSignInsideWord(*text, i);
         run = isWordLetter(c) ? run + 1 : 0;
         if (latin && run >= 3)
             ++count;
@@ -421,15 +438,18 @@ bool readsAsItsScript(QByteArrayView sample, int codePage)
 
 } // namespace
 
-QList<int> detectedCodePages(QByteArrayView bytes)
+QList<int> detectedCodePages(QByteArrayView bytes) { return detectedCodePagesOfLines(linesBeyondAscii(bytes)); }
+
+QList<int> detectedCodePagesOfLines(QByteArrayView sample)
 {
-    const QByteArray sample = linesBeyondAscii(bytes);
     thread_local Detector detector;
     const QList<Detector::Match> matches = detector.codePages(sample);
     QList<int> found;
     // The detector is sure of CJK text when there is enough of it (it counts the most common
-    // characters); then its order stands.
-    if (!matches.isEmpty() && isDoubleByte(matches.first().codePage) && matches.first().confidence >= 50) {
+    // characters); then its order stands. It knows no Thai, whose few lines it takes for Chinese:
+    // Thai text is weighed below with the rest.
+    if (!matches.isEmpty() && isDoubleByte(matches.first().codePage) && matches.first().confidence >= 50
+        && !looksThai(sample)) {
         for (const Detector::Match &match : matches)
             found.append(match.codePage);
         if (!found.contains(1252))

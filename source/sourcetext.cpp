@@ -189,12 +189,16 @@ int projectCodePage(const QList<QByteArrayView> &files)
 #ifdef Q_OS_WIN
     return codepages::systemCodePage();
 #else
-    // Each file gives a few of its lines beyond ASCII, so that one long file does not speak for all.
+    // Each file gives a share of its lines beyond ASCII, so that one long file, or the first few
+    // of the walk, do not speak for all; the pool is judged whole.
     constexpr qsizetype kEachFile = 4 * 1024, kPool = 256 * 1024;
+    const qsizetype share = std::max<qsizetype>(1, std::min(kEachFile, kPool / files.size()));
     QByteArray pool;
+    QList<std::pair<qsizetype, qsizetype>> given; // where each file's lines start in the pool, and their size
     for (QByteArrayView bytes : files) {
+        const qsizetype from = pool.size();
         qsizetype taken = 0;
-        for (qsizetype start = 0; start < bytes.size() && taken < kEachFile && pool.size() < kPool;) {
+        for (qsizetype start = 0; start < bytes.size() && taken < share && pool.size() < kPool;) {
             qsizetype end = start;
             bool high = false;
             while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
@@ -207,11 +211,21 @@ int projectCodePage(const QList<QByteArrayView> &files)
             }
             start = end;
         }
+        if (taken)
+            given.append({ from, taken });
     }
-    const QList<int> candidates = codepages::detectedCodePages(pool);
-    for (int codePage : candidates)
-        if (codepages::decode(pool, codePage))
+    const QList<int> candidates = codepages::detectedCodePagesOfLines(pool);
+    // A file or two that the project's page cannot read (a © or a Danish menu of a control taken
+    // from elsewhere, in a Korean project) is read in its own page; they do not choose the
+    // project's. The first page that reads the lines of the files that gave three quarters of the
+    // pool.
+    for (int codePage : candidates) {
+        qsizetype read = 0;
+        for (const auto &[from, taken] : std::as_const(given))
+            read += codepages::decode(QByteArrayView(pool).sliced(from, taken), codePage) ? taken : 0;
+        if (4 * read >= 3 * pool.size())
             return codePage;
+    }
     return candidates.first();
 #endif
 }

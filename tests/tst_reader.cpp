@@ -315,6 +315,12 @@ void TestReader::unknownParts_data()
     QTest::addRow("an underscore that ends a name continues nothing")
         << u"MsgBox \"x\", style_\n"_s
         << u"P=\"x\" B=? T=none | Buttons is style_, which is only known when the program runs"_s;
+    QTest::addRow("a name in brackets")
+        << u"MsgBox [Action Option], vbInformation"_s
+        << u"P=? B=64 T=none | the prompt is [Action Option], which is only known when the program runs"_s;
+    QTest::addRow("a name in brackets before the call on a continued line")
+        << u"chk([Action Option]).Value = _\n    MsgBox(\"Copy?\", vbQuestion + vbYesNo, [Title])"_s
+        << u"P=\"Copy?\" B=36 T=? | the title is [Title], which is only known when the program runs"_s;
     QTest::addRow("an invisible character in a quoted piece is named")
         << u"MsgBox Foo(\"\u202Eb\")"_s
         << u"P=? B=0 T=none | the prompt is Foo(\"U+202Eb\"), which is only known when the program runs"_s;

@@ -93,6 +93,7 @@ const struct {
     { "portuguese-caps.1252", 1252 },    // "ÇÃ" between capitals is no Korean character
     { "portuguese-comment.1252", 1252 }, // nor "ÓR" and "ÇÃ" Thai
     { "czech-polish.1250", 1250 },
+    { "czech-short.1250", 1250 }, // "ujistěte" read as Windows-1252 is "ujistìte"
     { "polish.1250", 1250 },
     { "polish-short.1250", 1250 }, // "ąć" is two letters, not one Korean or Chinese character
     { "croatian.1250", 1252 },     // missed: "đ" reads as "ð", a letter too; --codepage 1250 reads it
@@ -104,10 +105,12 @@ const struct {
     { "arabic-word.1256", 1256 },   // read as Cyrillic, "дЗЭРЙ"
     { "arabic-points.1256", 1256 }, // read as Hebrew, vowel points on no letter
     { "thai.874", 874 },
+    { "thai-lines.874", 874 }, // which ICU's detector takes for Chinese, sure of it
     { "japanese.932", 932 },
     { "japanese-short.932", 932 },
     { "chinese.936", 936 },
     { "chinese-short.936", 936 },
+    { "chinese-words.936", 936 }, // whose every character makes a Korean syllable: "保存成功" is "괏닸냥묘"
     { "korean.949", 949 },
     { "korean-short.949", 949 },
     { "chinese.950", 950 },

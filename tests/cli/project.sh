@@ -129,4 +129,79 @@ run --check persian
 expect "mended, nothing is left" 0 $? '^5 calls in 5 files, 0 findings; 5 files read as Windows-1256 \(project\)$'
 pass
 
+# A Korean project holding a control taken from elsewhere, whose Danish menu is no Korean: the
+# control is read in its own code page, and does not make the project Windows-1252.
+mkdir -p korean/Controls korean/src
+git -C korean init -q
+module949() { printf 'Attribute VB_Name = "%s"\nSub %s()\n    MsgBox "%s", vbInformation, "%s"\nEnd Sub\n' "$2" "$2" "$3" "$4" |
+    crlf | iconv -f UTF-8 -t CP949 >"korean/src/$1"; }
+module949 Download.bas Download "다운로드가 중지되었습니다." "알림"
+module949 Options.bas Options "설정을 저장하시겠습니까?" "설정"
+module949 Main.bas Main "실행 파일 경로가 지정되지 않았습니다." "오류"
+printf 'VERSION 5.00\nBegin VB.UserControl RichText\nEnd\nAttribute VB_Name = "RichText"\nConst Menu = "&Klip|K&opier|S\xe6t &ind"\n' |
+    crlf >korean/Controls/RichText.ctl
+# A Russian project whose first files in the walk hold nothing but decoration: every file's words
+# count, not those of the first few.
+mkdir -p russian/Class russian/src
+git -C russian init -q
+decoration=$(printf "' "; printf '\xa4%.0s' $(seq 96))
+for i in 1 2 3 4 5; do
+    { printf 'VERSION 1.0 CLASS\nAttribute VB_Name = "Sort%s"\n' $i; for j in $(seq 40); do echo "$decoration"; done; } |
+        crlf >russian/Class/Sort$i.cls
+done
+for m in Main Update Files Lang Options Report Drivers Hwid; do
+    { printf 'Attribute VB_Name = "%s"\n' $m
+      for j in $(seq 30); do echo "' Основные параметры программы и переменные проекта (название, версия и т.д)"; done
+      printf 'Sub %s()\n    MsgBox "Доступна новая версия программы", vbInformation, "Обновление"\nEnd Sub\n' $m
+    } | crlf | iconv -f UTF-8 -t CP1251 >"russian/src/$m.bas"
+done
+run --check --format jsonl korean russian
+/usr/bin/python3 - "$work/out" <<'PY' || fail "the code page of a project is its files' words"
+import json, sys
+records = [json.loads(l) for l in open(sys.argv[1], encoding="utf-8")]
+files = {r["file"]: (r["codepage"], r["how"]) for r in records if "calls" in r}
+assert files.pop("korean/Controls/RichText.ctl") == (1252, "detected"), files
+assert set(files.values()) == {(949, "project"), (1251, "project")}, files
+prompts = {r["prompt"] for r in records if "line" in r}
+assert prompts == {"다운로드가 중지되었습니다.", "설정을 저장하시겠습니까?", "실행 파일 경로가 지정되지 않았습니다.",
+                   "Доступна новая версия программы"}, prompts
+PY
+run --check --format jsonl russian/src/Main.bas
+grep -q '"codepage":1251,"how":"project"' "$work/out" || fail "a Russian module alone, in its project: $(cat "$work/out")"
+pass
+
+# VBA modules exported as UTF-8 beside one the editor saved in Windows-1256: that one is what the
+# editor reads right and is left as it is; in VB.NET, whose compiler reads UTF-8, the Windows-1252
+# file among UTF-8 ones is the odd one and is written anew in UTF-8.
+mkdir -p workbook/Modules vbnet
+git -C workbook init -q && git -C vbnet init -q
+for m in Sales Customers; do
+    printf 'Attribute VB_Name = "%s"\nSub Check()\n    MsgBox "اسم العميل غير صالح", vbExclamation\nEnd Sub\n' $m | crlf >workbook/Modules/$m.bas
+done
+printf 'Attribute VB_Name = "Sheet1"\nSub Clear()\n    MsgBox "تم الحفظ بنجاح", vbInformation\nEnd Sub\n' | crlf | iconv -f UTF-8 -t CP1256 >workbook/Sheet1.cls
+for m in Orders Invoices; do
+    printf 'Module %s\n    Sub Done()\n        MsgBox("Gespeichert für später", MsgBoxStyle.Information)\n    End Sub\nEnd Module\n' $m | crlf >vbnet/$m.vb
+done
+printf 'Module Report\n    Sub Done()\n        MsgBox("Bericht für März", MsgBoxStyle.Information)\n    End Sub\nEnd Module\n' | crlf | iconv -f UTF-8 -t CP1252 >vbnet/Report.vb
+run --check --fix workbook vbnet
+expect "a Windows code page among UTF-8 files: VBA keeps it, VB.NET mends it" 1 $? \
+    '^vbnet/Report.vb:3:[0-9]+: warning: the file is saved in Windows-1252, and the rest of its project in UTF-8' \
+    '^workbook/Modules/Sales.bas:3:5: warning: .*\[non-ascii-text\]$' '!Sheet1.cls:.*file-encoding' '!\+\+\+ b/workbook/Sheet1.cls' \
+    '^\+\+\+ b/vbnet/Report.vb$' '1 file written anew in UTF-8$'
+
+# A Turkish project with its data in an Access database beside the forms: a form checked alone is
+# read in the project's code page, the database's bytes no text of the project.
+mkdir -p turkish/Data
+git -C turkish init -q
+form1254() { printf 'VERSION 5.00\nBegin VB.Form %s\nEnd\nAttribute VB_Name = "%s"\nPrivate Sub cmdTamam_Click()\n    MsgBox "%s", vbExclamation, "%s"\nEnd Sub\n' "$1" "$1" "$2" "$3" |
+    crlf | iconv -f UTF-8 -t CP1254 >"turkish/$1.frm"; }
+form1254 Giris "Kullanıcı adı veya şifre yanlış" "Uyarı"
+form1254 UyeOl "Kayıt başarıyla tamamlandı" "Bilgi"
+form1254 Sepet "Sepetinizde ürün bulunmuyor" "Sepet"
+seq 30000 | gzip -n >turkish/Data/Db.mdb
+(cd turkish && "$program" --check --format jsonl Giris.frm >"$work/out" 2>"$work/err")
+grep -q '"codepage":1254,"how":"project"' "$work/out" && grep -q '"prompt":"Kullanıcı adı veya şifre yanlış"' "$work/out" ||
+    fail "a form alone beside a database: $(cat "$work/out")"
+pass
+
 finish
