@@ -50,15 +50,23 @@ QString location(const CheckedFile &file, const LineColumn &at)
     return shownName(file) + u':' + QString::number(at.line) + u':' + QString::number(at.column);
 }
 
-QString findingsJson(const QList<Finding> &findings)
+// Where each finding is said, where that is not its call's MsgBox.
+using Places = QHash<const Finding *, LineColumn>;
+
+QString findingsJson(const QList<Finding> &findings, const Places &places = {})
 {
     QStringList list;
-    for (const Finding &f : findings)
-        list << JsonObject().string("rule", f.rule).string("message", f.message).toString();
+    for (const Finding &f : findings) {
+        JsonObject o;
+        o.string("rule", f.rule).string("message", f.message);
+        if (const auto at = places.constFind(&f); at != places.constEnd())
+            o.number("line", at->line).number("column", at->column);
+        list << o.toString();
+    }
     return jsonArray(list);
 }
 
-QString callJson(const CheckedFile &file, const CheckedCall &c)
+QString callJson(const CheckedFile &file, const CheckedCall &c, const Places &places)
 {
     JsonObject o;
     o.string("file", file.path);
@@ -68,7 +76,7 @@ QString callJson(const CheckedFile &file, const CheckedCall &c)
     const std::optional<QString> shadowed = c.shadowed.isEmpty() ? std::nullopt : std::optional(c.shadowed);
     if (!c.call.error.isEmpty())
         return o.string("error", c.call.error.message)
-            .json("findings", findingsJson(c.findings))
+            .json("findings", findingsJson(c.findings, places))
             .string("shadowed", shadowed)
             .toString();
     const CallReading r = readBack(c.call);
@@ -83,7 +91,7 @@ QString callJson(const CheckedFile &file, const CheckedCall &c)
     else
         o.null("parts");
     o.string("unknown", r.unknown.isEmpty() ? std::nullopt : std::optional(r.unknown.join(u"; "_s)));
-    o.json("findings", findingsJson(c.findings));
+    o.json("findings", findingsJson(c.findings, places));
     if (!c.suppressed.isEmpty())
         o.json("suppressed", findingsJson(c.suppressed));
     return o.string("shadowed", shadowed).toString();
@@ -255,8 +263,12 @@ QString jsonlReport(const CheckReport &report)
             record.json("findings", jsonArray(findings));
         }
         out += record.toString() + u'\n';
+        Places places;
+        for (const FileFindingRef &f : findingsOfFile(file))
+            if (f.call && (f.at.line != f.call->at.line || f.at.column != f.call->at.column))
+                places.insert(f.finding, f.at);
         for (const CheckedCall &c : file.calls)
-            out += callJson(file, c) + u'\n';
+            out += callJson(file, c, places) + u'\n';
     }
     return out;
 }

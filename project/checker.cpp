@@ -926,6 +926,14 @@ void Model::readDocuments()
         Entry document = std::move(m_entries[i]);
         const OfficeDocument &doc = read[k++];
         document.document = true;
+        // Found by a walk, a database or a file that is no Office document at all is an
+        // application's data (a VB6 program's .mdb, an old .xls): passed over, not an error.
+        const bool named = document.given >= 0 && m_request.paths[document.given] == document.file.path;
+        const QString name = QFileInfo(document.file.path).fileName();
+        if (!named
+            && (name.endsWith(u".mdb"_s, Qt::CaseInsensitive) || name.endsWith(u".accdb"_s, Qt::CaseInsensitive)
+                || doc.error.endsWith(u"it is not an Office document"_s)))
+            continue;
         if (!doc.error.isEmpty() || !doc.project || doc.project->modules.isEmpty()) {
             document.file.error = doc.error;
             document.file.source.how = u"document"_s;
@@ -1026,9 +1034,20 @@ QList<FileFindingRef> findingsOfFile(const CheckedFile &file)
     QList<FileFindingRef> all;
     for (const PlacedFinding &f : file.fileFindings)
         all.append({ f.at, &f.finding, nullptr });
+    // A finding about code outside its call (an answer compared lines below, as r = vbYes) is said
+    // where that code is; the others at the call's MsgBox.
+    std::optional<LineIndex> lines;
     for (const CheckedCall &c : file.calls)
-        for (const Finding &f : c.findings)
-            all.append({ c.at, &f, &c });
+        for (const Finding &f : c.findings) {
+            const bool outside = f.span.start < c.call.offset || f.span.start > c.call.end;
+            if (!outside || f.span.start < 0 || f.span.start > file.code.size()) {
+                all.append({ c.at, &f, &c });
+                continue;
+            }
+            if (!lines)
+                lines.emplace(file.code);
+            all.append({ editorPlace(file, lines->at(f.span.start)), &f, &c });
+        }
     std::stable_sort(all.begin(), all.end(), [](const FileFindingRef &a, const FileFindingRef &b) {
         return a.at.line != b.at.line ? a.at.line < b.at.line : a.at.column < b.at.column;
     });

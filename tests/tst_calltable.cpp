@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -287,11 +288,13 @@ void TestCallTable::theListSaysWhatCheckSays()
         QStringList listed;
         for (const CallRow &r : std::as_const(rows))
             for (const QString &finding : r.findings) {
-                listed << u"check/"_s + r.source->file + u':' + QString::number(r.line) + u':'
-                        + QString::number(r.column) + u": warning: "_s + finding;
+                listed << u"check/"_s + r.source->file + u": warning: "_s + finding;
             }
+        // The list shows a finding on its call's row, --check where its code is (a compared answer
+        // lines below): the file and the words are compared, the rule's id shown apart.
+        static const QRegularExpression place(u":[0-9]+:[0-9]+: warning: "_s);
         for (QString &line : said)
-            line = line.left(line.lastIndexOf(u" ["_s)); // the rule's id, which the list shows apart
+            line = line.left(line.lastIndexOf(u" ["_s)).replace(place, u": warning: "_s);
         said.sort();
         listed.sort();
         QCOMPARE(listed, said);

@@ -103,7 +103,8 @@ assert by_place[("check/private/Other.bas", 3, 5)]["shadowed"] is None
 # The findings are those of the text format, line for line.
 text = [l for l in sys.argv[2].splitlines()]
 # What is said of a file as a whole stands in its record, with its line and column.
-placed = [(c["file"], c["line"], c["column"], f) for c in calls for f in c["findings"]]
+# A finding about code outside its call (a compared answer) has its own line and column.
+placed = [(c["file"], f.get("line", c["line"]), f.get("column", c["column"]), f) for c in calls for f in c["findings"]]
 placed += [(r["file"], f["line"], f["column"], f) for r in files for f in r.get("findings", [])]
 mine = ["%s:%d:%d: warning: %s [%s]" % (file, line, column, f["message"], f["rule"])
         for file, line, column, f in sorted(placed, key=lambda p: p[:3])]

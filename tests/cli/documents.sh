@@ -8,11 +8,11 @@
 fixtures
 run() { "$program" "$@" >"$work/out" 2>"$work/err"; }
 expected='documents/book.xls!Module1:6:5: warning: Buttons is written as 64: vbInformation says what the box shows [magic-number]
-documents/book.xls!Class1:7:8: warning: the box shows only OK, so MsgBox never returns vbYes [answer-never-returned]
+documents/book.xls!Class1:7:36: warning: the box shows only OK, so MsgBox never returns vbYes [answer-never-returned]
 documents/book.xlsm!Module1:6:5: warning: Buttons is written as 64: vbInformation says what the box shows [magic-number]
-documents/book.xlsm!Class1:7:8: warning: the box shows only OK, so MsgBox never returns vbYes [answer-never-returned]
+documents/book.xlsm!Class1:7:36: warning: the box shows only OK, so MsgBox never returns vbYes [answer-never-returned]
 documents/letter.docm!Module1:6:5: warning: Buttons is written as 64: vbInformation says what the box shows [magic-number]
-documents/letter.docm!Class1:7:8: warning: the box shows only OK, so MsgBox never returns vbYes [answer-never-returned]'
+documents/letter.docm!Class1:7:36: warning: the box shows only OK, so MsgBox never returns vbYes [answer-never-returned]'
 run --check documents/book.xls documents/book.xlsm documents/letter.docm documents/plain.doc documents/plain.xlsx \
     documents/database.accdb documents/size-bomb.xlsm
 status=$?
@@ -27,6 +27,15 @@ pass
 
 run --check documents/plain.doc
 [ $? -eq 0 ] && grep -qx "0 calls in 1 file, 0 findings" "$work/err" || fail "a document without VBA: $(cat "$work/err")"
+pass
+# Found in a folder, an application's database, or an old file that is no Office document, is its
+# data: passed over, as the folder's check goes on.
+mkdir -p app/Data
+printf 'Sub A()\r\n    MsgBox "Saved", vbInformation\r\nEnd Sub\r\n' >app/M.bas
+cp documents/database.accdb app/Data/app.mdb
+printf '\x09\x00\x04\x00' >app/Data/old.xls
+run --check app
+[ $? -eq 0 ] && grep -qx "1 call in 1 file, 0 findings" "$work/err" || fail "a folder with data files: $(cat "$work/err")"
 pass
 
 run --check --format jsonl documents/book.xlsm
