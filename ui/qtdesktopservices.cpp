@@ -315,8 +315,12 @@ QStringList QtDesktopServices::chooseCode(CodeChoice what)
         return folder.isEmpty() ? QStringList() : QStringList { folder };
     }
     return QFileDialog::getOpenFileNames(m_owner, QStringLiteral("Open VB code"), QString(),
-        QStringLiteral("VB code (*.bas *.cls *.frm *.ctl *.dob *.dsr *.pag *.vba *.vbs *.wsf *.hta *.vb);;"
-                       "All files (*)"));
+        QStringLiteral(
+            "VB code and Office documents (*.bas *.cls *.frm *.ctl *.dob *.dsr *.pag *.vba *.dcm *.vbs *.wsf "
+            "*.hta *.vb *.xlsm *.xlam *.xltm *.xlsb *.docm *.dotm *.pptm *.potm *.ppsm *.ppam *.xls *.xla "
+            "*.xlt *.doc *.dot);;VB code (*.bas *.cls *.frm *.ctl *.dob *.dsr *.pag *.vba *.dcm *.vbs *.wsf "
+            "*.hta *.vb);;Office documents (*.xlsm *.xlam *.xltm *.xlsb *.docm *.dotm *.pptm *.potm *.ppsm "
+            "*.ppam *.xls *.xla *.xlt *.doc *.dot);;All files (*)"));
 }
 
 void QtDesktopServices::endProgram()

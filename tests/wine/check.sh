@@ -46,6 +46,16 @@ printf 'MsgBox "x", 36\r\n' | wine "$exe" --check - | tr -d '\r' >"$work/out"
 grep -qx -- '-:1:1: warning: Buttons is written as 36: vbQuestion + vbYesNo says what the box shows \[magic-number\]' \
     "$work/out" || fail "standard input: $(cat "$work/out")"
 
+# Office documents: the same modules, lines and findings as on Linux, the zip read by the
+# program's own minizip and the compound file by its own reader.
+runs --check documents/book.xlsm documents/book.xls
+[ "$status" -eq 1 ] || fail "documents: exit status $status: $(cat "$work/err")"
+expected='documents/book.xlsm!Module1:6:5: warning: Buttons is written as 64: vbInformation says what the box shows [magic-number]
+documents/book.xlsm!Class1:7:36: warning: the box shows only OK, so MsgBox never returns vbYes [answer-never-returned]
+documents/book.xls!Module1:6:5: warning: Buttons is written as 64: vbInformation says what the box shows [magic-number]
+documents/book.xls!Class1:7:36: warning: the box shows only OK, so MsgBox never returns vbYes [answer-never-returned]'
+[ "$(cat "$work/out")" = "$expected" ] || fail "documents: $(cat "$work/out")"
+
 timeout 60 wineserver --wait || fail "Wine's processes did not end"
 [ "$failed" -eq 0 ] && echo "passed"
 [ "$failed" -eq 0 ]
