@@ -47,7 +47,7 @@ QString formatNames(QStringView separator)
 
 QString location(const CheckedFile &file, const LineColumn &at)
 {
-    return shownName(file) + u':' + QString::number(at.line) + u':' + QString::number(at.column);
+    return shownPath(shownName(file)) + u':' + QString::number(at.line) + u':' + QString::number(at.column);
 }
 
 // Where each finding is said, where that is not its call's MsgBox.
@@ -467,7 +467,7 @@ int runCheck(const QCommandLineParser &parser, const CheckCommandOptions &o, con
     if (options.format == CheckFormat::Text)
         for (const CheckedFile &file : report.files)
             if (!file.error.isEmpty())
-                errors += u"tarnwell: "_s + file.path + u": "_s + file.error + u'\n';
+                errors += u"tarnwell: "_s + shownPath(file.path) + u": "_s + file.error + u'\n';
     if (!tell(errors + summaryLine(report)))
         return kFailed;
     return report.unreadable ? kFailed : report.findings > 0 ? 1 : 0;

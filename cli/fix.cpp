@@ -87,7 +87,7 @@ int runFixes(const CheckReport &report, const CheckOptions &options)
     }
     for (const CheckedFile &file : report.files) {
         if (!file.error.isEmpty()) {
-            said += u"tarnwell: "_s + file.path + u": "_s + file.error + u'\n';
+            said += u"tarnwell: "_s + shownPath(file.path) + u": "_s + file.error + u'\n';
             continue;
         }
         // A document is never written: what would be mended is said once, for the user to do.
@@ -98,7 +98,7 @@ int runFixes(const CheckReport &report, const CheckOptions &options)
             });
             if (fixable && !documentsSaid.contains(file.path)) {
                 documentsSaid.insert(file.path);
-                said += u"tarnwell: "_s + file.path
+                said += u"tarnwell: "_s + shownPath(file.path)
                     + u": not mended: its calls are inside an Office document; mend them in the VBA editor, or export "
                       "the modules and check those"_s
                     + u'\n';
@@ -110,12 +110,12 @@ int runFixes(const CheckReport &report, const CheckOptions &options)
             const LineIndex lines(file.source.text);
             for (const CallNote &n : fix.notes) {
                 const LineColumn at = n.offset >= 0 ? lines.at(n.offset) : n.at;
-                said += file.path + u':' + QString::number(at.line) + u':' + QString::number(at.column) + u": note: "_s
-                    + n.note.message + u" ["_s + n.note.rule + u"]\n"_s;
+                said += shownPath(file.path) + u':' + QString::number(at.line) + u':' + QString::number(at.column)
+                    + u": note: "_s + n.note.message + u" ["_s + n.note.rule + u"]\n"_s;
             }
         }
         if (!fix.error.isEmpty()) {
-            said += u"tarnwell: "_s + file.path + u": not mended: "_s + fix.error + u'\n';
+            said += u"tarnwell: "_s + shownPath(file.path) + u": not mended: "_s + fix.error + u'\n';
             continue;
         }
         if (fix.mendedCalls == 0 && !fix.reencodedIn)
@@ -123,7 +123,7 @@ int runFixes(const CheckReport &report, const CheckOptions &options)
         if (options.inPlace) {
             QString why;
             if (!replaceFile(givenPathOf(file.path, options.paths), file.path, file.source.bytes, fix.fixed, &why)) {
-                said += u"tarnwell: "_s + file.path + u": not mended: "_s + why + u'\n';
+                said += u"tarnwell: "_s + shownPath(file.path) + u": not mended: "_s + why + u'\n';
                 unwritten = true;
                 continue;
             }

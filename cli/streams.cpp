@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -127,6 +128,28 @@ std::variant<QByteArray, QString> readStandardInput(qint64 limit)
         if (got == 0 || std::feof(stdin))
             return input;
     }
+}
+
+QString shownPath(const QString &path)
+{
+    const auto control = [](QChar c) { return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F); };
+    if (std::none_of(path.begin(), path.end(), control))
+        return path;
+    QString out = QStringLiteral("\"");
+    for (const QChar c : path) {
+        if (c == u'"' || c == u'\\')
+            out += u'\\' + QString(c);
+        else if (c == u'\t')
+            out += QStringLiteral("\\t");
+        else if (c == u'\n')
+            out += QStringLiteral("\\n");
+        else if (control(c))
+            for (const char byte : QString(c).toUtf8())
+                out += u'\\' + QString::number(static_cast<unsigned char>(byte), 8).rightJustified(3, u'0');
+        else
+            out += c;
+    }
+    return out + u'"';
 }
 
 QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }

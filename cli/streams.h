@@ -49,6 +49,10 @@ QString counted(qsizetype n, const char *one, const char *many);
 // An option as written on the command line: its long name after two dashes.
 QString dashed(const QCommandLineOption &option);
 
+// A path as a line of text shows it: as it is, unless it holds a control character (an escape that
+// a terminal would act on, a line end), then quoted in C's manner as git quotes such a name.
+QString shownPath(const QString &path);
+
 // The width the lines of --help are wrapped at.
 constexpr qsizetype kHelpWidth = 98;
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Paths and texts are data, never a format: file names holding %1, + ; = # & ', blanks, tabs and
-# letters outside ASCII come out as given in the text lines, and JSON Lines and SARIF stay valid
+# letters outside ASCII come out as given in the text lines (a control character, a tab among them,
+# quoted as git quotes a name), and JSON Lines and SARIF stay valid
 # JSON that gives the same path back; a prompt holding %1 %2 likewise. Needs no display.
 . "$(dirname "$0")/lib.sh" "$(realpath "$1")"
 cd "$work" || exit 1
@@ -15,8 +16,10 @@ run() { "$program" "$@" >"$work/out" 2>"$work/err"; }
 
 # The text lines: each path as given, then the place and the finding.
 run --check "${names[@]}"; status=$?
+# A name with a tab, a control character, is quoted as git quotes it.
+shown() { if [[ $1 == *$'\t'* ]]; then printf '"%s"' "${1//$'\t'/\\t}"; else printf '%s' "$1"; fi; }
 expected=$(for name in "${names[@]}"; do
-    printf '%s:1:1: warning: Buttons is written as 36: vbQuestion + vbYesNo says what the box shows [magic-number]\n' "$name"
+    printf '%s:1:1: warning: Buttons is written as 36: vbQuestion + vbYesNo says what the box shows [magic-number]\n' "$(shown "$name")"
 done | sort)
 if [ "$status" -ne 1 ] || [ "$(sort "$work/out")" != "$expected" ]; then
     fail "text: status $status, printed"$'\n'"$(cat "$work/out")"$'\n'"    not"$'\n'"$expected"
@@ -67,7 +70,7 @@ pass
 # A path that cannot be read is said as given, in every mode's words.
 missing=$'no %1 such + ; = # & \'\there é.bas'
 run --check "$missing" "${names[0]}"
-if [ "$(head -1 "$work/err")" != "tarnwell: $missing: no such file or folder" ]; then fail "--check, missing: $(cat "$work/err")"
+if [ "$(head -1 "$work/err")" != "tarnwell: $(shown "$missing"): no such file or folder" ]; then fail "--check, missing: $(cat "$work/err")"
 else pass; fi
 run --check --format jsonl "$missing"
 /usr/bin/python3 -c 'import json, sys; (r,) = [json.loads(l) for l in open(sys.argv[1])]; assert r["file"] == sys.argv[2], r' \
@@ -83,4 +86,16 @@ run --read "${names[1]}"
     "$work/out" || fail "--read: $(cat "$work/out")"
 pass
 
+# Control characters in a name are never printed raw: an escape a terminal would act on, a line
+# end that would split the finding's line. The name is quoted as git quotes it.
+mkdir -p "$work/controls" && cd "$work/controls"
+printf 'MsgBox "x", 36\n' >"$(printf 'red\033[31m.bas')"
+printf 'MsgBox "x", 36\n' >"$(printf 'two\nlines.bas')"
+"$program" --check . >"$work/out" 2>"$work/err"
+[ "$(cat "$work/out")" = '"./red\033[31m.bas":1:1: warning: Buttons is written as 36: vbQuestion + vbYesNo says what the box shows [magic-number]
+"./two\nlines.bas":1:1: warning: Buttons is written as 36: vbQuestion + vbYesNo says what the box shows [magic-number]' ] ||
+    fail "control characters in names: $(cat -v "$work/out")"
+! grep -q $'\033' "$work/out" "$work/err" || fail "an escape printed raw"
+pass
+cd "$work"
 finish
