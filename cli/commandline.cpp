@@ -5,6 +5,7 @@
 #include "cli/streams.h"
 
 #include "reader/readback.h"
+#include "source/filename.h"
 #include "source/officedocument.h"
 #include "source/sourcefile.h"
 #include "statement/codeforms.h"
@@ -470,8 +471,8 @@ bool inputIsTerminal()
 std::variant<QByteArray, Refusal> readInput(const std::optional<QString> &path, qint64 limit)
 {
     if (path) {
-        QFile file(*path);
-        if (!file.open(QIODevice::ReadOnly))
+        QFile file;
+        if (!openForReading(file, *path))
             return Refusal { QStringLiteral("cannot read ") + *path + QStringLiteral(": ") + file.errorString() };
         QString why;
         std::optional<QByteArray> bytes = readAtMost(file, limit, &why);
@@ -706,9 +707,17 @@ int runCommandLine(int argc, char *argv[])
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOptions(o.all());
 
-    if (const std::optional<Refusal> refusal = oneDashRefusal(QCoreApplication::arguments(), o))
+    // The arguments as the system gives them: a path that is not UTF-8 keeps its bytes.
+    QStringList arguments;
+#ifdef Q_OS_WIN
+    arguments = QCoreApplication::arguments();
+#else
+    for (int i = 0; i < argc; ++i)
+        arguments << fileNameFromBytes(argv[i]);
+#endif
+    if (const std::optional<Refusal> refusal = oneDashRefusal(arguments, o))
         return refuse(refusal->line);
-    if (!parser.parse(QCoreApplication::arguments()))
+    if (!parser.parse(arguments))
         return refuse(parser.errorText());
     const QList<Mode> modes = modesOf(o);
     if (parser.isSet(o.help))

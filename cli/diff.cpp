@@ -1,5 +1,7 @@
 #include "cli/diff.h"
 
+#include "source/filename.h"
+
 #include <QByteArrayView>
 #include <QDir>
 #include <QFile>
@@ -98,7 +100,7 @@ QByteArray range(qsizetype before, qsizetype count)
 
 QByteArray diffPath(const QString &path)
 {
-    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QString absolute = QDir::cleanPath(QDir::current().absoluteFilePath(path)); // no lookup: the name as it is
     const QString here = QDir::cleanPath(QDir::currentPath());
     QString name;
     if (absolute.startsWith(here + u'/'))
@@ -107,12 +109,14 @@ QByteArray diffPath(const QString &path)
         name = absolute.sliced(1);
     else
         name = absolute.sliced(absolute.indexOf(u'/') + 1); // C:/x on Windows, /x elsewhere
-    return QFile::encodeName(name);
+    return fileNameBytes(name);
 }
 
 QByteArray headerName(const QByteArray &prefixed)
 {
-    const bool quoted = std::any_of(prefixed.begin(), prefixed.end(), [](char c) {
+    // A name that is not UTF-8 is written as git writes it, its bytes beyond ASCII in octal.
+    const bool foreign = QString::fromUtf8(prefixed).toUtf8() != prefixed;
+    const bool quoted = foreign || std::any_of(prefixed.begin(), prefixed.end(), [](char c) {
         const auto u = static_cast<unsigned char>(c);
         return u < 0x20 || u == 0x7F || c == '"' || c == '\\';
     });
@@ -127,7 +131,7 @@ QByteArray headerName(const QByteArray &prefixed)
         case '\t': out += "\\t"; break;
         case '\n': out += "\\n"; break;
         default:
-            if (u < 0x20 || u == 0x7F)
+            if (u < 0x20 || u == 0x7F || (foreign && u >= 0x80))
                 out += '\\' + QByteArray::number(u, 8).rightJustified(3, '0');
             else
                 out += c;

@@ -133,7 +133,9 @@ std::variant<QByteArray, QString> readStandardInput(qint64 limit)
 QString shownPath(const QString &path)
 {
     const auto control = [](QChar c) { return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F); };
-    if (std::none_of(path.begin(), path.end(), control))
+    // A byte of the name that is not UTF-8 (kept as U+DC80 and up) is said in octal too.
+    const auto kept = [](QChar c) { return c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF; };
+    if (std::none_of(path.begin(), path.end(), [&](QChar c) { return control(c) || kept(c); }))
         return path;
     QString out = QStringLiteral("\"");
     for (const QChar c : path) {
@@ -143,6 +145,8 @@ QString shownPath(const QString &path)
             out += QStringLiteral("\\t");
         else if (c == u'\n')
             out += QStringLiteral("\\n");
+        else if (kept(c))
+            out += u'\\' + QString::number(c.unicode() - 0xDC00, 8);
         else if (control(c))
             for (const char byte : QString(c).toUtf8())
                 out += u'\\' + QString::number(static_cast<unsigned char>(byte), 8).rightJustified(3, u'0');

@@ -2,6 +2,7 @@
 
 #include "project/projectfile.h"
 #include "source/codepages.h"
+#include "source/filename.h"
 #include "source/language.h"
 #include "source/officedocument.h"
 #include "statement/statement.h"
@@ -277,8 +278,8 @@ void Model::readProjectFiles()
         if (pf.read)
             continue;
         pf.read = true;
-        QFile f(pf.absolute);
-        if (!f.open(QIODevice::ReadOnly)) {
+        QFile f;
+        if (!openForReading(f, pf.absolute)) {
             if (pf.given)
                 add(pf.path, f.errorString(), -1, true);
             continue;
@@ -455,8 +456,8 @@ void Model::read(Entry &e)
     if (e.absolute == u"-") {
         bytes = m_request.standardInput;
     } else {
-        QFile f(e.file.path);
-        if (!f.open(QIODevice::ReadOnly)) {
+        QFile f;
+        if (!openForReading(f, e.file.path)) {
             if (const auto open = m_request.openTexts.constFind(e.absolute); open != m_request.openTexts.constEnd()) {
                 e.textGiven = true;
                 e.unicode = true;
@@ -877,8 +878,8 @@ void Model::readDocuments()
     // Known by name, or, for a file named on the command line, by its first bytes: a zip or a
     // compound file is no VB code (an .xlsx named alone is a document without VBA).
     const auto looksLikeDocument = [](const QString &path) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
+        QFile f;
+        if (!openForReading(f, path))
             return false;
         const QByteArray head = f.read(8);
         return head.startsWith("PK\x03\x04") || head.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
@@ -902,8 +903,8 @@ void Model::readDocuments()
         return;
     QList<OfficeDocument> read(documents.size());
     forEach(documents.size(), [&](qsizetype k) {
-        QFile f(m_entries[documents[k]].file.path);
-        if (!f.open(QIODevice::ReadOnly)) {
+        QFile f;
+        if (!openForReading(f, m_entries[documents[k]].file.path)) {
             read[k].error = f.errorString();
             return;
         }
@@ -913,7 +914,7 @@ void Model::readDocuments()
             read[k].error = why;
             return;
         }
-        read[k] = readOfficeDocument(*bytes, QFileInfo(f.fileName()).fileName());
+        read[k] = readOfficeDocument(*bytes, QFileInfo(m_entries[documents[k]].file.path).fileName());
     });
     // Each document's place taken by its modules, in the order the editor lists them.
     QList<Entry> entries;

@@ -1,5 +1,6 @@
 #include "source/sourcefile.h"
 
+#include "source/filename.h"
 #include "source/officedocument.h"
 
 #include <QDir>
@@ -72,7 +73,7 @@ Entry::Type typeOf(const struct stat &st)
 Listing listFolder(const QString &path)
 {
     Listing listing;
-    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray encoded = fileNameBytes(path);
     const int fd = ::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return listing;
@@ -89,7 +90,7 @@ Listing listFolder(const QString &path)
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
             continue;
         Entry entry;
-        entry.name = QFile::decodeName(name);
+        entry.name = fileNameFromBytes(name);
         const bool wanted = d->d_type == DT_DIR || isCodeFileName(entry.name) || isProjectFileName(entry.name)
             || isRepositoryMarker(entry.name);
         if (!wanted && d->d_type != DT_LNK && d->d_type != DT_UNKNOWN)
@@ -130,7 +131,7 @@ Listing listFolder(const QString &path)
 std::optional<std::pair<Entry::Type, FileId>> statPath(const QString &path)
 {
     struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::stat(fileNameBytes(path).constData(), &st) != 0)
         return std::nullopt;
     return std::pair { typeOf(st), idOf(st) };
 }

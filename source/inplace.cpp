@@ -1,5 +1,7 @@
 #include "source/inplace.h"
 
+#include "source/filename.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QStringList>
@@ -199,7 +201,7 @@ Place placeOf(const QString &givenPath, const QString &path)
     Place place;
     struct stat given;
     QString start, below;
-    if (::stat(QFile::encodeName(givenPath).constData(), &given) == 0 && S_ISDIR(given.st_mode)) {
+    if (::stat(fileNameBytes(givenPath).constData(), &given) == 0 && S_ISDIR(given.st_mode)) {
         const QString prefix = givenPath.endsWith(u'/') ? givenPath : givenPath + u'/';
         if (!path.startsWith(prefix)) {
             place.error = u"is not inside %1: left as it is"_s.arg(givenPath);
@@ -218,7 +220,7 @@ Place placeOf(const QString &givenPath, const QString &path)
         below = path.sliced(slash + 1);
         place.folderPath = path.first(slash + 1);
     }
-    place.folder.reset(::open(QFile::encodeName(start).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    place.folder.reset(::open(fileNameBytes(start).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!place.folder.valid()) {
         place.error = u"cannot be read again: %1"_s.arg(errorText(errno));
         return place;
@@ -235,7 +237,7 @@ Place placeOf(const QString &givenPath, const QString &path)
         }
         if (i == parts.size() - 1)
             break;
-        const QByteArray part = QFile::encodeName(parts[i]);
+        const QByteArray part = fileNameBytes(parts[i]);
         Fd next(::openat(place.folder.get(), part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!next.valid()) {
             const int error = errno;
@@ -250,7 +252,7 @@ Place placeOf(const QString &givenPath, const QString &path)
         place.folder = std::move(next);
         place.folderPath += parts[i] + u'/';
     }
-    place.name = QFile::encodeName(parts.last());
+    place.name = fileNameBytes(parts.last());
     return place;
 }
 
@@ -296,7 +298,7 @@ std::optional<QByteArray> writeTemporary(
 
 std::optional<QString> notWritableInPlace(const QString &givenPath)
 {
-    const QByteArray path = QFile::encodeName(givenPath);
+    const QByteArray path = fileNameBytes(givenPath);
     struct stat st;
     if (::lstat(path.constData(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))
         return std::nullopt;
@@ -386,7 +388,7 @@ bool replaceFileSafely(const QString &givenPath, const QString &path, const QByt
         if (exchangeNames(folder, temp, name))
             ::unlinkat(folder, temp, 0);
         else
-            *why += u"; theirs is in %1"_s.arg(place.folderPath + QFile::decodeName(*temporary));
+            *why += u"; theirs is in %1"_s.arg(place.folderPath + fileNameFromBytes(*temporary));
         return false;
     }
     const std::optional<QByteArray> after = readAll(old.get());
@@ -405,7 +407,7 @@ bool replaceFileSafely(const QString &givenPath, const QString &path, const QByt
     QString keptIn;
     if (exchanged) {
         if (!exchangeNames(folder, temp, name)) {
-            *why += u"; their bytes are in %1"_s.arg(place.folderPath + QFile::decodeName(*temporary));
+            *why += u"; their bytes are in %1"_s.arg(place.folderPath + fileNameFromBytes(*temporary));
             return false;
         }
         // No longer under the name, the new file can be let go once no other program writes it.
@@ -420,7 +422,7 @@ bool replaceFileSafely(const QString &givenPath, const QString &path, const QByt
         if (merged)
             ::unlinkat(folder, temp, 0);
         else
-            keptIn = place.folderPath + QFile::decodeName(*temporary);
+            keptIn = place.folderPath + fileNameFromBytes(*temporary);
     } else {
         // The old file has no name left: their bytes go back through another temporary file.
         QByteArray theirs = after.value_or(QByteArray());

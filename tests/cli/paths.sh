@@ -98,4 +98,24 @@ printf 'MsgBox "x", 36\n' >"$(printf 'two\nlines.bas')"
 ! grep -q $'\033' "$work/out" "$work/err" || fail "an escape printed raw"
 pass
 cd "$work"
+# A name that is not UTF-8 (Latin-1's é, as an old archive unpacks it): read, said as git says it,
+# in JSON as the lone surrogates Python's file names use, mended through git apply and in place.
+mkdir -p "$work/latin1" && cd "$work/latin1"
+name=$(printf 'caf\xe9.bas')
+printf 'MsgBox "x", 36\n' >"$name"
+"$program" --check . "$name" >"$work/out" 2>"$work/err"
+[ "$(cat "$work/out")" = '"./caf\351.bas":1:1: warning: Buttons is written as 36: vbQuestion + vbYesNo says what the box shows [magic-number]' ] ||
+    fail "a name that is not UTF-8: $(cat -v "$work/out" "$work/err")"
+"$program" --check --format jsonl "$name" >"$work/out" 2>/dev/null
+/usr/bin/python3 -c 'import json, os, sys
+r = json.loads(open(sys.argv[1], encoding="utf-8").readline())
+assert os.fsencode(r["file"]) == b"caf\xe9.bas" and os.path.isfile(r["file"]), r' "$work/out" || fail "jsonl of a name that is not UTF-8"
+git init -q . && "$program" --check --fix "$name" >"$work/fix.diff" 2>/dev/null
+head -1 "$work/fix.diff" | grep -qxF -- '--- "a/caf\351.bas"' && git apply "$work/fix.diff" && grep -q vbQuestion "$name" ||
+    fail "git apply of a name that is not UTF-8: $(head -2 "$work/fix.diff")"
+printf 'MsgBox "y", 48\n' >"$name"
+"$program" --check --fix --in-place . >/dev/null 2>&1
+grep -q vbExclamation "$name" || fail "--in-place, a name that is not UTF-8: $(cat "$name")"
+pass
+cd "$work"
 finish

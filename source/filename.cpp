@@ -1,0 +1,102 @@
+#include "source/filename.h"
+
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace tarnwell {
+
+namespace {
+
+// The length of the valid UTF-8 sequence at bytes[i], or 0.
+qsizetype sequenceAt(QByteArrayView bytes, qsizetype i)
+{
+    const auto b = [&](qsizetype k) { return static_cast<unsigned char>(bytes[k]); };
+    const unsigned char lead = b(i);
+    qsizetype n = lead < 0x80   ? 1
+        : (lead & 0xE0) == 0xC0 ? 2
+        : (lead & 0xF0) == 0xE0 ? 3
+        : (lead & 0xF8) == 0xF0 ? 4
+                                : 0;
+    if (n == 0 || i + n > bytes.size() || (n == 2 && lead < 0xC2))
+        return 0;
+    for (qsizetype k = 1; k < n; ++k)
+        if ((b(i + k) & 0xC0) != 0x80)
+            return 0;
+    // No overlong forms, surrogates or code points beyond Unicode.
+    const QString decoded = QString::fromUtf8(bytes.sliced(i, n));
+    if (decoded.size() == 0 || decoded.front().unicode() == 0xFFFD
+        || (decoded.size() == 1 && decoded.front().isSurrogate()))
+        return 0;
+    return n;
+}
+
+} // namespace
+
+QString fileNameFromBytes(QByteArrayView bytes)
+{
+    QString name;
+    name.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size();) {
+        const qsizetype n = sequenceAt(bytes, i);
+        if (n == 0) {
+            name += QChar(char16_t(0xDC00 + static_cast<unsigned char>(bytes[i])));
+            ++i;
+            continue;
+        }
+        name += QString::fromUtf8(bytes.sliced(i, n));
+        i += n;
+    }
+    return name;
+}
+
+QByteArray fileNameBytes(QStringView name)
+{
+    QByteArray bytes;
+    bytes.reserve(name.size());
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        // A kept byte: a lone low surrogate of the range, not the second half of a pair.
+        const bool kept = c >= 0xDC80 && c <= 0xDCFF && !(i > 0 && name[i - 1].isHighSurrogate());
+        if (!kept)
+            continue;
+        bytes += name.sliced(from, i - from).toUtf8();
+        bytes += char(c - 0xDC00);
+        from = i + 1;
+    }
+    bytes += name.sliced(from).toUtf8();
+    return bytes;
+}
+
+bool holdsForeignBytes(QStringView name)
+{
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (c >= 0xDC80 && c <= 0xDCFF && !(i > 0 && name[i - 1].isHighSurrogate()))
+            return true;
+    }
+    return false;
+}
+
+bool openForReading(QFile &file, const QString &path)
+{
+#ifdef Q_OS_WIN
+    file.setFileName(path);
+    return file.open(QIODevice::ReadOnly);
+#else
+    if (!holdsForeignBytes(path)) {
+        file.setFileName(path);
+        return file.open(QIODevice::ReadOnly);
+    }
+    const int fd = ::open(fileNameBytes(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        file.setFileName(path);
+        return file.open(QIODevice::ReadOnly); // for its error's words
+    }
+    return file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+#endif
+}
+
+} // namespace tarnwell
