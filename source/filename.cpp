@@ -9,27 +9,27 @@ namespace tarnwell {
 
 namespace {
 
-// The length of the valid UTF-8 sequence at bytes[i], or 0.
-qsizetype sequenceAt(QByteArrayView bytes, qsizetype i)
+// The code point of the valid UTF-8 sequence at bytes[i] and its length; a length of 0 where the
+// bytes are not one (a stray byte, an overlong form, a surrogate, beyond Unicode).
+std::pair<char32_t, qsizetype> sequenceAt(QByteArrayView bytes, qsizetype i)
 {
     const auto b = [&](qsizetype k) { return static_cast<unsigned char>(bytes[k]); };
     const unsigned char lead = b(i);
-    qsizetype n = lead < 0x80   ? 1
-        : (lead & 0xE0) == 0xC0 ? 2
-        : (lead & 0xF0) == 0xE0 ? 3
-        : (lead & 0xF8) == 0xF0 ? 4
-                                : 0;
-    if (n == 0 || i + n > bytes.size() || (n == 2 && lead < 0xC2))
-        return 0;
-    for (qsizetype k = 1; k < n; ++k)
+    if (lead < 0x80)
+        return { lead, 1 };
+    const qsizetype n = (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    if (n == 0 || i + n > bytes.size())
+        return { 0, 0 };
+    char32_t c = lead & (0x7F >> n);
+    for (qsizetype k = 1; k < n; ++k) {
         if ((b(i + k) & 0xC0) != 0x80)
-            return 0;
-    // No overlong forms, surrogates or code points beyond Unicode.
-    const QString decoded = QString::fromUtf8(bytes.sliced(i, n));
-    if (decoded.size() == 0 || decoded.front().unicode() == 0xFFFD
-        || (decoded.size() == 1 && decoded.front().isSurrogate()))
-        return 0;
-    return n;
+            return { 0, 0 };
+        c = (c << 6) | (b(i + k) & 0x3F);
+    }
+    static constexpr char32_t least[] = { 0, 0, 0x80, 0x800, 0x10000 };
+    if (c < least[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return { 0, 0 };
+    return { c, n };
 }
 
 } // namespace
@@ -39,13 +39,18 @@ QString fileNameFromBytes(QByteArrayView bytes)
     QString name;
     name.reserve(bytes.size());
     for (qsizetype i = 0; i < bytes.size();) {
-        const qsizetype n = sequenceAt(bytes, i);
+        const auto [c, n] = sequenceAt(bytes, i);
         if (n == 0) {
             name += QChar(char16_t(0xDC00 + static_cast<unsigned char>(bytes[i])));
             ++i;
             continue;
         }
-        name += QString::fromUtf8(bytes.sliced(i, n));
+        if (c < 0x10000) {
+            name += QChar(char16_t(c));
+        } else {
+            name += QChar(QChar::highSurrogate(c));
+            name += QChar(QChar::lowSurrogate(c));
+        }
         i += n;
     }
     return name;

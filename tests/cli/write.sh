@@ -34,6 +34,9 @@ refused() {
 
 writes "statement, the window's own" 'Msgbox "Hello",vbCritical + vbYesNo + vbDefaultButton1,"Demo"' \
     --write --style critical --buttons yes-no --message Hello --title Demo
+# A zero-width no-break space, at the start of a text too, is the text's own: kept, as ChrW.
+writes "a leading U+FEFF kept" 'Msgbox ChrW(65279) & "start",vbCritical + vbYesNo + vbDefaultButton1,"x" & ChrW(65279)' \
+    --write --style critical --buttons yes-no --message $'\xef\xbb\xbfstart' --title $'x\xef\xbb\xbf'
 writes "statement of an odd fragment, blank before the title" \
     'Msgbox "x",vbAbortRetryIgnore + vbDefaultButton1, """Q"""' \
     --write --style none --buttons abort-retry-ignore --message x --title '"Q"'
