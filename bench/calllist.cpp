@@ -3,7 +3,7 @@
 // event loop went without turning meanwhile (a stall the user would feel). Prints milliseconds;
 // run on any display (offscreen works).
 #include "ui/callswindow.h"
-#include "ui/form1.h"
+#include "ui/mainwindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,6 +32,7 @@ public:
     void setClipboardText(const QString &) override { }
     QString clipboardText() override { return {}; }
     void runCommand(const QString &, const QStringList &, std::function<void()>) override { }
+    bool startProgram(const QString &, const QStringList &) override { return true; }
     void showNotice(const QString &) override { }
     void setFocus(Control) override { }
     QStringList chooseCode(CodeChoice) override { return { folder }; }
@@ -63,7 +64,7 @@ int main(int argc, char *argv[])
 
     FolderGiven services;
     services.folder = dir.filePath(QStringLiteral("Project"));
-    Form1 window(&services);
+    MainWindow window(&services);
     window.start();
     QApplication::setActiveWindow(&window);
     (void)QTest::qWaitForWindowActive(&window);

@@ -1,7 +1,7 @@
 // In-process figures for long inputs: the time from pressing a button-set button with 100,000
 // characters in each box to the real preview on screen, and from its dismissal to the statement
 // in the code box. Prints milliseconds; run on any display (offscreen works).
-#include "ui/form1.h"
+#include "ui/mainwindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -17,7 +17,7 @@ using namespace tarnwell;
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    Form1 window;
+    MainWindow window;
     window.start();
     static_cast<QAbstractButton *>(window.control(Control::OptCritc))->click();
     const int length = 100000;

@@ -1,31 +1,48 @@
 #pragma once
 
 // The calls of a piece of code or of files, one row a call, as the list of calls shows them: the
-// rows made from what the reader finds (on any thread: they are plain values), the table model
-// over them, and the filter that keeps the calls with findings. QtCore alone, so that all of it
-// runs in a test without a display.
+// rows made from what the reader finds (on any thread: they are plain values), and the table model
+// over them, which keeps them sorted by any column and, when asked, to the calls with findings.
+// QtCore alone, so that all of it runs in a test without a display.
+//
+// The model is made for a whole project at once (hundreds of thousands of calls): a row keeps its
+// texts shared with every other row that shows the same (the Buttons words, a title, a file's
+// name, the findings), not the call itself, which is read again from its code when a row is
+// chosen; a sort makes each row's key once, off the window's thread when there are many; rows that
+// come in later go straight to their place.
 
 #include "project/checker.h"
 #include "reader/call.h"
 #include "reader/rules.h"
 
 #include <QAbstractTableModel>
+#include <QCollatorSortKey>
+#include <QHash>
 #include <QList>
-#include <QSortFilterProxyModel>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tarnwell {
 
 // The code a call was read from: kept once for all its calls, so that a row read into the window
 // says where in that code something stands.
 struct CallSource {
-    QString file; // as the list names it: relative to the folder opened; empty for the clipboard
-    QString code; // the code the calls were found in (what is not code blanked, at the same offsets)
+    QString file;      // as the list names it: relative to the folder opened; empty for the clipboard
+    QString code;      // the code the calls were found in (what is not code blanked, at the same offsets)
+    QString path {};   // the file on disk, whole; empty for the clipboard
+    QString module {}; // a document's module the code is (Book.xlsm!Module1); empty for a file of code
 };
+
+// The file as the list names it, a document's module after it: "sub/Book.xlsm!Module1".
+QString listedName(const CallSource &source);
+// The same without the folders: "Book.xlsm!Module1", "Module1.bas".
+QString shownName(const CallSource &source);
 
 struct CallRow {
     std::shared_ptr<const CallSource> source;
@@ -33,7 +50,14 @@ struct CallRow {
     int line = 0, column = 0;
     QString prompt, buttons, title; // in words: the value, or why it is not known
     QStringList findings;           // in words
+    QStringList rules;              // the rule of each finding, in the same order
+    QString codePage;               // the code page the file was read in ("Windows-1252"); empty for the clipboard
+    bool aboutFile = false;         // a finding of the file as a whole (its encoding), at no call
 };
+
+// The Buttons of a row as the list shows them: what is not a default ("vbQuestion + vbYesNo"), or
+// why the value is not known. The whole value, defaults included, is the row's buttons.
+QString buttonsShown(const MsgBoxCall &call);
 
 // The rows of the calls found in the code, in order, with the findings of --check's rules in the
 // context given (by default: code in Unicode, as the clipboard holds it).
@@ -51,50 +75,98 @@ QList<CallRow> rowsOfChecked(const CheckedFile &file, const QString &shownAs);
 QList<CallRow> rowsOfFile(const QString &path, const QString &shownAs, std::optional<int> codePage = std::nullopt);
 
 // What a row shows in a cell of each column.
-enum class CallColumn { File, Line, Prompt, Buttons, Title, Findings };
+// The rule ids stand before the findings, whose long words take the rest of the width.
+enum class CallColumn { File, Line, Prompt, Buttons, Title, Rule, Findings, CodePage };
 inline constexpr CallColumn kCallColumns[] = { CallColumn::File, CallColumn::Line, CallColumn::Prompt,
-    CallColumn::Buttons, CallColumn::Title, CallColumn::Findings };
+    CallColumn::Buttons, CallColumn::Title, CallColumn::Rule, CallColumn::Findings, CallColumn::CodePage };
 QString columnName(CallColumn column);
+
+// What the list is of: the clipboard's code (no file, no code page), one file (no File column), or
+// files and folders. A column that would say nothing is left out altogether, for the eye and for a
+// screen reader.
+enum class CallList { Clipboard, OneFile, Files };
 
 class CallTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    using QAbstractTableModel::QAbstractTableModel;
+    // The roles beyond the toolkit's: the row's whole path (the File column's tooltip says it), and
+    // whether the call can be opened in an editor (a file of code, not a document's module).
+    enum Role { PathRole = Qt::UserRole + 1, OpensInEditorRole };
+
+    explicit CallTableModel(CallList of = CallList::Files, QObject *parent = nullptr);
+    ~CallTableModel() override;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // Stable: equal rows stay in the order of where their calls stand. With many rows whose keys
+    // are not made yet, the sort runs off this thread and the rows take their places when it ends
+    // (sorted() says so); meanwhile the order shown stays, and rows that come in join at the end.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    bool sorting() const { return m_pendingSort != nullptr; }
+
+    // The column of this model that shows the column; -1 for one left out.
+    int columnOf(CallColumn column) const;
+    CallColumn columnAt(int section) const { return m_columns.at(section); }
 
     void append(const QList<CallRow> &rows);
-    const CallRow &row(int at) const { return m_rows.at(at); }
-    qsizetype withFindings() const { return m_withFindings; }
-
-private:
-    QList<CallRow> m_rows;
-    qsizetype m_withFindings = 0;
-};
-
-// The model sorted by any column and, when asked, filtered to the calls with findings. Calls of
-// one piece of code (the clipboard's, one file's) leave the File column out altogether, so that
-// neither the eye nor a screen reader meets a column that says nothing.
-class CallFilter : public QSortFilterProxyModel {
-    Q_OBJECT
-public:
-    explicit CallFilter(bool showsFiles, QObject *parent = nullptr);
     void setOnlyWithFindings(bool on);
     bool onlyWithFindings() const { return m_onlyWithFindings; }
-    // The column of this model that shows the column; -1 for the File column left out.
-    int columnOf(CallColumn column) const;
 
-protected:
-    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
-    bool filterAcceptsColumn(int sourceColumn, const QModelIndex &sourceParent) const override;
-    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+    // The row shown at this place, its call read again from its code.
+    CallRow row(int at) const;
+    // Where the call of the row shown there stands, on disk: the path and the line; no path for
+    // the clipboard's calls and for a document's.
+    QString pathAt(int at) const;
+    int lineAt(int at) const;
+    // The place the row once appended as the n-th is shown at now; -1 when the filter hides it.
+    int placeOf(int appended) const;
+    int appendedAt(int at) const { return m_view.at(at); }
+
+    qsizetype calls() const { return m_calls; } // unreadable ones included
+    qsizetype unreadableCalls() const { return m_unreadableCalls; }
+    qsizetype unreadableFiles() const { return m_unreadableFiles; }
+    qsizetype withFindings() const { return m_withFindings; }     // calls only
+    qsizetype files() const { return qsizetype(m_files.size()); } // files with a row
+
+signals:
+    void sorted(); // an off-thread sort has put the rows in their places
 
 private:
-    bool m_showsFiles;
+    struct File;
+    struct Stored;
+    struct SortJob;
+    const Stored &stored(int at) const;
+    QString textOf(const Stored &row, CallColumn column) const;
+    static bool textColumn(CallColumn column);
+    bool less(int a, int b) const; // appended indices, by the sort in force
+    void makeKeys(qsizetype from); // the keys of the rows from there on, on this thread
+    void placeNewRows(qsizetype from);
+    void rebuildView(const std::vector<int> &order);
+    void finishSort(const std::shared_ptr<SortJob> &job);
+    void relayout(const std::function<void()> &change);
+    QString shared(const QString &text);
+
+    CallList m_of;
+    QList<CallColumn> m_columns;
+    std::vector<std::unique_ptr<File>> m_files;
+    QHash<const CallSource *, File *> m_fileOf;
+    std::vector<Stored> m_rows; // in the order appended
+    std::vector<int> m_order;   // every row, sorted
+    std::vector<int> m_view;    // the rows shown: m_order, filtered
     bool m_onlyWithFindings = false;
+    QHash<QString, QString> m_texts; // one copy of each text the rows show
+
+    CallColumn m_sortColumn = CallColumn::Line;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    bool m_sorted = false;
+    std::vector<QCollatorSortKey> m_keys; // of the text column sorted by, for each row with one
+    QHash<QString, QCollatorSortKey> m_keyOf;
+    std::shared_ptr<SortJob> m_pendingSort;
+    QThreadPool m_sorter;
+
+    qsizetype m_calls = 0, m_unreadableCalls = 0, m_unreadableFiles = 0, m_withFindings = 0;
 };
 
 } // namespace tarnwell

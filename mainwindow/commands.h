@@ -2,11 +2,11 @@
 
 // How a click travels through Tarnwell:
 //
-//   widget event, bound in Form1::bind (ui/form1.cpp)
-//     -> a command here, run by Form1::run, one at a time and each to its end
+//   widget event, bound in MainWindow::bind (ui/mainwindow.cpp)
+//     -> a command here, run by MainWindow::run, one at a time and each to its end
 //     -> MainWindowState fields (mainwindowstate.h) and DesktopServices calls (desktopservices.h;
 //        the real ones in ui/qtdesktopservices.cpp, a recorder in the tests)
-//     -> Form1::render redraws every widget from the state
+//     -> MainWindow::render redraws every widget from the state
 //
 // Each command is a fixed sequence of field writes and service calls; the order matters, since
 // writing the statement runs onCodeChanged at that very step, and later steps may overwrite what

@@ -39,6 +39,9 @@ public:
     // event loop.
     virtual void runCommand(const QString &program, const QStringList &arguments, std::function<void()> noTaker = {})
         = 0;
+    // Starts the program with exactly these arguments, never through a shell, to run on its own
+    // (an editor stays open after Tarnwell ends); false when it cannot start.
+    virtual bool startProgram(const QString &program, const QStringList &arguments) = 0;
     // Tarnwell's own box, whose text can be selected and copied.
     virtual void showNotice(const QString &text) = 0;
     virtual void setFocus(Control control) = 0;

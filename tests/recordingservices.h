@@ -41,6 +41,12 @@ public:
         if (noProgramTakesLinks && noTaker)
             noTaker();
     }
+    bool programsStart = true;
+    bool startProgram(const QString &program, const QStringList &arguments) override
+    {
+        calls << QStringLiteral("start(%1|%2)").arg(program, arguments.join(QLatin1Char('|')));
+        return programsStart;
+    }
     void showNotice(const QString &text) override { calls << QStringLiteral("notice(%1)").arg(text); }
     void setFocus(Control control) override
     {

@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace tarnwell::testing {
@@ -45,6 +47,10 @@ inline void takeEnvironmentArguments(int &argc, char **argv)
         TARNWELL_TEST_PLATFORM() \
         QApplication app(argc, argv); \
         tarnwell::prepareApplication(); \
+        /* The settings the window keeps (the list's layout) go to a place of the test's own. */ \
+        const QTemporaryDir settings; \
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path()); \
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path()); \
         TestClass test; \
         QTEST_SET_MAIN_SOURCE_PATH \
         return QTest::qExec(&test, argc, argv); \

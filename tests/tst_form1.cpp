@@ -2,8 +2,8 @@
 #include "recordingservices.h"
 #include "testmain.h"
 #include "ui/callswindow.h"
-#include "ui/form1.h"
 #include "ui/layout.h"
+#include "ui/mainwindow.h"
 #include "ui/widgets.h"
 
 #include <QAccessible>
@@ -37,7 +37,7 @@ namespace {
 // The window with the recorder behind it; focus requests really move the focus.
 struct Fixture {
     RecordingServices services;
-    Form1 window { &services };
+    MainWindow window { &services };
 
     Fixture()
     {
@@ -75,7 +75,7 @@ bool withCodeMenu(const std::function<void()> &open, const std::function<void(QM
     bool seen = false;
     QTimer::singleShot(0, [&] {
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu || menu->objectName() != QLatin1StringView(Form1::kCodeMenuName))
+        if (!menu || menu->objectName() != QLatin1StringView(MainWindow::kCodeMenuName))
             return;
         seen = true;
         inMenu(menu);
@@ -99,12 +99,12 @@ CallsWindow *openList()
 // What the list shows, row by row, in the columns asked for.
 QStringList listed(const QTableView *table, std::initializer_list<CallColumn> columns)
 {
-    const auto *filter = qobject_cast<const CallFilter *>(table->model());
+    const auto *model = qobject_cast<const CallTableModel *>(table->model());
     QStringList rows;
     for (int r = 0; r < table->model()->rowCount(); ++r) {
         QStringList cells;
         for (CallColumn c : columns)
-            cells << table->model()->index(r, filter->columnOf(c)).data().toString();
+            cells << model->index(r, model->columnOf(c)).data().toString();
         rows << cells.join(u'|');
     }
     return rows;
@@ -120,7 +120,7 @@ QAction *itemNamed(QMenu *menu, const QString &name)
 
 } // namespace
 
-class TestForm1 : public QObject {
+class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
     void builtFromTheLayout();
@@ -156,7 +156,7 @@ private slots:
 #endif
 };
 
-void TestForm1::builtFromTheLayout()
+void TestMainWindow::builtFromTheLayout()
 {
     Fixture f;
     QCOMPARE(f.window.size(), QSize(528, 358));
@@ -228,7 +228,7 @@ void TestForm1::builtFromTheLayout()
     QVERIFY(!f.get(Control::CmdCopia)->isEnabled());
 }
 
-void TestForm1::typicalRequest()
+void TestMainWindow::typicalRequest()
 {
     Fixture f;
     QCOMPARE(f.focused(), u"Text3"_s);
@@ -258,7 +258,7 @@ void TestForm1::typicalRequest()
     QCOMPARE(f.get<QLabel>(Control::LblInfo)->text(), u""_s);
 }
 
-void TestForm1::specialStyleModeAndReset()
+void TestMainWindow::specialStyleModeAndReset()
 {
     Fixture f;
     f.click(Control::OptInfo);
@@ -307,7 +307,7 @@ void TestForm1::specialStyleModeAndReset()
     QCOMPARE(f.get(Control::CmdOk)->pos(), okAt);
 }
 
-void TestForm1::newTextEmptiesBoxes()
+void TestMainWindow::newTextEmptiesBoxes()
 {
     Fixture f;
     f.click(Control::OptNoIcon);
@@ -325,7 +325,7 @@ void TestForm1::newTextEmptiesBoxes()
     QVERIFY(f.get<QRadioButton>(Control::OptNoIcon)->isChecked());
 }
 
-void TestForm1::copyPartOfTheStatement()
+void TestMainWindow::copyPartOfTheStatement()
 {
     Fixture f;
     f.click(Control::OptNoIcon);
@@ -358,7 +358,7 @@ void TestForm1::copyPartOfTheStatement()
     QVERIFY(!f.line(Control::TxtCodice)->text().isEmpty());
 }
 
-void TestForm1::emptyMessageWarns()
+void TestMainWindow::emptyMessageWarns()
 {
     Fixture f;
     f.click(Control::OptQuest);
@@ -369,7 +369,7 @@ void TestForm1::emptyMessageWarns()
     QCOMPARE(f.get<QLabel>(Control::LblBut)->text(), u"OK !"_s);
 }
 
-void TestForm1::tipAndLink()
+void TestMainWindow::tipAndLink()
 {
     Fixture f;
     f.click(Control::OptExlam);
@@ -409,7 +409,7 @@ void TestForm1::tipAndLink()
     QCOMPARE(f.services.calls.first(), u"run("_s + linkOpener() + u"|"_s + mailtoLink(contactAddress()) + u")"_s);
 }
 
-void TestForm1::startFocusAndTabOrder()
+void TestMainWindow::startFocusAndTabOrder()
 {
     Fixture f;
     QCOMPARE(f.focused(), u"Text3"_s);
@@ -472,7 +472,7 @@ void TestForm1::startFocusAndTabOrder()
     QVERIFY(f.get<QRadioButton>(Control::OptHelp)->isChecked());
 }
 
-void TestForm1::keyboardReachesEveryCommand()
+void TestMainWindow::keyboardReachesEveryCommand()
 {
     Fixture f;
     // Captions and the link are never focused by a click: the pointer leaves the focus alone.
@@ -489,7 +489,7 @@ void TestForm1::keyboardReachesEveryCommand()
     QVERIFY(f.services.calls.at(1).startsWith(u"run("_s + linkOpener() + u"|mailto:"_s));
 }
 
-void TestForm1::accessibleNames_data()
+void TestMainWindow::accessibleNames_data()
 {
     QTest::addColumn<Control>("control");
     QTest::addColumn<QAccessible::Role>("role");
@@ -509,7 +509,7 @@ void TestForm1::accessibleNames_data()
     QTest::addRow("contact link") << Control::Label3 << QAccessible::Link << contactAddress();
 }
 
-void TestForm1::accessibleNames()
+void TestMainWindow::accessibleNames()
 {
     QFETCH(Control, control);
     QFETCH(QAccessible::Role, role);
@@ -532,7 +532,7 @@ void TestForm1::accessibleNames()
     }
 }
 
-void TestForm1::spaceOrEnterOnFocusedButtonRunsIt()
+void TestMainWindow::spaceOrEnterOnFocusedButtonRunsIt()
 {
     Fixture f;
     f.click(Control::OptInfo);
@@ -552,14 +552,14 @@ void TestForm1::spaceOrEnterOnFocusedButtonRunsIt()
     QCOMPARE(f.services.calls, QStringList {});
 }
 
-void TestForm1::closeAndExit()
+void TestMainWindow::closeAndExit()
 {
     Fixture f;
     f.click(Control::Command1);
     QCOMPARE(f.services.calls.last(), u"end"_s);
 }
 
-void TestForm1::picturesDrawnForThePixelRatio()
+void TestMainWindow::picturesDrawnForThePixelRatio()
 {
     Fixture f;
     const qreal dpr = f.window.devicePixelRatioF();
@@ -587,7 +587,7 @@ void TestForm1::picturesDrawnForThePixelRatio()
     QCOMPARE(f.get<ArtWidget>(Control::Image1)->currentPixmap().deviceIndependentSize().toSize(), QSize(32, 32));
 }
 
-void TestForm1::longTextsPassWhole()
+void TestMainWindow::longTextsPassWhole()
 {
     Fixture f;
     const QString message(100000, QChar(u'm'));
@@ -610,7 +610,7 @@ void TestForm1::longTextsPassWhole()
     QVERIFY(f.line(Control::TxtCodice)->text() == expected);
 }
 
-void TestForm1::linkShowsAnyAddressWhole_data()
+void TestMainWindow::linkShowsAnyAddressWhole_data()
 {
     QTest::addColumn<QString>("address");
     QTest::addColumn<bool>("grows");
@@ -622,7 +622,7 @@ void TestForm1::linkShowsAnyAddressWhole_data()
         << "a.very.long.name.for.a.mailbox@departments.example.org" << true << true;
 }
 
-void TestForm1::linkShowsAnyAddressWhole()
+void TestMainWindow::linkShowsAnyAddressWhole()
 {
     QFETCH(QString, address);
     QFETCH(bool, grows);
@@ -645,9 +645,9 @@ void TestForm1::linkShowsAnyAddressWhole()
 }
 
 #if !defined(Q_OS_WIN)
-void TestForm1::previewOverTheWindowShowsItsState()
+void TestMainWindow::previewOverTheWindowShowsItsState()
 {
-    Form1 window; // the real desktop services
+    MainWindow window; // the real desktop services
     window.start();
     QApplication::setActiveWindow(&window);
     QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -680,9 +680,9 @@ void TestForm1::previewOverTheWindowShowsItsState()
         uR"(Msgbox "Hello",vbCritical + vbYesNo + vbDefaultButton1,"Demo")"_s);
 }
 
-void TestForm1::focusComingBackSelectsNothing()
+void TestMainWindow::focusComingBackSelectsNothing()
 {
-    Form1 window; // real boxes, whose closing gives the focus back
+    MainWindow window; // real boxes, whose closing gives the focus back
     window.start();
     QApplication::setActiveWindow(&window);
     QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -732,7 +732,7 @@ void TestForm1::focusComingBackSelectsNothing()
 }
 #endif
 
-void TestForm1::pastedLineBreaks()
+void TestMainWindow::pastedLineBreaks()
 {
     Fixture f;
     QGuiApplication::clipboard()->setText(u"a\nb\r\nc"_s);
@@ -753,7 +753,7 @@ void TestForm1::pastedLineBreaks()
     QCOMPARE(f.line(Control::TxtCodice)->text(), u"Msgbox "_s + written + u",vbYesNo + vbDefaultButton1,"_s + written);
 }
 
-void TestForm1::optionCirclesCentred()
+void TestMainWindow::optionCirclesCentred()
 {
     Fixture f;
     const QColor back = layout::colour(0x00C00000);
@@ -786,7 +786,7 @@ void TestForm1::optionCirclesCentred()
     }
 }
 
-void TestForm1::focusCueDrawn_data()
+void TestMainWindow::focusCueDrawn_data()
 {
     QTest::addColumn<Control>("focused");
     QTest::addColumn<Control>("shows");
@@ -796,7 +796,7 @@ void TestForm1::focusCueDrawn_data()
     QTest::addRow("the contact link, dark blue on dark blue") << Control::Label3 << Control::Label3;
 }
 
-void TestForm1::focusCueDrawn()
+void TestMainWindow::focusCueDrawn()
 {
     QFETCH(Control, focused);
     QFETCH(Control, shows);
@@ -834,7 +834,7 @@ void TestForm1::focusCueDrawn()
     QTRY_COMPARE(cue->grab().toImage(), before);
 }
 
-void TestForm1::codeMenuByName()
+void TestMainWindow::codeMenuByName()
 {
     Fixture f;
     auto *code = f.get(Control::TxtCodice);
@@ -901,7 +901,7 @@ void TestForm1::codeMenuByName()
     QCOMPARE(f.line(Control::TxtCodice)->text(), u""_s);
 }
 
-void TestForm1::defaultButtonAndSystemModalFromTheMenu()
+void TestMainWindow::defaultButtonAndSystemModalFromTheMenu()
 {
     Fixture f;
     auto *code = f.get(Control::TxtCodice);
@@ -946,7 +946,7 @@ void TestForm1::defaultButtonAndSystemModalFromTheMenu()
     QCOMPARE(f.services.calls.first(), u"box(Delete all?|4387|)"_s);
 }
 
-void TestForm1::codeMenuOpensFromKeysAndPointer_data()
+void TestMainWindow::codeMenuOpensFromKeysAndPointer_data()
 {
     QTest::addColumn<int>("how");
     QTest::addRow("right click") << 0;
@@ -954,7 +954,7 @@ void TestForm1::codeMenuOpensFromKeysAndPointer_data()
     QTest::addRow("Shift+F10") << 2;
 }
 
-void TestForm1::codeMenuOpensFromKeysAndPointer()
+void TestMainWindow::codeMenuOpensFromKeysAndPointer()
 {
     QFETCH(int, how);
     Fixture f;
@@ -974,7 +974,7 @@ void TestForm1::codeMenuOpensFromKeysAndPointer()
     QVERIFY(withCodeMenu(open, [](QMenu *menu) { QCOMPARE(menu->actions().size(), 13); }));
 }
 
-void TestForm1::listOfTheClipboardsCalls()
+void TestMainWindow::listOfTheClipboardsCalls()
 {
     Fixture f;
     f.services.calls.clear();
@@ -992,7 +992,7 @@ void TestForm1::listOfTheClipboardsCalls()
     QStringList headers; // no File column for the one code of the clipboard
     for (int c = 0; c < table->model()->columnCount(); ++c)
         headers << table->model()->headerData(c, Qt::Horizontal).toString();
-    QCOMPARE(headers, (QStringList { u"Line"_s, u"Prompt"_s, u"Buttons"_s, u"Title"_s, u"Findings"_s }));
+    QCOMPARE(headers, (QStringList { u"Line"_s, u"Prompt"_s, u"Buttons"_s, u"Title"_s, u"Rule"_s, u"Findings"_s }));
     QCOMPARE(
         listed(table, { CallColumn::Line, CallColumn::Prompt }), (QStringList { u"1|Save?"_s, u"2|Saved"_s, u"3|"_s }));
 
@@ -1065,7 +1065,7 @@ void TestForm1::listOfTheClipboardsCalls()
     QCOMPARE(f.line(Control::Text1)->text(), u"One"_s);
 }
 
-void TestForm1::listOfFilesOpenedAndDropped()
+void TestMainWindow::listOfFilesOpenedAndDropped()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -1090,7 +1090,7 @@ void TestForm1::listOfFilesOpenedAndDropped()
     QCOMPARE(list->windowTitle(), u"Calls \u2014 Project"_s);
     QTableView *table = list->table();
     QCOMPARE(table->model()->headerData(0, Qt::Horizontal).toString(), u"File"_s);
-    QTRY_VERIFY(list->reading()->done());
+    QTRY_VERIFY(list->allListed());
     const QString form = QDir::toNativeSeparators(u"forms/Form1.frm"_s);
     QCOMPARE(listed(table, { CallColumn::File, CallColumn::Line, CallColumn::Prompt }),
         (QStringList { form + u"|5|Bye"_s, u"Module1.bas|2|Hello"_s }));
@@ -1126,10 +1126,10 @@ void TestForm1::listOfFilesOpenedAndDropped()
     list = openList();
     QVERIFY(list);
     QCOMPARE(list->windowTitle(), u"Calls \u2014 Module1.bas"_s);
-    QCOMPARE(list->table()->model()->columnCount(), 5);
+    QCOMPARE(list->table()->model()->columnCount(), 7); // no File column
     QTRY_COMPARE(listed(list->table(), { CallColumn::Line, CallColumn::Title }), QStringList { u"2|One"_s });
     QCOMPARE(f.line(Control::Text1)->text(), u"Hello"_s);
 }
 
-TARNWELL_TEST_MAIN(TestForm1)
+TARNWELL_TEST_MAIN(TestMainWindow)
 #include "tst_form1.moc"

@@ -254,6 +254,15 @@ void QtDesktopServices::storeFlag(const QString &key, bool value)
     settings.sync(); // a store that cannot be written reports it here; the setting is then not kept
 }
 
+bool QtDesktopServices::startProgram(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    return process.startDetached();
+}
+
 void QtDesktopServices::runCommand(const QString &program, const QStringList &arguments, std::function<void()> noTaker)
 {
     const auto failed = [noTaker] {

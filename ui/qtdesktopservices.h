@@ -32,6 +32,7 @@ public:
     void setClipboardText(const QString &text) override;
     QString clipboardText() override;
     void runCommand(const QString &program, const QStringList &arguments, std::function<void()> noTaker) override;
+    bool startProgram(const QString &program, const QStringList &arguments) override;
     void showNotice(const QString &text) override;
     void setFocus(Control control) override;
     QStringList chooseCode(CodeChoice what) override;

@@ -1,7 +1,7 @@
 #include "ui/windowmain.h"
 
 #include "statement/version.h"
-#include "ui/form1.h"
+#include "ui/mainwindow.h"
 #include "ui/style.h"
 
 #include <QApplication>
@@ -173,7 +173,7 @@ int tarnwellWindowMain(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral(TARNWELL_APP_ID));
 
     tarnwell::prepareApplication();
-    tarnwell::Form1 window;
+    tarnwell::MainWindow window;
     window.start();
     const int status = app.exec();
 #if defined(Q_OS_UNIX)

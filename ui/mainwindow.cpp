@@ -1,4 +1,4 @@
-#include "ui/form1.h"
+#include "ui/mainwindow.h"
 
 #include "ui/artwork.h"
 #include "ui/callswindow.h"
@@ -17,11 +17,12 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QShortcut>
 #include <QStyle>
 
 #include <algorithm>
 #include <limits>
+
+using namespace Qt::StringLiterals;
 
 namespace tarnwell {
 namespace {
@@ -103,7 +104,7 @@ FocusArrival arrivalOf(Qt::FocusReason why)
 
 } // namespace
 
-Form1::Form1(DesktopServices *services, QWidget *parent)
+MainWindow::MainWindow(DesktopServices *services, QWidget *parent)
     : QWidget(parent,
         Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
             | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
@@ -124,18 +125,19 @@ Form1::Form1(DesktopServices *services, QWidget *parent)
     m_controls[static_cast<std::size_t>(Control::Form1)] = this;
     restoreSettingsCommand(m_state, *m_services);
     build();
+    makeActions();
     bind();
     setTabOrder();
     render();
 }
 
-Form1::~Form1()
+MainWindow::~MainWindow()
 {
-    // Destroying the controls moves the focus; by then this is no longer a whole Form1.
+    // Destroying the controls moves the focus; by then this is no longer a whole MainWindow.
     disconnect(qApp, nullptr, this, nullptr);
 }
 
-void Form1::build()
+void MainWindow::build()
 {
     const auto &rows = layout::table();
     // Bottom-most first: a control created later lies above those created before it.
@@ -211,6 +213,19 @@ void Form1::build()
         w->setVisible(row->visible);
         m_controls[static_cast<std::size_t>(row->control)] = w;
     }
+    m_messageEdit = control<QLineEdit>(Control::Text1);
+    m_titleEdit = control<QLineEdit>(Control::Text3);
+    m_quoteEdit = control<QLineEdit>(Control::Text2);
+    m_statementEdit = control<QLineEdit>(Control::TxtCodice);
+    m_firstStop = control<OptionButton>(Control::Option3);
+    m_contactLink = control<CaptionLabel>(Control::Label3);
+    m_styleLabel = control<CaptionLabel>(Control::LblSel);
+    m_buttonsLabel = control<CaptionLabel>(Control::LblBut);
+    m_infoLabel = control<CaptionLabel>(Control::LblInfo);
+    m_copyButton = control<PictureButton>(Control::CmdCopia);
+    m_testButton = control(Control::CmdTesta);
+    m_programPicture = control(Control::Image7);
+
     // What assistive technology reads out: an option by the caption beside it, a text box by the
     // caption above it.
     for (StyleOption o : kStyleOptions) {
@@ -223,18 +238,18 @@ void Form1::build()
         caption->makeActivatable(QAccessible::Button, QStringLiteral("Shows a tip about the option beside it"));
     }
     const auto captionOf = [this](Control c) { return control<QLabel>(c)->text(); };
-    control(Control::Text3)->setAccessibleName(captionOf(Control::Label1_1));
-    control(Control::Text1)->setAccessibleName(captionOf(Control::Label1_0));
-    control(Control::TxtCodice)->setAccessibleName(m_state.LblInfo);
+    m_titleEdit->setAccessibleName(captionOf(Control::Label1_1));
+    m_messageEdit->setAccessibleName(captionOf(Control::Label1_0));
+    m_statementEdit->setAccessibleName(m_state.LblInfo);
     control(Control::Picture1)->setAccessibleName(iconOptionCaption(IconStyle::NoIcon));
-    auto *link = control<CaptionLabel>(Control::Label3);
     // The address is a setting: a longer one than the table made room for grows to the right.
-    fitWholeText(link, link->width(), width() - 2);
-    link->makeActivatable(QAccessible::Link, QStringLiteral("Link: writes a new e-mail to ") + contactAddress());
-    link->setMouseTracking(true);
+    fitWholeText(m_contactLink, m_contactLink->width(), width() - 2);
+    m_contactLink->makeActivatable(
+        QAccessible::Link, QStringLiteral("Link: writes a new e-mail to ") + contactAddress());
+    m_contactLink->setMouseTracking(true);
 }
 
-void Form1::bind()
+void MainWindow::bind()
 {
     const auto clicked = [this](Control c, std::function<void()> command) {
         connect(control<QAbstractButton>(c), &QAbstractButton::clicked, this, [this, command] { run(command); });
@@ -249,8 +264,15 @@ void Form1::bind()
             clicked(buttonFor(b), [&s, &d, b] { buttonSetCommand(s, d, b); });
     }
     clicked(Control::CmdTesta, [&s, &d] { testCommand(s, d); });
-    clicked(Control::CmdClear, [&s] { clearCommand(s); });
-    clicked(Control::Command2, [&s, &d] { newTextCommand(s, d); });
+    // Reset and emptying the texts leave the window holding no call of a list.
+    clicked(Control::CmdClear, [this, &s] {
+        clearCommand(s);
+        setHeldCall(QString());
+    });
+    clicked(Control::Command2, [this, &s, &d] {
+        newTextCommand(s, d);
+        setHeldCall(QString());
+    });
     clicked(Control::CmdCopia, [&s, &d] { copyCommand(s, d); });
     clicked(Control::Command1, [&d] { exitCommand(d); });
 
@@ -263,8 +285,7 @@ void Form1::bind()
         });
         connect(option, &OptionButton::arrowPressed, this, [this, o](bool forward) { stepStyleOption(o, forward); });
     }
-    auto *option3 = control<OptionButton>(Control::Option3);
-    connect(option3, &OptionButton::focusArrived, this, [this](Qt::FocusReason why) {
+    connect(m_firstStop, &OptionButton::focusArrived, this, [this](Qt::FocusReason why) {
         const bool selectedBefore = m_state.Option3;
         run([this] { option3Focused(m_state, *m_services); });
         // Once selected it is only in the way: nobody can see it under CHIUDI, so the keyboard
@@ -276,18 +297,15 @@ void Form1::bind()
     for (StyleOption o : kStyleOptions)
         connect(control<CaptionLabel>(captionFor(o)), &CaptionLabel::clicked, this,
             [this] { run([this] { tipCommand(*m_services); }); });
-    auto *link = control<CaptionLabel>(Control::Label3);
-    connect(link, &CaptionLabel::clicked, this, [this] { run([this] { contactCommand(*m_services); }); });
-    connect(link, &CaptionLabel::pointerMoved, this, [this] {
+    connect(m_contactLink, &CaptionLabel::clicked, this, [this] { run([this] { contactCommand(*m_services); }); });
+    connect(m_contactLink, &CaptionLabel::pointerMoved, this, [this] {
         if (m_state.Label3ForeColor != kLinkHighlight)
             run([this] { linkHighlightCommand(m_state); });
     });
 
-    connect(control<QLineEdit>(Control::Text1), &QLineEdit::textEdited, this,
-        [this](const QString &text) { m_state.Text1 = text; });
-    connect(control<QLineEdit>(Control::Text3), &QLineEdit::textEdited, this,
-        [this](const QString &text) { m_state.Text3 = text; });
-    auto *code = control<QLineEdit>(Control::TxtCodice);
+    connect(m_messageEdit, &QLineEdit::textEdited, this, [this](const QString &text) { m_state.Text1 = text; });
+    connect(m_titleEdit, &QLineEdit::textEdited, this, [this](const QString &text) { m_state.Text3 = text; });
+    QLineEdit *code = m_statementEdit;
     const auto selectionMoved = [this, code] {
         // A line edit drops its selection when it loses the focus; the code box keeps it, so that
         // clicking Copia copies what was selected.
@@ -300,30 +318,20 @@ void Form1::bind()
     connect(code, &QLineEdit::cursorPositionChanged, this, selectionMoved);
     // Right click and the Menu key ask for the menu through the toolkit; Shift+F10 through the filter.
     code->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(code, &QWidget::customContextMenuRequested, this, &Form1::showCodeMenu);
+    connect(code, &QWidget::customContextMenuRequested, this, &MainWindow::showCodeMenu);
     code->installEventFilter(this);
 #if defined(Q_OS_WIN)
-    control(Control::Text1)->installEventFilter(this);
-    control(Control::Text3)->installEventFilter(this);
+    m_messageEdit->installEventFilter(this);
+    m_titleEdit->installEventFilter(this);
 #endif
 
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { userFocused(now); });
 
-    // Anywhere in the window or in a list of calls, as the code box's menu offers it.
-    auto *readKeys = new QShortcut(kReadCallKeys, this);
-    readKeys->setContext(Qt::ApplicationShortcut);
-    connect(readKeys, &QShortcut::activated, this, &Form1::readCall);
-    for (const auto &[keys, what] :
-        { std::pair { kOpenCodeKeys, CodeChoice::Files }, std::pair { kOpenFolderKeys, CodeChoice::Folder } }) {
-        auto *open = new QShortcut(keys, this);
-        open->setContext(Qt::ApplicationShortcut);
-        connect(open, &QShortcut::activated, this, [this, choice = what] { openCode(choice); });
-    }
     // Files and folders dropped anywhere on the window, the text boxes included, which would
     // otherwise take a file's name as text.
     setAcceptDrops(true);
-    for (Control box : { Control::Text1, Control::Text3, Control::TxtCodice })
-        control(box)->installEventFilter(this);
+    for (QLineEdit *box : { m_messageEdit, m_titleEdit, m_statementEdit })
+        box->installEventFilter(this);
 }
 
 #if defined(Q_OS_WIN)
@@ -353,15 +361,36 @@ bool pasteWithCrLf(QLineEdit *box, QEvent *event)
 } // namespace
 #endif
 
-void Form1::readCall()
+void MainWindow::readCall()
 {
     QList<CallRow> several;
     run([this, &several] { several = readCallCommand(m_state, *m_services); });
+    setHeldCall(QString());
     if (!several.isEmpty())
-        listOfCalls(QStringLiteral("clipboard"), false)->show(several);
+        listOfCalls(QStringLiteral("clipboard"), false, false)->show(several);
 }
 
-void Form1::openCode(CodeChoice what)
+void MainWindow::readListedCall(const CallRow &row, CallsWindow *list)
+{
+    run([this, &row] { readCallCommand(m_state, *m_services, row.source->code, row.call); });
+    // A call that cannot be read changed nothing: the window holds what it held.
+    if (row.call.error.isEmpty())
+        setHeldCall(u"%1:%2"_s.arg(row.source->file.isEmpty() ? u"clipboard"_s : shownName(*row.source)).arg(row.line));
+    // Back to the list for the next call, the main window showing what this one read.
+    if (list->isVisible()) {
+        list->raise();
+        list->activateWindow();
+    }
+}
+
+void MainWindow::setHeldCall(const QString &where)
+{
+    m_heldCall = where;
+    const QString title = QStringLiteral("Tarnwell v." TARNWELL_VERSION);
+    setWindowTitle(where.isEmpty() ? title : title + u" — "_s + where);
+}
+
+void MainWindow::openCode(CodeChoice what)
 {
     if (m_running)
         return;
@@ -370,32 +399,26 @@ void Form1::openCode(CodeChoice what)
         openPaths(paths);
 }
 
-void Form1::openPaths(const QStringList &paths)
+void MainWindow::openPaths(const QStringList &paths)
 {
-    listOfCalls(listName(paths), listShowsFiles(paths))->showFiles(paths);
+    listOfCalls(listName(paths), listShowsFiles(paths), true)->showFiles(paths);
 }
 
-CallsWindow *Form1::listOfCalls(const QString &name, bool showsFiles)
+CallsWindow *MainWindow::listOfCalls(const QString &name, bool showsFiles, bool fromFiles)
 {
-    auto *list = new CallsWindow(name, showsFiles, this);
-    connect(list, &CallsWindow::callChosen, this, [this, list](const CallRow &row) {
-        run([this, &row] { readCallCommand(m_state, *m_services, row.source->code, row.call); });
-        // Back to the list for the next call, the main window showing what this one read.
-        if (list->isVisible()) {
-            list->raise();
-            list->activateWindow();
-        }
-    });
+    auto *list = new CallsWindow(
+        name, fromFiles ? (showsFiles ? CallList::Files : CallList::OneFile) : CallList::Clipboard, *m_services, this);
+    connect(list, &CallsWindow::callChosen, this, [this, list](const CallRow &row) { readListedCall(row, list); });
     return list;
 }
 
-void Form1::dragEnterEvent(QDragEnterEvent *event)
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 {
     if (!droppedPaths(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
-void Form1::dropEvent(QDropEvent *event)
+void MainWindow::dropEvent(QDropEvent *event)
 {
     const QStringList paths = droppedPaths(event->mimeData());
     if (paths.isEmpty())
@@ -404,11 +427,10 @@ void Form1::dropEvent(QDropEvent *event)
     openPaths(paths);
 }
 
-bool Form1::eventFilter(QObject *watched, QEvent *event)
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
 #if defined(Q_OS_WIN)
-    if ((watched == control(Control::Text1) || watched == control(Control::Text3))
-        && pasteWithCrLf(static_cast<QLineEdit *>(watched), event))
+    if ((watched == m_messageEdit || watched == m_titleEdit) && pasteWithCrLf(static_cast<QLineEdit *>(watched), event))
         return true;
 #endif
     if ((event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop)
@@ -419,73 +441,91 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
             openPaths(droppedPaths(drop->mimeData()));
         return true;
     }
-    if (event->type() == QEvent::KeyPress && watched == control(Control::TxtCodice)) {
+    if (event->type() == QEvent::KeyPress && watched == m_statementEdit) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier) {
-            showCodeMenu(control(Control::TxtCodice)->inputMethodQuery(Qt::ImCursorRectangle).toRect().center());
+            showCodeMenu(m_statementEdit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center());
             return true;
         }
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void Form1::showCodeMenu(const QPoint &at)
+void MainWindow::makeActions()
 {
-    auto *code = control<QLineEdit>(Control::TxtCodice);
-    const CodeMenu now = codeMenu(m_state);
-    QMenu menu(code);
-    menu.setObjectName(QLatin1StringView(kCodeMenuName));
-    const auto copy = [&](const QString &text, bool enabled, CodeForm form) {
-        QAction *action = menu.addAction(text);
-        action->setEnabled(enabled);
-        connect(action, &QAction::triggered, this,
-            [this, form] { run([this, form] { copyCodeCommand(m_state, *m_services, form); }); });
+    const auto action = [this](const QString &text, auto command) {
+        auto *a = new QAction(text, this);
+        connect(a, &QAction::triggered, this, command);
+        return a;
     };
-    copy(QStringLiteral("Copy statement"), now.copyStatement, CodeForm::Statement);
-    copy(QStringLiteral("Copy as If \u2026 Then"), now.copyIfThen, CodeForm::IfThen);
-    copy(QStringLiteral("Copy as Select Case"), now.copySelectCase, CodeForm::SelectCase);
-    menu.addSeparator();
-    QAction *chrW = menu.addAction(QStringLiteral("Write non-ASCII as ChrW"));
-    chrW->setCheckable(true);
-    chrW->setChecked(now.writeChrW);
-    connect(chrW, &QAction::toggled, this,
+    const auto copy = [&](const QString &text, CodeForm form) {
+        return action(text, [this, form] { run([this, form] { copyCodeCommand(m_state, *m_services, form); }); });
+    };
+    m_copyStatement = copy(u"Copy statement"_s, CodeForm::Statement);
+    m_copyIfThen = copy(u"Copy as If \u2026 Then"_s, CodeForm::IfThen);
+    m_copySelectCase = copy(u"Copy as Select Case"_s, CodeForm::SelectCase);
+    // Triggered, not toggled: render() setting the check mark runs no command.
+    m_writeChrW = action(u"Write non-ASCII as ChrW"_s,
         [this](bool on) { run([this, on] { writeChrWCommand(m_state, *m_services, on); }); });
-    QMenu *defaults = menu.addMenu(QStringLiteral("Default button"));
-    auto *oneDefault = new QActionGroup(defaults);
-    const QString ordinals[]
-        = { QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("Third"), QStringLiteral("Fourth") };
+    m_writeChrW->setCheckable(true);
+    m_defaultButton = new QActionGroup(this);
+    const QString ordinals[] = { u"First"_s, u"Second"_s, u"Third"_s, u"Fourth"_s };
     for (int n = 1; n <= int(std::size(ordinals)); ++n) {
-        QAction *item = defaults->addAction(ordinals[n - 1]);
+        QAction *item = action(ordinals[n - 1], [this, n] { run([this, n] { defaultButtonCommand(m_state, n); }); });
         item->setCheckable(true);
-        item->setChecked(n == now.defaultButton);
-        item->setEnabled(n <= now.defaultButtons);
-        oneDefault->addAction(item);
-        connect(item, &QAction::triggered, this, [this, n] { run([this, n] { defaultButtonCommand(m_state, n); }); });
+        m_defaultButton->addAction(item);
     }
-    QAction *systemModal = menu.addAction(QStringLiteral("System modal"));
-    systemModal->setCheckable(true);
-    systemModal->setChecked(now.systemModal);
-    connect(systemModal, &QAction::toggled, this,
-        [this](bool on) { run([this, on] { systemModalCommand(m_state, on); }); });
-    menu.addSeparator();
-    QAction *all = menu.addAction(QStringLiteral("Select All"));
-    all->setShortcut(QKeySequence::SelectAll);
-    all->setEnabled(!m_state.TxtCodice().isEmpty());
-    connect(all, &QAction::triggered, this, [this] { run([this] { selectAllCodeCommand(m_state); }); });
-    menu.addSeparator();
-    QAction *read = menu.addAction(QStringLiteral("Read MsgBox call from clipboard"));
-    read->setShortcut(kReadCallKeys);
-    connect(read, &QAction::triggered, this, &Form1::readCall);
-    QAction *openFiles = menu.addAction(QStringLiteral("Open VB code\u2026"));
-    openFiles->setShortcut(kOpenCodeKeys);
-    connect(openFiles, &QAction::triggered, this, [this] { openCode(CodeChoice::Files); });
-    QAction *openFolder = menu.addAction(QStringLiteral("Open VB folder\u2026"));
-    openFolder->setShortcut(kOpenFolderKeys);
-    connect(openFolder, &QAction::triggered, this, [this] { openCode(CodeChoice::Folder); });
-    menu.exec(code->mapToGlobal(at));
+    m_systemModal
+        = action(u"System modal"_s, [this](bool on) { run([this, on] { systemModalCommand(m_state, on); }); });
+    m_systemModal->setCheckable(true);
+    // Shown in the menu only: Ctrl+A in a text box selects that box's text.
+    m_selectAll = action(u"Select All"_s, [this] { run([this] { selectAllCodeCommand(m_state); }); });
+    m_selectAll->setShortcut(QKeySequence::SelectAll);
+    m_selectAll->setShortcutContext(Qt::WidgetShortcut);
+
+    // Anywhere in the window or in a list of calls, as the code box's menu offers them.
+    const auto everywhere = [this](QAction *a, const QKeySequence &keys) {
+        a->setShortcut(keys);
+        a->setShortcutContext(Qt::ApplicationShortcut);
+        addAction(a);
+        return a;
+    };
+    m_readCall = everywhere(action(u"Read MsgBox call from clipboard"_s, [this] { readCall(); }), kReadCallKeys);
+    m_openFiles = everywhere(action(u"Open VB code\u2026"_s, [this] { openCode(CodeChoice::Files); }), kOpenCodeKeys);
+    m_openFolder
+        = everywhere(action(u"Open VB folder\u2026"_s, [this] { openCode(CodeChoice::Folder); }), kOpenFolderKeys);
+
+    m_codeMenu = new QMenu(m_statementEdit);
+    m_codeMenu->setObjectName(QLatin1StringView(kCodeMenuName));
+    m_codeMenu->addActions({ m_copyStatement, m_copyIfThen, m_copySelectCase });
+    m_codeMenu->addSeparator();
+    m_codeMenu->addAction(m_writeChrW);
+    m_codeMenu->addMenu(u"Default button"_s)->addActions(m_defaultButton->actions());
+    m_codeMenu->addAction(m_systemModal);
+    m_codeMenu->addSeparator();
+    m_codeMenu->addAction(m_selectAll);
+    m_codeMenu->addSeparator();
+    m_codeMenu->addActions({ m_readCall, m_openFiles, m_openFolder });
 }
 
-void Form1::setTabOrder()
+void MainWindow::showCodeMenu(const QPoint &at)
+{
+    const CodeMenu now = codeMenu(m_state);
+    m_copyStatement->setEnabled(now.copyStatement);
+    m_copyIfThen->setEnabled(now.copyIfThen);
+    m_copySelectCase->setEnabled(now.copySelectCase);
+    m_writeChrW->setChecked(now.writeChrW);
+    const QList<QAction *> defaults = m_defaultButton->actions();
+    for (int n = 1; n <= defaults.size(); ++n) {
+        defaults[n - 1]->setChecked(n == now.defaultButton);
+        defaults[n - 1]->setEnabled(n <= now.defaultButtons);
+    }
+    m_systemModal->setChecked(now.systemModal);
+    m_selectAll->setEnabled(!m_state.TxtCodice().isEmpty());
+    m_codeMenu->exec(m_statementEdit->mapToGlobal(at));
+}
+
+void MainWindow::setTabOrder()
 {
     // The Tab column of the table; the captions that run a command take their place in it too.
     std::vector<const layout::ControlLayout *> order;
@@ -497,7 +537,7 @@ void Form1::setTabOrder()
         QWidget::setTabOrder(control(order[i - 1]->control), control(order[i]->control));
 }
 
-void Form1::stepStyleOption(StyleOption from, bool forward)
+void MainWindow::stepStyleOption(StyleOption from, bool forward)
 {
     // kStyleOptions lists the group in tab order; the arrows go round it, over the options that are
     // off limits.
@@ -514,14 +554,14 @@ void Form1::stepStyleOption(StyleOption from, bool forward)
     }
 }
 
-void Form1::userFocused(QWidget *now)
+void MainWindow::userFocused(QWidget *now)
 {
     for (std::size_t i = 0; i < m_controls.size(); ++i)
         if (m_controls[i] == now && now != this)
             m_state.focus = static_cast<Control>(i);
 }
 
-void Form1::run(const std::function<void()> &command)
+void MainWindow::run(const std::function<void()> &command)
 {
     // One command at a time, each to its end; a command waiting on its message box holds the window.
     if (m_running)
@@ -532,24 +572,23 @@ void Form1::run(const std::function<void()> &command)
     render();
 }
 
-void Form1::start()
+void MainWindow::start()
 {
     show();
-    control(Control::Option3)->setFocus(Qt::TabFocusReason);
+    m_firstStop->setFocus(Qt::TabFocusReason);
 }
 
-void Form1::render()
+void MainWindow::render()
 {
-    const auto line = [this](Control c, const QString &text) {
-        auto *box = control<QLineEdit>(c);
+    const auto line = [](QLineEdit *box, const QString &text) {
         if (box->text() != text)
             box->setText(text);
-        return box;
     };
-    line(Control::Text1, m_state.Text1);
-    line(Control::Text3, m_state.Text3);
-    line(Control::Text2, m_state.Text2);
-    QLineEdit *code = line(Control::TxtCodice, m_state.TxtCodice());
+    line(m_messageEdit, m_state.Text1);
+    line(m_titleEdit, m_state.Text3);
+    line(m_quoteEdit, m_state.Text2);
+    line(m_statementEdit, m_state.TxtCodice());
+    QLineEdit *code = m_statementEdit;
     const auto [start, length]
         = clampedSelection(m_state.TxtCodiceSelStart, m_state.TxtCodiceSelLength, code->text().size());
     if (code->selectionLength() != length || (length ? code->selectionStart() : code->cursorPosition()) != start) {
@@ -569,34 +608,32 @@ void Form1::render()
         option->setEnabled(m_state.enabled(o));
         option->setFocusPolicy(noneOn || m_state.value(o) ? Qt::StrongFocus : Qt::ClickFocus);
     }
-    control<OptionButton>(Control::Option3)->setChecked(m_state.Option3);
+    m_firstStop->setChecked(m_state.Option3);
 
-    control<CaptionLabel>(Control::LblSel)->setCaption(m_state.LblSel);
-    control<CaptionLabel>(Control::LblBut)->setCaption(m_state.LblBut);
-    control<CaptionLabel>(Control::LblInfo)->setCaption(m_state.LblInfo);
+    m_styleLabel->setCaption(m_state.LblSel);
+    m_buttonsLabel->setCaption(m_state.LblBut);
+    m_infoLabel->setCaption(m_state.LblInfo);
 
-    auto *copy = control<PictureButton>(Control::CmdCopia);
-    copy->setEnabled(m_state.CmdCopiaEnabled);
-    copy->setBackColour(layout::colour(m_state.CmdCopiaBackColor));
-    control(Control::CmdTesta)->setVisible(m_state.CmdTestaVisible);
-    control(Control::Image7)->setVisible(m_state.Image7Visible);
+    m_copyButton->setEnabled(m_state.CmdCopiaEnabled);
+    m_copyButton->setBackColour(layout::colour(m_state.CmdCopiaBackColor));
+    m_testButton->setVisible(m_state.CmdTestaVisible);
+    m_programPicture->setVisible(m_state.Image7Visible);
 
-    auto *link = control(Control::Label3);
-    QPalette p = link->palette();
+    QPalette p = m_contactLink->palette();
     if (p.color(QPalette::WindowText) != layout::colour(m_state.Label3ForeColor)) {
         p.setColor(QPalette::WindowText, layout::colour(m_state.Label3ForeColor));
-        link->setPalette(p);
+        m_contactLink->setPalette(p);
     }
 }
 
-void Form1::paintEvent(QPaintEvent *)
+void MainWindow::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), layout::colour(layout::kFormBack));
     artwork::paintBackground(p, rect());
 }
 
-void Form1::mouseMoveEvent(QMouseEvent *event)
+void MainWindow::mouseMoveEvent(QMouseEvent *event)
 {
     // Only the bare window surface puts the link back; other controls leave it as it is.
     if (!childAt(event->position().toPoint()) && m_state.Label3ForeColor != kLinkNormal)
