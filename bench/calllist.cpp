@@ -1,20 +1,27 @@
-// In-process figures for the list of calls: from Ctrl+O on a folder of 5,000 calls (500 files of
-// ten, generated here) to the first row in the list and to the last, and the longest the window's
-// event loop went without turning meanwhile (a stall the user would feel). Prints milliseconds;
-// run on any display (offscreen works).
+// In-process figures for the list of calls: from Ctrl+O on a generated folder (FILES files of
+// CALLS calls each) to the first row in the list and to the last, the longest the window's event
+// loop went without turning meanwhile (a stall the user would feel), the heap the rows hold, and
+// then a click on each of two headers (the sort's wait and its longest turn) and the filter turned
+// on and off. Prints milliseconds; run on any display (offscreen works).
+//   bench-calllist [FILES [CALLS]]     default 500 files of 10 calls
 #include "ui/callswindow.h"
 #include "ui/mainwindow.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
+#include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cstdio>
+#include <malloc.h>
 
 using namespace tarnwell;
 
@@ -41,13 +48,49 @@ public:
     void storeFlag(const QString &, bool) override { }
 };
 
+// The longest the event loop went without turning since the last reset, seen from a timer.
+struct Turns {
+    QElapsedTimer since;
+    qint64 longest = 0;
+    QTimer timer;
+    Turns()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            const qint64 turn = since.restart();
+            fprintf(stderr, "DBG long turn %lld at %lld\n", (long long)turn,
+                (long long)QDateTime::currentMSecsSinceEpoch() % 100000);
+            longest = std::max(longest, turn);
+        });
+        since.start();
+        timer.start(2);
+    }
+    void reset()
+    {
+        longest = 0;
+        since.restart();
+    }
+};
+
+// Waits, turning the event loop, until done says so or a minute passes.
+bool waitFor(const std::function<bool()> &done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    const int files = argc > 1 ? std::atoi(argv[1]) : 500;
+    const int callsEach = argc > 2 ? std::atoi(argv[2]) : 10;
     QTemporaryDir dir;
-    constexpr int files = 500, callsEach = 10;
+    QTemporaryDir settings; // no layout kept from another run
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     for (int f = 0; f < files; ++f) {
         const QString path = dir.filePath(QStringLiteral("Project/Module%1/Module%2.bas").arg(f % 20).arg(f));
         QDir().mkpath(QFileInfo(path).path());
@@ -57,7 +100,8 @@ int main(int argc, char *argv[])
         QByteArray code = "Attribute VB_Name = \"Module\"\r\nPublic Sub Work()\r\n";
         for (int c = 0; c < callsEach; ++c)
             code += "    total = total + " + QByteArray::number(c) + "\r\n    If MsgBox(\"Save order "
-                + QByteArray::number(c) + "?\", vbQuestion + vbYesNo, \"Orders\") = vbYes Then SaveOrder\r\n";
+                + QByteArray::number(f * callsEach + c)
+                + "?\", vbQuestion + vbYesNo, \"Orders\") = vbYes Then SaveOrder\r\n";
         code += "End Sub\r\n";
         file.write(code);
     }
@@ -69,32 +113,57 @@ int main(int argc, char *argv[])
     QApplication::setActiveWindow(&window);
     (void)QTest::qWaitForWindowActive(&window);
 
-    QElapsedTimer clock, sinceTurn;
-    qint64 firstRow = -1, lastRow = -1, longestTurn = 0;
-    int listed = 0;
-    QTimer turns;
-    QObject::connect(&turns, &QTimer::timeout, [&] { longestTurn = std::max(longestTurn, sinceTurn.restart()); });
+    const std::size_t heapBefore = mallinfo2().uordblks;
+    QElapsedTimer clock;
+    qint64 firstRow = -1, lastRow = -1;
+    Turns turns;
     clock.start();
-    sinceTurn.start();
-    turns.start(5);
     QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
     CallsWindow *list = window.findChild<CallsWindow *>();
     if (!list)
         return 1;
-    QAbstractItemModel *rows = list->table()->model();
+    CallTableModel *rows = list->model();
     QObject::connect(rows, &QAbstractItemModel::rowsInserted, [&] {
         if (firstRow < 0)
             firstRow = clock.elapsed();
     });
-    QObject::connect(list->reading(), &FileCalls::finished, [&] {
-        lastRow = clock.elapsed();
-        listed = rows->rowCount();
-        QTimer::singleShot(0, &app, &QCoreApplication::quit);
-    });
-    app.exec();
+    QObject::connect(list, &CallsWindow::allRowsListed, [&] { lastRow = clock.elapsed(); });
+    if (!waitFor([&] { return lastRow >= 0; }))
+        return 1;
+    const qint64 listingTurn = turns.longest;
+    const int listed = rows->rowCount();
+    QThreadPool::globalInstance()->waitForDone();
+    malloc_trim(0);
+    const double perRow = double(mallinfo2().uordblks - heapBefore) / std::max(listed, 1);
+
     std::printf("list of calls (%d calls in %d files): Ctrl+O to the first row %lld ms, to the last %lld ms; the "
-                "window's longest turn meanwhile %lld ms\n",
+                "window's longest turn meanwhile %lld ms; %.0f bytes of heap a row\n",
         listed, files, static_cast<long long>(firstRow), static_cast<long long>(lastRow),
-        static_cast<long long>(longestTurn));
+        static_cast<long long>(listingTurn), perRow);
+
+    QHeaderView *header = list->table()->horizontalHeader();
+    for (CallColumn column : { CallColumn::Prompt, CallColumn::Buttons }) {
+        const int section = rows->columnOf(column);
+        const QPoint at(
+            header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2);
+        turns.reset();
+        clock.restart();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        const qint64 clicked = clock.elapsed();
+        if (!waitFor([&] { return !rows->sorting(); }))
+            return 1;
+        std::printf("  click on the %s header: the window back after %lld ms, the rows sorted after %lld ms, its "
+                    "longest turn %lld ms\n",
+            qPrintable(columnName(column)), static_cast<long long>(clicked), static_cast<long long>(clock.elapsed()),
+            static_cast<long long>(std::max(turns.longest, clicked)));
+    }
+    auto *only = list->findChild<QCheckBox *>(QLatin1StringView(CallsWindow::kFilterName));
+    clock.restart();
+    only->setChecked(true);
+    const qint64 on = clock.elapsed();
+    clock.restart();
+    only->setChecked(false);
+    std::printf("  only calls with findings: on %lld ms, all rows again %lld ms\n", static_cast<long long>(on),
+        static_cast<long long>(clock.elapsed()));
     return listed == files * callsEach ? 0 : 1;
 }

@@ -228,14 +228,20 @@ struct CallTableModel::File {
     int calls = 0; // rows appended so far: the next row's place among the file's calls
 };
 
+// What many rows show alike, kept once for all of them.
+struct CallTableModel::Shared {
+    QString buttons, value; // value: the whole Buttons value in words
+    QStringList findings, rules;
+};
+
 struct CallTableModel::Stored {
     File *file;
+    const Shared *shared;
+    QString prompt, title;
     int line, column;
-    int ordinal;                           // the call's place among the file's calls, as callsIn finds them
-    qsizetype offset;                      // where the call stands, to find it again
-    QString prompt, buttons, value, title; // value: the whole Buttons value in words
-    QStringList findings, rules;
-    bool fileRow; // a file that cannot be read
+    int ordinal;      // the call's place among the file's calls, as callsIn finds them
+    qsizetype offset; // where the call stands, to find it again
+    bool fileRow;     // a file that cannot be read
     bool unreadableCall;
 };
 
@@ -331,11 +337,11 @@ QString CallTableModel::textOf(const Stored &r, CallColumn column) const
     case CallColumn::File: return r.file->listed;
     case CallColumn::Line: return r.line > 0 ? QString::number(r.line) : QString();
     case CallColumn::Prompt: return r.prompt;
-    case CallColumn::Buttons: return r.buttons;
+    case CallColumn::Buttons: return r.shared->buttons;
     case CallColumn::Title: return r.title;
-    case CallColumn::Findings: return r.findings.join(QStringLiteral("; "));
+    case CallColumn::Findings: return r.shared->findings.join(QStringLiteral("; "));
     case CallColumn::Rule: {
-        QStringList named = r.rules;
+        QStringList named = r.shared->rules;
         named.removeAll(QString());
         return named.join(QStringLiteral("; "));
     }
@@ -364,7 +370,7 @@ QVariant CallTableModel::data(const QModelIndex &index, int role) const
                 return r.file->listed;
             return source.module.isEmpty() ? source.path : source.path + u'!' + source.module;
         }
-        case CallColumn::Buttons: return r.value;
+        case CallColumn::Buttons: return r.shared->value;
         default: return textOf(r, column);
         }
     case Qt::TextAlignmentRole:
@@ -402,26 +408,31 @@ QString CallTableModel::shared(const QString &text)
     return *found;
 }
 
+const CallTableModel::Shared *CallTableModel::sharedOf(const CallRow &row)
+{
+    QString key = row.buttons;
+    for (const QStringList *list : { &row.findings, &row.rules }) {
+        key += u'\x1e';
+        key += list->join(u'\x1f');
+    }
+    if (const Shared *found = m_sharedOf.value(key))
+        return found;
+    QStringList findings, rules;
+    for (const QString &finding : row.findings)
+        findings << shared(finding);
+    for (const QString &rule : row.rules)
+        rules << shared(rule);
+    const Shared *made
+        = &m_shared.emplace_back(Shared { shared(buttonsShown(row.call)), shared(row.buttons), findings, rules });
+    m_sharedOf.insert(key, made);
+    return made;
+}
+
 void CallTableModel::append(const QList<CallRow> &rows)
 {
     if (rows.isEmpty())
         return;
     const qsizetype from = qsizetype(m_rows.size());
-    m_rows.reserve(m_rows.size() + std::size_t(rows.size()));
-    QHash<QString, QStringList> lists; // the findings of a batch share their lists
-    const auto sharedList = [&](const QStringList &list) {
-        if (list.isEmpty())
-            return QStringList();
-        const QString joined = list.join(u'\n');
-        auto found = lists.constFind(joined);
-        if (found == lists.cend()) {
-            QStringList each;
-            for (const QString &item : list)
-                each << shared(item);
-            found = lists.insert(joined, each);
-        }
-        return *found;
-    };
     for (const CallRow &row : rows) {
         File *&file = m_fileOf[row.source.get()];
         if (!file) {
@@ -441,15 +452,14 @@ void CallTableModel::append(const QList<CallRow> &rows)
             if (!row.findings.isEmpty())
                 ++m_withFindings;
         }
-        m_rows.push_back(Stored { file, row.line, row.column, file->calls++, row.call.offset, shared(row.prompt),
-            shared(buttonsShown(row.call)), shared(row.buttons), shared(row.title), sharedList(row.findings),
-            sharedList(row.rules), fileRow, !fileRow && !row.call.error.isEmpty() });
+        m_rows.push_back(Stored { file, sharedOf(row), row.prompt, shared(row.title), row.line, row.column,
+            file->calls++, row.call.offset, fileRow, !fileRow && !row.call.error.isEmpty() });
     }
 
     // Shown at the end first, as they came; then, when the rows are sorted, each put in its place.
     std::vector<int> shownNow;
     for (qsizetype i = from; i < qsizetype(m_rows.size()); ++i)
-        if (!m_onlyWithFindings || !m_rows[std::size_t(i)].findings.isEmpty())
+        if (!m_onlyWithFindings || !m_rows[std::size_t(i)].shared->findings.isEmpty())
             shownNow.push_back(int(i));
     if (!shownNow.empty()) {
         beginInsertRows({}, int(m_view.size()), int(m_view.size() + shownNow.size() - 1));
@@ -536,7 +546,7 @@ void CallTableModel::rebuildView(const std::vector<int> &order)
     }
     m_view.clear();
     for (int r : order)
-        if (!m_rows[std::size_t(r)].findings.isEmpty())
+        if (!m_rows[std::size_t(r)].shared->findings.isEmpty())
             m_view.push_back(r);
 }
 
@@ -570,8 +580,10 @@ void CallTableModel::sort(int section, Qt::SortOrder order)
         m_pendingSort->cancelled = true;
     m_pendingSort = nullptr;
     if (column != m_sortColumn) {
-        m_keys.clear();
-        m_keyOf.clear();
+        // Letting go of a key a row takes a while: the sorter does it.
+        m_sorter.start([keys = std::move(m_keys), keyOf = std::move(m_keyOf)] {});
+        m_keys = {};
+        m_keyOf = {};
     }
     m_sortColumn = column;
     m_sortOrder = order;
@@ -650,10 +662,10 @@ CallRow CallTableModel::row(int at) const
     row.line = s.line;
     row.column = s.column;
     row.prompt = s.prompt;
-    row.buttons = s.value;
+    row.buttons = s.shared->value;
     row.title = s.title;
-    row.findings = s.findings;
-    row.rules = s.rules;
+    row.findings = s.shared->findings;
+    row.rules = s.shared->rules;
     row.codePage = s.file->codePage;
     if (s.fileRow) {
         row.call.error = { -1, s.file->unreadable };

@@ -23,6 +23,7 @@
 #include <QStringList>
 #include <QThreadPool>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -135,6 +136,7 @@ signals:
 
 private:
     struct File;
+    struct Shared;
     struct Stored;
     struct SortJob;
     const Stored &stored(int at) const;
@@ -147,16 +149,19 @@ private:
     void finishSort(const std::shared_ptr<SortJob> &job);
     void relayout(const std::function<void()> &change);
     QString shared(const QString &text);
+    const Shared *sharedOf(const CallRow &row);
 
     CallList m_of;
     QList<CallColumn> m_columns;
     std::vector<std::unique_ptr<File>> m_files;
     QHash<const CallSource *, File *> m_fileOf;
-    std::vector<Stored> m_rows; // in the order appended
-    std::vector<int> m_order;   // every row, sorted
-    std::vector<int> m_view;    // the rows shown: m_order, filtered
+    std::deque<Stored> m_rows; // in the order appended; a deque, so that growing moves none
+    std::vector<int> m_order;  // every row, sorted
+    std::vector<int> m_view;   // the rows shown: m_order, filtered
     bool m_onlyWithFindings = false;
-    QHash<QString, QString> m_texts; // one copy of each text the rows show
+    QHash<QString, QString> m_texts; // one copy of each text many rows show
+    std::deque<Shared> m_shared;
+    QHash<QString, const Shared *> m_sharedOf;
 
     CallColumn m_sortColumn = CallColumn::Line;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;

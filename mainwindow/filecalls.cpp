@@ -87,8 +87,13 @@ void FileCalls::deliver()
     qsizetype files = 0;
     {
         QMutexLocker lock(&m_mutex);
-        while (files < m_pending.size() && rows.size() < kMostRowsATurn)
-            rows.append(std::move(m_pending[files++]));
+        // A file's rows are handed on as they are, not moved row by row: the list splits them.
+        while (files < m_pending.size() && rows.size() < kMostRowsATurn) {
+            if (rows.isEmpty())
+                rows = std::move(m_pending[files++]);
+            else
+                rows.append(std::move(m_pending[files++]));
+        }
         m_pending.remove(0, files);
         m_filesFound = m_walkedFiles;
         m_delivering = !m_pending.isEmpty();

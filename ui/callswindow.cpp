@@ -17,10 +17,16 @@
 #include <QSettings>
 #include <QStyle>
 #include <QTableView>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -264,6 +270,12 @@ void CallsWindow::show(const QList<CallRow> &rows)
 
 void CallsWindow::showFiles(const QStringList &paths)
 {
+#if defined(__GLIBC__)
+    // As for --check: the reading threads' heaps grown 64 MB at a time (address space, not memory),
+    // else each growth by a few pages takes the process's memory map, and the window waits on it
+    // for as long as 100 ms at a time while it handles a page of its own.
+    mallopt(M_TOP_PAD, 64 << 20);
+#endif
     m_reading = new FileCalls(this);
     connect(m_reading, &FileCalls::rowsRead, this, [this](const QList<CallRow> &rows) {
         m_incoming << rows;
@@ -292,7 +304,11 @@ void CallsWindow::takeSome()
         const QList<CallRow> some = n == first.size() ? first : first.mid(m_incomingTaken, n);
         m_incomingTaken += n;
         if (m_incomingTaken == first.size()) {
-            m_incoming.removeFirst();
+            // A file's rows as read hold each call whole; a big file's take a while to let go of.
+            if (first.size() > kRowsAtOnce)
+                QThreadPool::globalInstance()->start([rows = m_incoming.takeFirst()] {});
+            else
+                m_incoming.removeFirst();
             m_incomingTaken = 0;
         }
         add(some);
