@@ -55,12 +55,7 @@ struct Turns {
     QTimer timer;
     Turns()
     {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            const qint64 turn = since.restart();
-            fprintf(stderr, "DBG long turn %lld at %lld\n", (long long)turn,
-                (long long)QDateTime::currentMSecsSinceEpoch() % 100000);
-            longest = std::max(longest, turn);
-        });
+        QObject::connect(&timer, &QTimer::timeout, [this] { longest = std::max(longest, since.restart()); });
         since.start();
         timer.start(2);
     }
