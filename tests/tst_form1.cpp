@@ -1,5 +1,6 @@
 #include "messageboxwatch.h"
 #include "recordingservices.h"
+#include "source/sourcefile.h"
 #include "testmain.h"
 #include "ui/callswindow.h"
 #include "ui/layout.h"
@@ -13,6 +14,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -110,6 +112,56 @@ QStringList listed(const QTableView *table, std::initializer_list<CallColumn> co
     return rows;
 }
 
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// A project of two modules, one deep in folders, in Windows-1252; opened as Ctrl+Shift+O opens it,
+// its list waited for until every row is in.
+struct ListFixture : Fixture {
+    QTemporaryDir dir;
+    QString root = dir.filePath(u"Project"_s);
+    QString module = root + u"/Module1.bas"_s;
+    CallsWindow *list = nullptr;
+    QTableView *table = nullptr;
+    const CallTableModel *model = nullptr;
+
+    ListFixture()
+    {
+        writeFile(module,
+            "Sub A()\r\n    MsgBox \"Caf\xe9\", vbQuestion + vbYesNo + vbDefaultButton2, \"One\"\r\n"
+            "    MsgBox \"x\", vbAlarm\r\n    MsgBox \"open\r\nEnd Sub\r\n");
+        writeFile(
+            root + u"/a/rather/long/path/of/folders/Orders.bas"_s, "Sub B()\r\n    MsgBox \"Sure?\"\r\nEnd Sub\r\n");
+        services.chosen = { { root } };
+        QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+        list = openList();
+        QVERIFY(list);
+        QVERIFY(QTest::qWaitForWindowActive(list));
+        table = list->table();
+        model = list->model();
+        QTRY_VERIFY(list->allListed());
+    }
+    // The row of the call at this line of Module1.bas, made current.
+    int rowOfLine(int line)
+    {
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->pathAt(r) == QFileInfo(module).absoluteFilePath() && model->lineAt(r) == line) {
+                table->setCurrentIndex(model->index(r, 0));
+                return r;
+            }
+        return -1;
+    }
+    QString cell(int row, CallColumn c, int role = Qt::DisplayRole) const
+    {
+        return model->index(row, model->columnOf(c)).data(role).toString();
+    }
+};
+
 QAction *itemNamed(QMenu *menu, const QString &name)
 {
     for (QAction *a : menu->actions())
@@ -150,6 +202,11 @@ private slots:
     void codeMenuOpensFromKeysAndPointer();
     void listOfTheClipboardsCalls();
     void listOfFilesOpenedAndDropped();
+    void pathsElidedInTheMiddle_data();
+    void pathsElidedInTheMiddle();
+    void listReadsLikeAReport();
+    void listOpensTheCallInTheEditor();
+    void listKeepsItsLayout();
 #if !defined(Q_OS_WIN)
     void previewOverTheWindowShowsItsState();
     void focusComingBackSelectsNothing();
@@ -1129,6 +1186,208 @@ void TestMainWindow::listOfFilesOpenedAndDropped()
     QCOMPARE(list->table()->model()->columnCount(), 7); // no File column
     QTRY_COMPARE(listed(list->table(), { CallColumn::Line, CallColumn::Title }), QStringList { u"2|One"_s });
     QCOMPARE(f.line(Control::Text1)->text(), u"Hello"_s);
+}
+
+void TestMainWindow::pathsElidedInTheMiddle_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("characters"); // the room, in widths of an x
+    QTest::addColumn<QString>("end");    // what the cell always ends with; the whole path where it fits
+    QTest::addRow("what fits stays whole") << u"sub/Module1.bas"_s << 40 << u"sub/Module1.bas"_s;
+    QTest::addRow("the folders give way, the name stays")
+        << u"a/rather/long/path/of/folders/Orders.bas"_s << 24 << u"/Orders.bas"_s;
+    QTest::addRow("backslashes too") << u"a\\rather\\long\\path\\of\\folders\\Orders.bas"_s << 24 << u"\\Orders.bas"_s;
+    QTest::addRow("a document's module stays with its name")
+        << u"office/books/2019/old/Book.xlsm!Module1"_s << 26 << u"/Book.xlsm!Module1"_s;
+    QTest::addRow("a name wider than the room is cut in its middle")
+        << u"sub/AVeryLongModuleNameIndeed.bas"_s << 14 << u".bas"_s;
+}
+
+void TestMainWindow::pathsElidedInTheMiddle()
+{
+    QFETCH(QString, path);
+    QFETCH(int, characters);
+    QFETCH(QString, end);
+    const QFontMetrics metrics(QApplication::font());
+    const int width = characters * metrics.horizontalAdvance(u'x');
+    const QString elided = elidedPath(path, metrics, width);
+    QVERIFY2(metrics.horizontalAdvance(elided) <= width, qPrintable(elided));
+    if (end == path) {
+        QCOMPARE(elided, path);
+        return;
+    }
+    // Where the cut falls depends on the font; that it falls before what must stay does not.
+    const qsizetype cut = elided.indexOf(u'\u2026');
+    QVERIFY2(cut >= 0, qPrintable(elided));
+    QVERIFY2(elided.endsWith(end) && cut < elided.size() - end.size(), qPrintable(elided));
+    const QString name = path.mid(std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1);
+    QVERIFY2(path.startsWith(elided.left(cut)) || name.startsWith(elided.left(cut)), qPrintable(elided));
+}
+
+void TestMainWindow::listReadsLikeAReport()
+{
+    ListFixture f;
+    QCOMPARE(f.model->rowCount(), 4);
+    // The columns, the code page one hidden until asked for.
+    QHeaderView *header = f.table->horizontalHeader();
+    QStringList shownHeaders;
+    for (int visual = 0; visual < header->count(); ++visual)
+        if (!header->isSectionHidden(header->logicalIndex(visual)))
+            shownHeaders << f.model->headerData(header->logicalIndex(visual), Qt::Horizontal).toString();
+    QCOMPARE(shownHeaders,
+        (QStringList { u"File"_s, u"Line"_s, u"Prompt"_s, u"Buttons"_s, u"Title"_s, u"Rule"_s, u"Findings"_s }));
+    QVERIFY(header->isSectionHidden(f.model->columnOf(CallColumn::CodePage)));
+
+    const int question = f.rowOfLine(2);
+    QVERIFY(question >= 0);
+    QCOMPARE(f.cell(question, CallColumn::File), u"Module1.bas"_s);
+    QCOMPARE(f.cell(question, CallColumn::File, Qt::ToolTipRole), QFileInfo(f.module).absoluteFilePath());
+    QCOMPARE(f.cell(question, CallColumn::Prompt), u"Café"_s);
+    QCOMPARE(f.cell(question, CallColumn::Buttons), u"vbQuestion + vbYesNo + vbDefaultButton2"_s);
+    QCOMPARE(f.cell(question, CallColumn::Buttons, Qt::ToolTipRole),
+        u"vbQuestion + vbYesNo + vbDefaultButton2 + vbApplicationModal"_s);
+    QCOMPARE(f.cell(question, CallColumn::CodePage), codePageName(1252));
+    const int alarm = f.rowOfLine(3);
+    QCOMPARE(f.cell(alarm, CallColumn::Rule), u"unknown-constant"_s);
+    QVERIFY(f.cell(alarm, CallColumn::Findings).startsWith(u"vbAlarm is no VBA constant"_s));
+    // Calls, the ones that cannot be read and files, each counted apart.
+    QCOMPARE(f.list->findChild<QLabel *>(QLatin1StringView(CallsWindow::kProgressName))->text(),
+        u"2 files, 4 calls (1 cannot be read), 2 with findings"_s);
+
+    // The File column's cells cut the folders, never the name of the file.
+    f.table->setColumnWidth(f.model->columnOf(CallColumn::File), 12 * f.table->fontMetrics().horizontalAdvance(u'x'));
+    int deep = -1;
+    for (int r = 0; r < f.model->rowCount(); ++r)
+        if (f.cell(r, CallColumn::Prompt) == u"Sure?"_s)
+            deep = r;
+    QStyleOptionViewItem option;
+    option.initFrom(f.table);
+    option.rect = f.table->visualRect(f.model->index(deep, f.model->columnOf(CallColumn::File)));
+    auto *delegate = qobject_cast<PathDelegate *>(f.table->itemDelegateForColumn(f.model->columnOf(CallColumn::File)));
+    QVERIFY(delegate);
+    struct Peek : PathDelegate {
+        using PathDelegate::initStyleOption;
+    };
+    static_cast<Peek *>(delegate)->initStyleOption(&option, f.model->index(deep, f.model->columnOf(CallColumn::File)));
+    QVERIFY2(option.text.endsWith(u"Orders.bas"_s) && option.text.contains(u'\u2026'), qPrintable(option.text));
+
+    // Read from the list, the main window says which call it holds; Reset lets it go.
+    f.rowOfLine(2);
+    QTest::keyClick(f.table, Qt::Key_Return);
+    QCOMPARE(f.line(Control::Text1)->text(), u"Café"_s);
+    QCOMPARE(f.window.windowTitle(), u"Tarnwell v." TARNWELL_VERSION u" \u2014 Module1.bas:2"_s);
+    f.click(Control::CmdClear);
+    QCOMPARE(f.window.windowTitle(), u"Tarnwell v." TARNWELL_VERSION ""_s);
+}
+
+void TestMainWindow::listOpensTheCallInTheEditor()
+{
+    ListFixture f;
+    const QString path = QFileInfo(f.module).absoluteFilePath();
+    auto *open = f.table->findChild<QAction *>(QLatin1StringView(CallsWindow::kOpenActionName));
+    QVERIFY(open);
+    QVERIFY(f.table->actions().contains(open)); // in the table's menu
+    const auto ctrlEnter = [&](int line) {
+        f.rowOfLine(line);
+        f.table->setFocus();
+        f.services.calls.clear();
+        QTest::keyClick(f.table, Qt::Key_Return, Qt::ControlModifier);
+    };
+    const QByteArray visual = qgetenv("VISUAL"), editor = qgetenv("EDITOR");
+    qputenv("VISUAL", "");
+    qputenv("EDITOR", "\"my editor\" --wait"); // split as a shell splits it
+    ctrlEnter(3);
+    QCOMPARE(f.services.calls, QStringList { u"start(my editor|--wait|+3|"_s + path + u")"_s });
+    // VISUAL first; an editor that cannot start says so.
+    qputenv("VISUAL", "gone-editor");
+    f.services.programsStart = false;
+    ctrlEnter(2);
+    QCOMPARE(f.services.calls,
+        (QStringList { u"start(gone-editor|+2|"_s + path + u")"_s,
+            u"notice(The editor gone-editor (from VISUAL) cannot be started.)"_s }));
+    // Neither: the desktop's handler for the file.
+    qunsetenv("VISUAL");
+    qunsetenv("EDITOR");
+    ctrlEnter(2);
+    QCOMPARE(f.services.calls, QStringList { u"run(|"_s + QUrl::fromLocalFile(path).toString() + u")"_s });
+
+#if !defined(Q_OS_WIN)
+    // The real desktop starts the real editor: a script that writes down its arguments.
+    QTemporaryDir bin;
+    const QString script = bin.filePath(u"fake-editor"_s), said = bin.filePath(u"said"_s);
+    writeFile(script, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"" + said.toUtf8() + "\"\n");
+    QFile(script).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("VISUAL", script.toUtf8());
+    {
+        MainWindow real;
+        real.start();
+        real.openPaths({ f.root });
+        CallsWindow *list = nullptr;
+        for (CallsWindow *w : real.findChildren<CallsWindow *>())
+            list = w;
+        QVERIFY(list);
+        QVERIFY(QTest::qWaitForWindowActive(list));
+        QTRY_VERIFY(list->allListed());
+        for (int r = 0; r < list->model()->rowCount(); ++r)
+            if (list->model()->lineAt(r) == 3 && list->model()->pathAt(r) == path)
+                list->table()->setCurrentIndex(list->model()->index(r, 0));
+        QTest::keyClick(list->table(), Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+        QTRY_VERIFY(QFile::exists(said));
+        QFile arguments(said);
+        QVERIFY(arguments.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(arguments.readAll()), u"+3\n"_s + path + u'\n');
+    }
+#endif
+    qputenv("VISUAL", visual);
+    qputenv("EDITOR", editor);
+    if (visual.isEmpty())
+        qunsetenv("VISUAL");
+    if (editor.isEmpty())
+        qunsetenv("EDITOR");
+
+    // The clipboard's calls are in no file: nothing to open.
+    f.list->close();
+    QTRY_VERIFY(!openList());
+    QApplication::setActiveWindow(&f.window);
+    f.services.clipboard = u"MsgBox \"a\"\r\nMsgBox \"b\""_s;
+    QTest::keyClick(&f.window, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(openList());
+    QVERIFY(!openList()->table()->findChild<QAction *>(QLatin1StringView(CallsWindow::kOpenActionName)));
+}
+
+void TestMainWindow::listKeepsItsLayout()
+{
+    QHeaderView *header = nullptr;
+    int promptWidth = 0;
+    {
+        ListFixture f;
+        header = f.table->horizontalHeader();
+        const int prompt = f.model->columnOf(CallColumn::Prompt);
+        // The columns share the width by what they show: none is cut to nothing, none wider than the table.
+        for (int c = 0; c < f.model->columnCount(); ++c)
+            if (!header->isSectionHidden(c))
+                QVERIFY2(header->sectionSize(c) > 20 && header->sectionSize(c) <= f.table->viewport()->width(),
+                    qPrintable(f.model->headerData(c, Qt::Horizontal).toString()));
+        header->resizeSection(prompt, 333);
+        header->moveSection(header->visualIndex(prompt), 0);
+        header->setSectionHidden(f.model->columnOf(CallColumn::CodePage), false);
+        QTest::keyClick(f.table, Qt::Key_1, Qt::ControlModifier); // the first column shown now: Prompt
+        QTest::keyClick(f.table, Qt::Key_1, Qt::ControlModifier); // the other way round
+        QCOMPARE(header->sortIndicatorSection(), prompt);
+        promptWidth = header->sectionSize(prompt);
+        f.list->close();
+        QTRY_VERIFY(!openList());
+    }
+    // The next list of files comes as the user left the last.
+    ListFixture again;
+    header = again.table->horizontalHeader();
+    const int prompt = again.model->columnOf(CallColumn::Prompt);
+    QCOMPARE(header->sectionSize(prompt), promptWidth);
+    QCOMPARE(header->visualIndex(prompt), 0);
+    QVERIFY(!header->isSectionHidden(again.model->columnOf(CallColumn::CodePage)));
+    QCOMPARE(header->sortIndicatorSection(), prompt);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    QCOMPARE(again.cell(0, CallColumn::Prompt), u"x"_s); // sorted so, too
 }
 
 TARNWELL_TEST_MAIN(TestMainWindow)

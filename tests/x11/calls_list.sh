@@ -54,9 +54,9 @@ at_spi '
 t = named(app, pyatspi.ROLE_TABLE, "Calls").queryTable()
 columns = [t.getColumnHeader(c).name for c in range(t.nColumns)]
 assert t.nRows == 3, t.nRows
-assert columns == ["Line", "Prompt", "Buttons", "Title", "Findings"], columns
+assert columns == ["Line", "Prompt", "Buttons", "Title", "Rule", "Findings"], columns
 rows = [[t.getAccessibleAt(r, c).name for c in range(4)] for r in range(t.nRows)]
-assert rows[0] == ["1", "Save?", "vbQuestion + vbYesNo + vbDefaultButton1 + vbApplicationModal", "Doc"], rows[0]
+assert rows[0] == ["1", "Save?", "vbQuestion + vbYesNo", "Doc"], rows[0]
 assert rows[1][:2] == ["2", "Saved"] and rows[1][3] == "Done", rows[1]
 assert rows[2][2] == "Buttons is style, which is only known when the program runs", rows[2]
 ' || fail "the table is not exposed over AT-SPI as it should be"
