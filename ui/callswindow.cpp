@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStyle>
 #include <QTableView>
@@ -356,10 +357,24 @@ void CallsWindow::shareWidths()
         shown.push_back(column);
         want.push_back(std::min(width, 60 * metrics.averageCharWidth()));
     }
-    const int room = m_table->viewport()->width();
+    // Room for the scroll bar that the rows to come will need.
+    int room = m_table->viewport()->width()
+        - (m_table->verticalScrollBar()->isVisible() ? 0 : m_table->verticalScrollBar()->sizeHint().width());
     int total = 0;
     for (int w : want)
         total += w;
+    // A window that has room to grow on its screen grows first, as far as 90% of it.
+    if (const QScreen *screen = this->screen(); total > room && screen && isVisible()) {
+        const int grow = std::min(total - room, screen->availableGeometry().width() * 9 / 10 - frameGeometry().width());
+        if (grow > 0) {
+            resize(width() + grow, height());
+            if (frameGeometry().right() > screen->availableGeometry().right())
+                move(std::max(screen->availableGeometry().left(),
+                         screen->availableGeometry().right() - frameGeometry().width()),
+                    y());
+            room += grow;
+        }
+    }
     if (total > room && !want.empty()) {
         // The level above which every column is cut so that all fit.
         std::vector<int> sorted = want;
