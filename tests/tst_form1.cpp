@@ -1265,10 +1265,7 @@ void TestMainWindow::listReadsLikeAReport()
     option.rect = f.table->visualRect(f.model->index(deep, f.model->columnOf(CallColumn::File)));
     auto *delegate = qobject_cast<PathDelegate *>(f.table->itemDelegateForColumn(f.model->columnOf(CallColumn::File)));
     QVERIFY(delegate);
-    struct Peek : PathDelegate {
-        using PathDelegate::initStyleOption;
-    };
-    static_cast<Peek *>(delegate)->initStyleOption(&option, f.model->index(deep, f.model->columnOf(CallColumn::File)));
+    delegate->initStyleOption(&option, f.model->index(deep, f.model->columnOf(CallColumn::File)));
     QVERIFY2(option.text.endsWith(u"Orders.bas"_s) && option.text.contains(u'\u2026'), qPrintable(option.text));
 
     // Read from the list, the main window says which call it holds; Reset lets it go.

@@ -206,6 +206,8 @@ CallsWindow::CallsWindow(const QString &name, CallList of, DesktopServices &serv
 
 CallsWindow::~CallsWindow()
 {
+    // The header's signals as its window closes reach no CallsWindow any more.
+    disconnect(m_table->horizontalHeader(), nullptr, this, nullptr);
     if (!m_userLayout)
         return;
     QSettings settings(QStringLiteral("tarnwell"), QStringLiteral("tarnwell"));

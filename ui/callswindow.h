@@ -30,8 +30,7 @@ class PathDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
+    // Public: what a cell shows, for tests and the view alike.
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 };
 
