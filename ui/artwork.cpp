@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QIconEngine>
 #include <QLinearGradient>
+#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -13,12 +14,13 @@
 namespace tarnwell::artwork {
 namespace {
 
-QPixmap canvas(QSize size, qreal dpr, const QColor &fill = Qt::transparent)
+// Pictures are drawn on images, which any thread may paint, and made pixmaps where they are shown.
+QImage canvas(QSize size, qreal dpr, const QColor &fill = Qt::transparent)
 {
-    QPixmap pixmap(size * dpr);
-    pixmap.setDevicePixelRatio(dpr);
-    pixmap.fill(fill);
-    return pixmap;
+    QImage image(size * dpr, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(fill);
+    return image;
 }
 
 QFont boldSans(qreal pixelSize, bool italic = false) { return sansFont(pixelSize, true, italic); }
@@ -189,9 +191,11 @@ namespace {
 
 // The mottled dark blue-violet of the button faces: a small tile of smoothed noise, made once
 // for each pixel ratio and shared by every face.
-QPixmap mottleTile(qreal dpr)
+QImage mottleTile(qreal dpr)
 {
-    static QHash<qreal, QPixmap> tiles;
+    static QMutex guard; // the faces may be drawn on another thread than the window's
+    const QMutexLocker lock(&guard);
+    static QHash<qreal, QImage> tiles;
     if (const auto found = tiles.constFind(dpr); found != tiles.constEnd())
         return *found;
     const int w = qRound(48 * dpr), h = qRound(24 * dpr);
@@ -216,10 +220,9 @@ QPixmap mottleTile(qreal dpr)
             line[x] = qRgb(int(30 + 62 * v), int(20 + 44 * v), int(70 + 110 * v));
         }
     }
-    QPixmap tile = QPixmap::fromImage(image);
-    tile.setDevicePixelRatio(dpr);
-    tiles.insert(dpr, tile);
-    return tile;
+    image.setDevicePixelRatio(dpr);
+    tiles.insert(dpr, image);
+    return image;
 }
 
 class ProgramIconEngine : public QIconEngine {
@@ -244,7 +247,12 @@ public:
 
 QPixmap buttonFace(const QString &words, const QColor &colour, QSize size, qreal dpr)
 {
-    QPixmap pixmap = canvas(size, dpr);
+    return QPixmap::fromImage(buttonFaceImage(words, colour, size, dpr));
+}
+
+QImage buttonFaceImage(const QString &words, const QColor &colour, QSize size, qreal dpr)
+{
+    QImage pixmap = canvas(size, dpr);
     QPainter p(&pixmap);
     p.fillRect(QRect(QPoint(0, 0), size), QBrush(mottleTile(dpr)));
     QLinearGradient sheen(0, 0, 0, size.height());
@@ -262,9 +270,11 @@ QPixmap buttonFace(const QString &words, const QColor &colour, QSize size, qreal
     return pixmap;
 }
 
-QPixmap programIcon(int size, qreal dpr)
+QPixmap programIcon(int size, qreal dpr) { return QPixmap::fromImage(programIconImage(size, dpr)); }
+
+QImage programIconImage(int size, qreal dpr)
 {
-    QPixmap pixmap = canvas(QSize(size, size), dpr);
+    QImage pixmap = canvas(QSize(size, size), dpr);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal s = size;
@@ -291,10 +301,12 @@ QPixmap programIcon(int size, qreal dpr)
 
 QIcon programIcon() { return QIcon(new ProgramIconEngine); }
 
-QPixmap nameStrip(qreal dpr)
+QPixmap nameStrip(qreal dpr) { return QPixmap::fromImage(nameStripImage(dpr)); }
+
+QImage nameStripImage(qreal dpr)
 {
     const QSize size(137, 21);
-    QPixmap pixmap = canvas(size, dpr, Qt::black);
+    QImage pixmap = canvas(size, dpr, Qt::black);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     // 19 pixels, as the marks of the message-box symbols: each distinct size costs a font match at start.
@@ -312,10 +324,12 @@ QPixmap nameStrip(qreal dpr)
     return pixmap;
 }
 
-QPixmap logoStrip(qreal dpr)
+QPixmap logoStrip(qreal dpr) { return QPixmap::fromImage(logoStripImage(dpr)); }
+
+QImage logoStripImage(qreal dpr)
 {
     const QSize size(180, 35);
-    QPixmap pixmap = canvas(size, dpr);
+    QImage pixmap = canvas(size, dpr);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     drawEmblem(p, QRectF(4, 3, 30, 29));

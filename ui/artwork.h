@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QIcon>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QString>
@@ -29,5 +30,12 @@ enum class Symbol { Critical, Question, Exclamation, Information };
 // A message-box symbol as an icon that draws itself sharp at any size and pixel ratio.
 QIcon symbol(Symbol which);
 QPixmap logoStrip(qreal dpr); // 180 x 35
+
+// The same pictures as images, which any thread may draw: the window has them drawn while it is
+// being built, off its own thread.
+QImage buttonFaceImage(const QString &words, const QColor &colour, QSize size, qreal dpr);
+QImage programIconImage(int size, qreal dpr);
+QImage nameStripImage(qreal dpr);
+QImage logoStripImage(qreal dpr);
 
 } // namespace tarnwell::artwork

@@ -55,6 +55,18 @@ std::function<QPixmap(qreal)> drawerOf(layout::Art art, QWidget *owner)
     return [](qreal) { return QPixmap(); };
 }
 
+// The pictures of our own drawing, as images any thread may draw; none for the style's symbols.
+std::function<QImage(qreal)> imageOf(layout::Art art)
+{
+    using layout::Art;
+    switch (art) {
+    case Art::ProgramIcon: return [](qreal dpr) { return artwork::programIconImage(32, dpr); };
+    case Art::LogoStrip: return artwork::logoStripImage;
+    case Art::NameStrip: return artwork::nameStripImage;
+    default: return {};
+    }
+}
+
 bool takesFocus(layout::Kind kind)
 {
     using layout::Kind;
@@ -140,6 +152,9 @@ MainWindow::~MainWindow()
 void MainWindow::build()
 {
     const auto &rows = layout::table();
+    // The pictures of our own are drawn off this thread while the rest is built.
+    Predrawing predrawing;
+    const qreal dpr = devicePixelRatioF();
     // Bottom-most first: a control created later lies above those created before it.
     for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
         QWidget *parent = control(row->parent);
@@ -212,7 +227,12 @@ void MainWindow::build()
             w->setFocusPolicy(Qt::NoFocus);
         w->setVisible(row->visible);
         m_controls[static_cast<std::size_t>(row->control)] = w;
+        if (auto *button = qobject_cast<PictureButton *>(w))
+            button->predrawFace(predrawing, dpr);
+        if (auto *picture = qobject_cast<ArtWidget *>(w); picture && imageOf(row->art))
+            picture->predraw(predrawing, imageOf(row->art), dpr);
     }
+    predrawing.start();
     m_messageEdit = control<QLineEdit>(Control::Text1);
     m_titleEdit = control<QLineEdit>(Control::Text3);
     m_quoteEdit = control<QLineEdit>(Control::Text2);

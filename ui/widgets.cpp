@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -16,6 +17,34 @@ namespace {
 // The face leaves this much of the back colour showing at each edge: 19 of 25 pixels high.
 constexpr int kBand = 3;
 } // namespace
+
+std::future<QImage> Predrawing::add(std::function<QImage()> draw)
+{
+    m_jobs.emplace_back(std::promise<QImage>(), std::move(draw));
+    return m_jobs.back().first.get_future();
+}
+
+void Predrawing::start()
+{
+    if (m_jobs.empty())
+        return;
+    // One thread for all: each thread loads its own fonts, and the window's thread has work enough
+    // meanwhile for one to finish them.
+    auto jobs = std::make_shared<decltype(m_jobs)>(std::move(m_jobs));
+    m_jobs.clear();
+    QThreadPool::globalInstance()->start([jobs] {
+        for (auto &[promise, draw] : *jobs)
+            promise.set_value(draw());
+    });
+}
+
+QPixmap Predrawn::take(qreal forDpr)
+{
+    if (!image.valid())
+        return {};
+    std::future<QImage> taken = std::move(image);
+    return forDpr == dpr ? QPixmap::fromImage(taken.get()) : QPixmap();
+}
 
 PictureButton::PictureButton(const QString &words, const QColor &wordColour, QWidget *parent)
     : QAbstractButton(parent)
@@ -34,12 +63,24 @@ void PictureButton::setBackColour(const QColor &colour)
     update();
 }
 
+QRect PictureButton::faceRect() const { return rect().adjusted(kBand, kBand, -kBand, -kBand); }
+
+void PictureButton::predrawFace(Predrawing &drawing, qreal dpr)
+{
+    m_predrawn.dpr = dpr;
+    m_predrawn.image = drawing.add([words = text(), colour = m_wordColour, size = faceRect().size(), dpr] {
+        return artwork::buttonFaceImage(words, colour, size, dpr);
+    });
+}
+
 void PictureButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), m_back);
-    const QRect faceRect = rect().adjusted(kBand, kBand, -kBand, -kBand);
+    const QRect faceRect = this->faceRect();
     const qreal dpr = devicePixelRatioF();
+    if (m_face.isNull())
+        m_face = m_predrawn.take(dpr);
     if (m_face.isNull() || m_face.devicePixelRatio() != dpr
         || m_face.deviceIndependentSize().toSize() != faceRect.size())
         m_face = artwork::buttonFace(text(), m_wordColour, faceRect.size(), dpr);
@@ -83,9 +124,17 @@ ArtWidget::ArtWidget(std::function<QPixmap(qreal)> draw, bool border, QWidget *p
 {
 }
 
+void ArtWidget::predraw(Predrawing &drawing, std::function<QImage(qreal)> draw, qreal dpr)
+{
+    m_predrawn.dpr = dpr;
+    m_predrawn.image = drawing.add([draw = std::move(draw), dpr] { return draw(dpr); });
+}
+
 void ArtWidget::paintEvent(QPaintEvent *)
 {
     const qreal dpr = devicePixelRatioF();
+    if (m_pixmap.isNull())
+        m_pixmap = m_predrawn.take(dpr);
     if (m_pixmap.isNull() || m_pixmap.devicePixelRatio() != dpr)
         m_pixmap = m_draw(dpr);
     QPainter p(this);

@@ -8,8 +8,31 @@
 #include <QRadioButton>
 
 #include <functional>
+#include <future>
+#include <utility>
+#include <vector>
 
 namespace tarnwell {
+
+// Pictures drawn one after another on a thread of the pool while the window is still being built,
+// each handed to the widget that shows it, which takes it at its first paint: so the first frame
+// costs the window's thread none of their drawing.
+class Predrawing {
+public:
+    std::future<QImage> add(std::function<QImage()> draw);
+    void start();
+
+private:
+    std::vector<std::pair<std::promise<QImage>, std::function<QImage()>>> m_jobs;
+};
+
+// A picture drawn elsewhere for this pixel ratio, until it is taken.
+struct Predrawn {
+    std::future<QImage> image;
+    qreal dpr = 0;
+    // The picture when it was drawn for this ratio (waiting for it, if need be); else nothing.
+    QPixmap take(qreal forDpr);
+};
 
 // A button whose face is a picture of words; the back colour shows as a thin band around it.
 class PictureButton : public QAbstractButton {
@@ -18,6 +41,8 @@ public:
     PictureButton(const QString &words, const QColor &wordColour, QWidget *parent);
     void setBackColour(const QColor &colour);
     QColor backColour() const { return m_back; }
+    // Has the face drawn there, for the button's size now and this pixel ratio.
+    void predrawFace(Predrawing &drawing, qreal dpr);
     QPixmap face() const { return m_face; }
     QSize sizeHint() const override { return size(); }
 
@@ -27,9 +52,12 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    QRect faceRect() const;
+
     QColor m_wordColour;
     QColor m_back;
     QPixmap m_face;
+    Predrawn m_predrawn;
 };
 
 // A picture drawn at whatever device pixel ratio the screen has.
@@ -38,6 +66,8 @@ class ArtWidget : public QWidget {
 public:
     ArtWidget(std::function<QPixmap(qreal dpr)> draw, bool border, QWidget *parent);
     QPixmap currentPixmap() const { return m_pixmap; }
+    // Has the picture drawn there, as the drawer would draw it at this ratio.
+    void predraw(Predrawing &drawing, std::function<QImage(qreal dpr)> draw, qreal dpr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -46,6 +76,7 @@ private:
     std::function<QPixmap(qreal)> m_draw;
     bool m_border;
     QPixmap m_pixmap;
+    Predrawn m_predrawn;
 };
 
 // A rectangle outline; the pointer passes through it to the window beneath.

@@ -139,6 +139,25 @@ void startupMessages(QtMsgType type, const QMessageLogContext &context, const QS
     _exit(1);
 }
 
+// Where no session bus runs, the toolkit's accessibility bridge asking for one as the window is
+// built would have libdbus start dbus-launch and wait for it (6 to 8 ms of every start). Told the
+// address the bus would have, it finds none there at once; the variable goes again once the window
+// stands, so that what Tarnwell starts later (an editor, a link's program) finds the environment
+// it was given.
+bool noSessionBusToStart()
+{
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return false;
+    const QByteArray runtime = qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")
+        ? "/run/user/" + QByteArray::number(::getuid())
+        : qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray socket = runtime + "/bus";
+    if (::access(socket.constData(), F_OK) == 0)
+        return false; // libdbus finds it there by itself
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + socket);
+    return true;
+}
+
 // Starts the application object of type App, with the complaints folded as above.
 template <class App> std::unique_ptr<App> startApplication(int &argc, char *argv[])
 {
@@ -157,6 +176,7 @@ template <class App> std::unique_ptr<App> startApplication(int &argc, char *argv
 int tarnwellWindowMain(int argc, char *argv[])
 {
 #if defined(Q_OS_UNIX)
+    const bool busAddressSet = noSessionBusToStart();
     if (argc == 2 && std::strcmp(argv[1], tarnwell::kKeepClipboardArgument) == 0) {
         const auto keeper = startApplication<QGuiApplication>(argc, argv);
         return tarnwell::serveClipboard();
@@ -175,6 +195,10 @@ int tarnwellWindowMain(int argc, char *argv[])
     tarnwell::prepareApplication();
     tarnwell::MainWindow window;
     window.start();
+#if defined(Q_OS_UNIX)
+    if (busAddressSet)
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+#endif
     const int status = app.exec();
 #if defined(Q_OS_UNIX)
     tarnwell::keepClipboardAfterExit();
