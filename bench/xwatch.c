@@ -1,8 +1,10 @@
 /* Times a program's window from outside, as the X server sees it.
  *
  *   xwatch start TITLE -- PROGRAM ARGS...
- *       prints "map=MS paint=MS rss=KB": from exec to the window titled TITLE being mapped, to its
- *       last paint (the last damage before a second of quiet), and its resident memory then.
+ *       prints "map=MS paint=MS rss=KB paints=N": from exec to the window titled TITLE being mapped,
+ *       to its last paint (the last damage before a second of quiet), its resident memory then, and
+ *       how many times it was drawn on. The program finds the time of its exec, on the monotonic
+ *       clock in milliseconds, in TARNWELL_BENCH_EXEC_MS.
  *   xwatch preview TITLE [-p X Y]... X Y -- PROGRAM ARGS...
  *       waits for the window as above, clicks at each -p point (window coordinates), then times
  *       the click at X Y until the next top-level window is mapped: prints "preview=MS".
@@ -25,6 +27,7 @@
 
 static Display *dpy;
 static int damage_event;
+static int paints; /* damage reports on the window watched */
 
 /* Windows come and go while we look at them; an error about one that is gone is no matter. */
 static int ignore_errors(Display *display, XErrorEvent *error)
@@ -116,8 +119,10 @@ static double settle(Window w, double last, double quiet_ms)
         if (e.type == damage_event + XDamageNotify) {
             XDamageNotifyEvent *d = (XDamageNotifyEvent *)&e;
             XDamageSubtract(dpy, d->damage, None, None);
-            if (d->drawable == w)
+            if (d->drawable == w) {
                 last = now_ms();
+                ++paints;
+            }
         }
     return last;
 }
@@ -159,6 +164,9 @@ int main(int argc, char **argv)
     XSync(dpy, False);
 
     const double start = now_ms();
+    char exec_ms[32];
+    snprintf(exec_ms, sizeof exec_ms, "%.3f", start);
+    setenv("TARNWELL_BENCH_EXEC_MS", exec_ms, 1);
     pid_t pid = fork();
     if (pid == 0) {
         execvp(program[0], program);
@@ -202,7 +210,7 @@ int main(int argc, char **argv)
 
     int status = 0;
     if (!preview) {
-        printf("map=%.1f paint=%.1f rss=%ld\n", mapped - start, painted - start, rss_kb(pid));
+        printf("map=%.1f paint=%.1f rss=%ld paints=%d\n", mapped - start, painted - start, rss_kb(pid), paints);
     } else {
         for (int p = 0; p + 1 < npoints; ++p) {
             click(w, points[p][0], points[p][1]);

@@ -5,6 +5,10 @@
 #include "ui/style.h"
 
 #include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
+#include <ctime>
 
 #if defined(Q_OS_UNIX)
 #include "ui/clipboardkeeper.h"
@@ -173,8 +177,60 @@ template <class App> std::unique_ptr<App> startApplication(int &argc, char *argv
 } // namespace
 #endif
 
+namespace {
+
+// Where a start goes, for bench/run: started by its watcher, which puts the time of the exec in
+// TARNWELL_BENCH_EXEC_MS, the window says on standard error when each stage ended after it.
+class StartMarks : public QObject {
+public:
+    StartMarks()
+        : m_exec(qEnvironmentVariable("TARNWELL_BENCH_EXEC_MS").toDouble())
+    {
+    }
+    bool on() const { return m_exec > 0; }
+    void mark(const char *stage)
+    {
+        if (!on())
+            return;
+#if defined(Q_OS_UNIX)
+        timespec t {};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        const double now = double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+        m_said += QStringLiteral(" %1=%2").arg(QLatin1StringView(stage)).arg(now - m_exec, 0, 'f', 1);
+#else
+        Q_UNUSED(stage);
+#endif
+    }
+    // The end of the first frame: when the event loop next turns after the window's first update.
+    void watchFirstFrame(QWidget *window)
+    {
+        if (on())
+            window->installEventFilter(this);
+    }
+
+private:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::UpdateRequest || event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                mark("frame");
+                std::fprintf(stderr, "start:%s\n", m_said.toLocal8Bit().constData());
+            });
+        }
+        return false;
+    }
+
+    double m_exec;
+    QString m_said;
+};
+
+} // namespace
+
 int tarnwellWindowMain(int argc, char *argv[])
 {
+    StartMarks marks;
+    marks.mark("module");
 #if defined(Q_OS_UNIX)
     const bool busAddressSet = noSessionBusToStart();
     if (argc == 2 && std::strcmp(argv[1], tarnwell::kKeepClipboardArgument) == 0) {
@@ -188,13 +244,17 @@ int tarnwellWindowMain(int argc, char *argv[])
     QApplication app(argc, argv);
 #endif
 
+    marks.mark("application");
     QApplication::setApplicationName(QStringLiteral("tarnwell"));
     QApplication::setApplicationVersion(QStringLiteral(TARNWELL_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral(TARNWELL_APP_ID));
 
     tarnwell::prepareApplication();
     tarnwell::MainWindow window;
+    marks.mark("built");
+    marks.watchFirstFrame(&window);
     window.start();
+    marks.mark("shown");
 #if defined(Q_OS_UNIX)
     if (busAddressSet)
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
