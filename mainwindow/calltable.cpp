@@ -475,7 +475,7 @@ void CallTableModel::append(const QList<CallRow> &rows)
     if (!shownNow.empty())
         endInsertRows();
     relayout([this, from] {
-        makeKeys(from);
+        makeKeys();
         placeNewRows(from);
     });
 }
@@ -507,13 +507,12 @@ bool CallTableModel::less(int a, int b) const
     return m_sortOrder == Qt::AscendingOrder ? c < 0 : c > 0;
 }
 
-void CallTableModel::makeKeys(qsizetype from)
+void CallTableModel::makeKeys()
 {
     if (!textColumn(m_sortColumn))
         return;
     for (qsizetype i = qsizetype(m_keys.size()); i < qsizetype(m_rows.size()); ++i)
         m_keys.push_back(keyFor(m_keyOf, textOf(m_rows[std::size_t(i)], m_sortColumn)));
-    Q_UNUSED(from);
 }
 
 void CallTableModel::placeNewRows(qsizetype from)
@@ -631,7 +630,7 @@ void CallTableModel::sort(int section, Qt::SortOrder order)
         return;
     }
     relayout([this] {
-        makeKeys(0);
+        makeKeys();
         m_order.clear();
         placeNewRows(0);
     });
@@ -648,7 +647,7 @@ void CallTableModel::finishSort(const std::shared_ptr<SortJob> &job)
         m_keys = std::move(job->keys);
         m_keyOf = std::move(job->keyOf);
         m_order = std::move(job->sorted);
-        makeKeys(sortedRows);
+        makeKeys();
         placeNewRows(sortedRows);
     });
     emit sorted();

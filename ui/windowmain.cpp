@@ -17,7 +17,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
 #include <memory>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -162,6 +164,17 @@ bool noSessionBusToStart()
     return true;
 }
 
+// Fontconfig reads its configuration and caches the first time a text is measured, a few
+// milliseconds the window would wait for while it builds its first label. Begun on a thread of its
+// own as the program starts, it is done while the application connects to the display. (The toolkit
+// has fontconfig loaded already; without it there is nothing to begin.)
+void beginFontconfig()
+{
+    using Init = int (*)();
+    if (auto init = reinterpret_cast<Init>(dlsym(RTLD_DEFAULT, "FcInit")))
+        std::thread([init] { init(); }).detach();
+}
+
 // Starts the application object of type App, with the complaints folded as above.
 template <class App> std::unique_ptr<App> startApplication(int &argc, char *argv[])
 {
@@ -233,6 +246,7 @@ int tarnwellWindowMain(int argc, char *argv[])
     marks.mark("module");
 #if defined(Q_OS_UNIX)
     const bool busAddressSet = noSessionBusToStart();
+    beginFontconfig();
     if (argc == 2 && std::strcmp(argv[1], tarnwell::kKeepClipboardArgument) == 0) {
         const auto keeper = startApplication<QGuiApplication>(argc, argv);
         return tarnwell::serveClipboard();
