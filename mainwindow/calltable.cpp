@@ -242,6 +242,7 @@ struct CallTableModel::Stored {
     int ordinal;      // the call's place among the file's calls, as callsIn finds them
     qsizetype offset; // where the call stands, to find it again
     bool fileRow;     // a file that cannot be read
+    bool aboutFile;   // a finding of the file as a whole, at no call
     bool unreadableCall;
 };
 
@@ -441,19 +442,20 @@ void CallTableModel::append(const QList<CallRow> &rows)
             file = made.get();
             m_files.push_back(std::move(made));
         }
-        const bool fileRow = row.call.offset < 0;
+        const bool fileRow = row.call.offset < 0 && !row.aboutFile;
         if (fileRow) {
             file->unreadable = row.call.error.message;
             ++m_unreadableFiles;
-        } else {
+        } else if (!row.aboutFile) {
             ++m_calls;
             if (!row.call.error.isEmpty())
                 ++m_unreadableCalls;
             if (!row.findings.isEmpty())
                 ++m_withFindings;
         }
+        const bool call = !fileRow && !row.aboutFile;
         m_rows.push_back(Stored { file, sharedOf(row), row.prompt, shared(row.title), row.line, row.column,
-            file->calls++, row.call.offset, fileRow, !fileRow && !row.call.error.isEmpty() });
+            call ? file->calls++ : -1, row.call.offset, fileRow, row.aboutFile, call && !row.call.error.isEmpty() });
     }
 
     // Shown at the end first, as they came; then, when the rows are sorted, each put in its place.
@@ -668,6 +670,11 @@ CallRow CallTableModel::row(int at) const
     row.codePage = s.file->codePage;
     if (s.fileRow) {
         row.call.error = { -1, s.file->unreadable };
+        return row;
+    }
+    if (s.aboutFile) {
+        row.aboutFile = true;
+        row.call.error = { -1, row.findings.value(0) };
         return row;
     }
     // The call read again from the same code, as the reader found it the first time: the n-th.

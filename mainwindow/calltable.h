@@ -143,7 +143,7 @@ private:
     QString textOf(const Stored &row, CallColumn column) const;
     static bool textColumn(CallColumn column);
     bool less(int a, int b) const; // appended indices, by the sort in force
-    void makeKeys(); // the keys of the rows that have none yet, on this thread
+    void makeKeys();               // the keys of the rows that have none yet, on this thread
     void placeNewRows(qsizetype from);
     void rebuildView(const std::vector<int> &order);
     void finishSort(const std::shared_ptr<SortJob> &job);

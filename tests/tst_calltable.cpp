@@ -300,11 +300,28 @@ void TestCallTable::chosenRowReadsItsCallAgain()
         QCOMPARE(row.findings, original->findings);
         QCOMPARE(row.source->code, code);
     }
-    // Counted apart: calls (one unreadable) and the file that cannot be read.
+    // Counted apart: calls (one unreadable) and the file that cannot be read; a finding of a file as
+    // a whole (its encoding) is neither, and opens the file at its line as a call does.
+    CallRow encoding;
+    encoding.source = std::make_shared<const CallSource>(CallSource { u"e.bas"_s, code, u"/p/e.bas"_s });
+    encoding.call.error = { -1, u"the file is in UTF-8"_s };
+    encoding.aboutFile = true;
+    encoding.line = 1;
+    encoding.findings << u"the file is in UTF-8"_s;
+    encoding.rules << u"file-encoding"_s;
+    model.append({ encoding });
     QCOMPARE(model.calls(), 3);
     QCOMPARE(model.unreadableCalls(), 1);
     QCOMPARE(model.unreadableFiles(), 1);
     QCOMPARE(model.withFindings(), 1);
+    int aboutAt = -1;
+    for (int at = 0; at < model.rowCount(); ++at)
+        if (model.row(at).aboutFile)
+            aboutAt = at;
+    QVERIFY(aboutAt >= 0);
+    QCOMPARE(model.row(aboutAt).call.error.message, u"the file is in UTF-8"_s);
+    QCOMPARE(model.index(aboutAt, model.columnOf(CallColumn::Rule)).data().toString(), u"file-encoding"_s);
+    QCOMPARE(model.pathAt(aboutAt), u"/p/e.bas"_s);
 }
 
 void TestCallTable::filesReadAsTheCheckReadsThem()
