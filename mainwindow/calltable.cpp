@@ -218,12 +218,28 @@ constexpr qsizetype kSortedHere = 10000;
 
 } // namespace
 
+#if defined(Q_OS_WIN)
+TextKey::TextKey(const QString &text)
+    : m_text(text)
+{
+}
+
+int TextKey::compare(const TextKey &other) const { return threadCollator().compare(m_text, other.m_text); }
+#else
+TextKey::TextKey(const QString &text)
+    : m_key(threadCollator().sortKey(text))
+{
+}
+
+int TextKey::compare(const TextKey &other) const { return m_key.compare(other.m_key); }
+#endif
+
 struct CallTableModel::File {
     std::shared_ptr<const CallSource> source;
     QString listed;     // as the File column shows it
     QString codePage;   // shared among the files read in it
     QString unreadable; // the error a read of a file that cannot be read gives
-    QCollatorSortKey key;
+    TextKey key;
     int index = 0; // in the order the files came
     int calls = 0; // rows appended so far: the next row's place among the file's calls
 };
@@ -258,8 +274,8 @@ struct CallTableModel::SortJob {
     std::vector<QString> texts; // of a text column
     std::atomic<bool> cancelled = false;
     // The answer:
-    std::vector<QCollatorSortKey> keys;
-    QHash<QString, QCollatorSortKey> keyOf;
+    std::vector<TextKey> keys;
+    QHash<QString, TextKey> keyOf;
     std::vector<int> sorted;
 };
 
@@ -268,8 +284,7 @@ namespace {
 // The order of two rows of a sort, a and b their places among the rows appended; equal keys are
 // ordered by file, line and column, then by when they came, so that no two rows are equal.
 template <class Row>
-int compareRows(
-    CallColumn column, const Row &x, const Row &y, const QCollatorSortKey *kx, const QCollatorSortKey *ky, int a, int b)
+int compareRows(CallColumn column, const Row &x, const Row &y, const TextKey *kx, const TextKey *ky, int a, int b)
 {
     if (column == CallColumn::Line && x.line != y.line)
         return x.line < y.line ? -1 : 1;
@@ -288,11 +303,11 @@ int compareRows(
     return a < b ? -1 : a > b ? 1 : 0;
 }
 
-QCollatorSortKey keyFor(QHash<QString, QCollatorSortKey> &keyOf, const QString &text)
+TextKey keyFor(QHash<QString, TextKey> &keyOf, const QString &text)
 {
     auto found = keyOf.constFind(text);
     if (found == keyOf.cend())
-        found = keyOf.insert(text, threadCollator().sortKey(text));
+        found = keyOf.insert(text, TextKey(text));
     return *found;
 }
 
@@ -438,7 +453,7 @@ void CallTableModel::append(const QList<CallRow> &rows)
         File *&file = m_fileOf[row.source.get()];
         if (!file) {
             auto made = std::make_unique<File>(File { row.source, shared(listedName(*row.source)), shared(row.codePage),
-                QString(), threadCollator().sortKey(listedName(*row.source)), int(m_files.size()), 0 });
+                QString(), TextKey(listedName(*row.source)), int(m_files.size()), 0 });
             file = made.get();
             m_files.push_back(std::move(made));
         }

@@ -82,6 +82,22 @@ inline constexpr CallColumn kCallColumns[] = { CallColumn::File, CallColumn::Lin
     CallColumn::Buttons, CallColumn::Title, CallColumn::Rule, CallColumn::Findings, CallColumn::CodePage };
 QString columnName(CallColumn column);
 
+// A text's place in the order a person reads it (Ä beside A, 10 after 9, case aside), made once
+// for comparing many times: ICU's sort key; on Windows, whose sort keys Wine does not make, the text
+// itself, compared by the system's collator.
+class TextKey {
+public:
+    explicit TextKey(const QString &text);
+    int compare(const TextKey &other) const;
+
+private:
+#if defined(Q_OS_WIN)
+    QString m_text;
+#else
+    QCollatorSortKey m_key;
+#endif
+};
+
 // What the list is of: the clipboard's code (no file, no code page), one file (no File column), or
 // files and folders. A column that would say nothing is left out altogether, for the eye and for a
 // screen reader.
@@ -166,8 +182,8 @@ private:
     CallColumn m_sortColumn = CallColumn::Line;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_sorted = false;
-    std::vector<QCollatorSortKey> m_keys; // of the text column sorted by, for each row with one
-    QHash<QString, QCollatorSortKey> m_keyOf;
+    std::vector<TextKey> m_keys; // of the text column sorted by, for each row with one
+    QHash<QString, TextKey> m_keyOf;
     std::shared_ptr<SortJob> m_pendingSort;
     QThreadPool m_sorter;
 

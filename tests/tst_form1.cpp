@@ -23,6 +23,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -1255,7 +1256,11 @@ void TestMainWindow::listReadsLikeAReport()
         u"2 files, 4 calls (1 cannot be read), 2 with findings"_s);
 
     // The File column's cells cut the folders, never the name of the file.
-    f.table->setColumnWidth(f.model->columnOf(CallColumn::File), 12 * f.table->fontMetrics().horizontalAdvance(u'x'));
+    // Room for the name and a few characters more, in any font: the folders give way to "…".
+    const QFontMetrics metrics = f.table->fontMetrics();
+    f.table->setColumnWidth(f.model->columnOf(CallColumn::File),
+        metrics.horizontalAdvance(u"a/r\u2026/Orders.bas"_s)
+            + 2 * (f.table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 2);
     int deep = -1;
     for (int r = 0; r < f.model->rowCount(); ++r)
         if (f.cell(r, CallColumn::Prompt) == u"Sure?"_s)
