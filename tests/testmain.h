@@ -50,6 +50,7 @@ inline void takeEnvironmentArguments(int &argc, char **argv)
         /* The settings the window keeps (the list's layout) go to a place of the test's own. */ \
         const QTemporaryDir settings; \
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path()); \
+        QSettings::setDefaultFormat(QSettings::IniFormat); /* Windows' native store is the registry */ \
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path()); \
         TestClass test; \
         QTEST_SET_MAIN_SOURCE_PATH \

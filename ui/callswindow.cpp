@@ -210,7 +210,7 @@ CallsWindow::~CallsWindow()
     disconnect(m_table->horizontalHeader(), nullptr, this, nullptr);
     if (!m_userLayout)
         return;
-    QSettings settings(QStringLiteral("tarnwell"), QStringLiteral("tarnwell"));
+    QSettings settings(QSettings::defaultFormat(), QSettings::UserScope, u"tarnwell"_s, u"tarnwell"_s);
     settings.setValue(layoutKey(), m_table->horizontalHeader()->saveState());
     settings.setValue(layoutKey() + u"Columns"_s, m_model->columnCount());
 }
@@ -227,7 +227,8 @@ QString CallsWindow::layoutKey() const
 
 void CallsWindow::restoreLayout()
 {
-    const QSettings settings(QStringLiteral("tarnwell"), QStringLiteral("tarnwell"));
+    // The program's own store (the registry on Windows); tests name another format and place.
+    const QSettings settings(QSettings::defaultFormat(), QSettings::UserScope, u"tarnwell"_s, u"tarnwell"_s);
     const QByteArray state = settings.value(layoutKey()).toByteArray();
     // A layout of another set of columns (another version's) is left aside.
     if (state.isEmpty() || settings.value(layoutKey() + u"Columns"_s).toInt() != m_model->columnCount())
