@@ -43,6 +43,9 @@ bool listShowsFiles(const QStringList &paths)
 FileCalls::FileCalls(QObject *parent)
     : QObject(parent)
 {
+    // The reading thread ends with its work: none is left idle to outlive the list at the
+    // program's end (Windows' exit waited on one under Wine).
+    m_pool.setExpiryTimeout(0);
 }
 
 FileCalls::~FileCalls()

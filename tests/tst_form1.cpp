@@ -1187,6 +1187,10 @@ void TestMainWindow::listOfFilesOpenedAndDropped()
     QCOMPARE(list->table()->model()->columnCount(), 7); // no File column
     QTRY_COMPARE(listed(list->table(), { CallColumn::Line, CallColumn::Title }), QStringList { u"2|One"_s });
     QCOMPARE(f.line(Control::Text1)->text(), u"Hello"_s);
+    // No list is left behind, its reading done, when the test ends.
+    QTRY_VERIFY(list->reading()->done());
+    list->close();
+    QTRY_VERIFY(!openList());
 }
 
 void TestMainWindow::pathsElidedInTheMiddle_data()
