@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMap>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QThreadPool>
 #include <QUrl>
@@ -147,7 +148,9 @@ std::optional<qint64> sizeNamed(const QString &value)
     return n << shift;
 }
 
-CheckReport checkOptions(const CheckOptions &options, const QByteArray &standardInput)
+namespace {
+
+CheckRequest requestOf(const CheckOptions &options, const QByteArray &standardInput)
 {
     CheckRequest request;
     request.paths = options.paths;
@@ -157,7 +160,14 @@ CheckReport checkOptions(const CheckOptions &options, const QByteArray &standard
     request.maxSize = options.maxSize;
     request.rules = options.select;
     request.ignoredRules = options.ignore;
-    return checkPaths(request);
+    return request;
+}
+
+} // namespace
+
+CheckReport checkOptions(const CheckOptions &options, const QByteArray &standardInput)
+{
+    return checkPaths(requestOf(options, standardInput));
 }
 
 QString textReport(const CheckReport &report)
@@ -169,10 +179,8 @@ QString textReport(const CheckReport &report)
     return out;
 }
 
-QString summaryLine(const CheckReport &report)
+void Tally::add(const CheckReport &report)
 {
-    qsizetype calls = 0, files = 0, shadowed = 0, unreadableCalls = 0, unreadable = 0;
-    QMap<std::pair<int, QString>, qsizetype> readAs;
     for (const CheckedFile &file : report.files) {
         if (!file.error.isEmpty()) {
             ++unreadable;
@@ -186,24 +194,31 @@ QString summaryLine(const CheckReport &report)
         }
         if (file.source.how != u"utf-8" && file.source.codePage != 0) // not a document without VBA
             ++readAs[{ file.source.codePage, howRead(report, file) }];
+        for (const FileFindingRef &f : findingsOfFile(file))
+            ++perRule[f.finding->rule];
     }
-    QString line = counted(calls, "call", "calls") + u" in "_s + counted(files, "file", "files") + u", "_s
+}
+
+QString summaryLine(const CheckReport &report)
+{
+    Tally tally;
+    tally.add(report);
+    return summaryLine(tally, report);
+}
+
+QString summaryLine(const Tally &tally, const CheckReport &report)
+{
+    QString line = counted(tally.calls, "call", "calls") + u" in "_s + counted(tally.files, "file", "files") + u", "_s
         + counted(report.findings, "finding", "findings");
     // Which rules found them, the most first (then in the table's order).
-    QList<std::pair<qsizetype, qsizetype>> byRule; // (count, rule's place)
-    const auto all = rules();
-    for (qsizetype r = 0; r < qsizetype(all.size()); ++r) {
-        qsizetype n = 0;
-        for (const CheckedFile &file : report.files)
-            for (const FileFindingRef &f : findingsOfFile(file))
-                n += f.finding->rule == QLatin1StringView(all[r].id) ? 1 : 0;
-        if (n)
-            byRule.append({ n, r });
-    }
+    QList<std::pair<qsizetype, QString>> byRule;
+    for (const Rule &rule : rules())
+        if (const qsizetype n = tally.perRule.value(QLatin1StringView(rule.id)))
+            byRule.append({ n, QString(QLatin1StringView(rule.id)) });
     std::stable_sort(byRule.begin(), byRule.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
     QStringList perRule;
-    for (const auto &[n, r] : std::as_const(byRule))
-        perRule << QLatin1StringView(all[r].id) + u' ' + grouped(n);
+    for (const auto &[n, id] : std::as_const(byRule))
+        perRule << id + u' ' + grouped(n);
     if (!perRule.isEmpty())
         line += u": "_s + perRule.join(u", "_s);
     QStringList notes;
@@ -211,14 +226,14 @@ QString summaryLine(const CheckReport &report)
         notes << grouped(report.suppressed) + u" suppressed"_s;
     if (report.heldBack)
         notes << grouped(report.heldBack) + u" held back by the baseline"_s;
-    if (shadowed)
-        notes << counted(shadowed, "call goes", "calls go") + u" to the program's own MsgBox"_s;
-    if (unreadableCalls)
-        notes << counted(unreadableCalls, "call could", "calls could") + u" not be read"_s;
-    if (unreadable)
-        notes << counted(unreadable, "path could", "paths could") + u" not be read"_s;
+    if (tally.shadowed)
+        notes << counted(tally.shadowed, "call goes", "calls go") + u" to the program's own MsgBox"_s;
+    if (tally.unreadableCalls)
+        notes << counted(tally.unreadableCalls, "call could", "calls could") + u" not be read"_s;
+    if (tally.unreadable)
+        notes << counted(tally.unreadable, "path could", "paths could") + u" not be read"_s;
     QList<std::pair<qsizetype, std::pair<int, QString>>> groups;
-    for (auto it = readAs.cbegin(); it != readAs.cend(); ++it)
+    for (auto it = tally.readAs.cbegin(); it != tally.readAs.cend(); ++it)
         groups.append({ it.value(), it.key() });
     std::stable_sort(groups.begin(), groups.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
     QStringList encodings;
@@ -275,21 +290,17 @@ QString jsonlReport(const CheckReport &report)
 
 QString sarifReport(const CheckReport &report)
 {
-    QStringList ruleObjects;
-    QHash<QString, int> ruleIndex;
-    for (const Rule &rule : rules()) {
-        ruleIndex.insert(QLatin1StringView(rule.id), int(ruleIndex.size()));
-        // The rule's row says it all: its summary, why it matters, and its page's help.
-        const QString markdown = ruleHelpMarkdown(rule);
-        ruleObjects << JsonObject()
-                           .string("id", QString(QLatin1StringView(rule.id)))
-                           .json("shortDescription",
-                               JsonObject().string("text", QString::fromUtf8(rule.summary)).toString())
-                           .json("fullDescription", JsonObject().string("text", QString::fromUtf8(rule.why)).toString())
-                           .json("help", JsonObject().string("text", markdown).string("markdown", markdown).toString())
-                           .toString();
-    }
     QStringList results, notifications;
+    sarifPieces(report, &results, &notifications);
+    return sarifLog(report, results, notifications);
+}
+
+void sarifPieces(const CheckReport &report, QStringList *resultsOut, QStringList *notificationsOut)
+{
+    QHash<QString, int> ruleIndex;
+    for (const Rule &rule : rules())
+        ruleIndex.insert(QLatin1StringView(rule.id), int(ruleIndex.size()));
+    QStringList &results = *resultsOut, &notifications = *notificationsOut;
     for (const CheckedFile &file : report.files) {
         const QString artifact = artifactOf(file.path);
         QHash<QString, int> seen; // findings of the same rule and text in this file, so far
@@ -339,6 +350,22 @@ QString sarifReport(const CheckReport &report)
                                        : QStringList()))
                            .toString();
         }
+    }
+}
+
+QString sarifLog(const CheckReport &report, const QStringList &results, const QStringList &notifications)
+{
+    QStringList ruleObjects;
+    for (const Rule &rule : rules()) {
+        // The rule's row says it all: its summary, why it matters, and its page's help.
+        const QString markdown = ruleHelpMarkdown(rule);
+        ruleObjects << JsonObject()
+                           .string("id", QString(QLatin1StringView(rule.id)))
+                           .json("shortDescription",
+                               JsonObject().string("text", QString::fromUtf8(rule.summary)).toString())
+                           .json("fullDescription", JsonObject().string("text", QString::fromUtf8(rule.why)).toString())
+                           .json("help", JsonObject().string("text", markdown).string("markdown", markdown).toString())
+                           .toString();
     }
     const QString driver = JsonObject()
                                .string("name", u"tarnwell"_s)
@@ -448,27 +475,85 @@ int runCheck(const QCommandLineParser &parser, const CheckCommandOptions &o, con
         if (!baseline)
             return refuse(dashed(o.baseline) + u": "_s + file.fileName() + u": "_s + why);
     }
-    CheckReport report = checkOptions(options, input);
-    if (baseline)
-        applyBaseline(report, *baseline);
     if (options.fix) {
+        CheckReport report = checkOptions(options, input);
+        if (baseline)
+            applyBaseline(report, *baseline);
         const int status = runFixes(report, options);
         return unwritable ? 2 : status;
     }
+    // Each file said as soon as it is checked and let go: a large tree costs what a few of its
+    // files cost, not the tree.
+    QMutex mutex;
+    QList<QString> pieces;
+    QList<bool> said;
+    qsizetype printed = 0;
+    bool written = true;
+    QList<QStringList> results, notifications;
+    Tally tally;
+    qsizetype heldBack = 0;
+    CheckRequest request = requestOf(options, input);
+    request.stream = true;
+    CheckReport report = checkPaths(request, [&](const CheckReport &all, qsizetype k) {
+        CheckReport one;
+        one.projects = all.projects;
+        one.files = { all.files[k] };
+        qsizetype findings = 0;
+        for (const FileFindingRef &f : findingsOfFile(one.files.first())) {
+            Q_UNUSED(f);
+            ++findings;
+        }
+        one.findings = findings;
+        if (baseline) {
+            QMutexLocker lock(&mutex);
+            applyBaseline(one, *baseline);
+        }
+        QString piece;
+        QStringList fileResults, fileNotifications;
+        switch (options.format) {
+        case CheckFormat::Text: piece = textReport(one); break;
+        case CheckFormat::Jsonl: piece = jsonlReport(one); break;
+        case CheckFormat::Sarif: sarifPieces(one, &fileResults, &fileNotifications); break;
+        }
+        QMutexLocker lock(&mutex);
+        if (pieces.size() < all.files.size()) {
+            pieces.resize(all.files.size());
+            said.resize(all.files.size());
+            results.resize(all.files.size());
+            notifications.resize(all.files.size());
+        }
+        pieces[k] = std::move(piece);
+        said[k] = true;
+        results[k] = std::move(fileResults);
+        notifications[k] = std::move(fileNotifications);
+        tally.add(one);
+        heldBack += one.heldBack;
+        // Text and JSON Lines go out as soon as the files before have: in order, held no longer.
+        if (options.format != CheckFormat::Sarif)
+            for (; printed < said.size() && said[printed]; ++printed) {
+                written = written && printOut(pieces[printed]);
+                pieces[printed] = QString();
+            }
+    });
+    report.heldBack = heldBack;
+    report.findings -= heldBack;
     QString out;
-    switch (options.format) {
-    case CheckFormat::Text: out = textReport(report); break;
-    case CheckFormat::Jsonl: out = jsonlReport(report); break;
-    case CheckFormat::Sarif: out = sarifReport(report); break;
+    if (options.format == CheckFormat::Sarif) {
+        QStringList allResults, allNotifications;
+        for (qsizetype k = 0; k < results.size(); ++k) {
+            allResults += results[k];
+            allNotifications += notifications[k];
+        }
+        out = sarifLog(report, allResults, allNotifications);
     }
-    if (!printOut(out))
+    if (!written || !printOut(out))
         return kFailed;
     QString errors;
     if (options.format == CheckFormat::Text)
         for (const CheckedFile &file : report.files)
             if (!file.error.isEmpty())
                 errors += u"tarnwell: "_s + shownPath(file.path) + u": "_s + file.error + u'\n';
-    if (!tell(errors + summaryLine(report)))
+    if (!tell(errors + summaryLine(tally, report)))
         return kFailed;
     return report.unreadable ? kFailed : report.findings > 0 ? 1 : 0;
 }

@@ -7,7 +7,9 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -64,9 +66,21 @@ int runCheck(const QCommandLineParser &parser, const CheckCommandOptions &o, con
 // The part of --help about --check, its rows indented as the rest.
 QString checkHelp(const CheckCommandOptions &o, const QCommandLineOption &ascii);
 
+// What the summary counts, added up file by file.
+struct Tally {
+    qsizetype calls = 0, files = 0, shadowed = 0, unreadableCalls = 0, unreadable = 0;
+    QMap<std::pair<int, QString>, qsizetype> readAs; // (code page, how): files
+    QHash<QString, qsizetype> perRule;
+    void add(const CheckReport &report);
+};
+
 // The findings and the summary of a report, in each format.
 QString textReport(const CheckReport &report);
 QString summaryLine(const CheckReport &report);
+QString summaryLine(const Tally &tally, const CheckReport &report);
+// SARIF's results and notifications of a report's files, and the log made of them.
+void sarifPieces(const CheckReport &report, QStringList *results, QStringList *notifications);
+QString sarifLog(const CheckReport &report, const QStringList &results, const QStringList &notifications);
 QString jsonlReport(const CheckReport &report);
 QString sarifReport(const CheckReport &report);
 

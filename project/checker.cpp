@@ -80,11 +80,17 @@ struct Entry {
     bool reported = false; // asked for, not only read for its project
     qsizetype unit = -1;
     Family family = Family::Modules;
-    bool unicode = false;        // read through a BOM or as UTF-8
-    bool beyondAscii = false;    // holds a character beyond ASCII
-    bool textGiven = false;      // an editor's text stands for the file
-    bool document = false;       // a module of an Office document (file.module), or a document without one
-    bool ignoreComments = false; // the file names tarnwell: it may hold ignore comments
+    bool unicode = false;             // read through a BOM or as UTF-8
+    bool beyondAscii = false;         // holds a character beyond ASCII
+    bool textGiven = false;           // an editor's text stands for the file
+    bool document = false;            // a module of an Office document (file.module), or a document without one
+    bool ignoreComments = false;      // the file names tarnwell: it may hold ignore comments
+    bool again = false;               // streamed: read a second time for its calls
+    bool factsDone = false;           // streamed: its facts taken as it was read
+    QByteArray sample;                // streamed: its lines beyond ASCII, for its project's code page
+    bool sampled = false;             // streamed: read once already
+    QList<qsizetype> definitionLines; // of file.definitions
+    QString serving;                  // "file:line" of the MsgBox its calls go to
     // The first character beyond ASCII, and the word it stands in, of a file that has one.
     std::optional<LineColumn> firstForeign;
     QString foreignWord;
@@ -117,7 +123,8 @@ private:
     void assign();
     void read(Entry &e);
     void decideCodePages();
-    void decode(Entry &e);
+    void decode(Entry &e, bool facts = false);
+    void applyShadows(Entry &e);
     void shadows();
     void declarations();
     void encodings();
@@ -447,6 +454,25 @@ LineColumn editorPlace(const CheckedFile &file, LineColumn at)
     return at;
 }
 
+// The lines of the bytes that hold a byte beyond ASCII, 16 KB of them at most: enough to tell a
+// code page by.
+QByteArray linesBeyondAsciiOf(QByteArrayView bytes)
+{
+    QByteArray sample;
+    for (qsizetype start = 0; start < bytes.size() && sample.size() < 16 * 1024;) {
+        qsizetype end = start;
+        bool high = false;
+        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
+            high |= static_cast<unsigned char>(bytes[end++]) >= 0x80;
+        while (end < bytes.size() && (bytes[end] == '\n' || bytes[end] == '\r'))
+            ++end;
+        if (high)
+            sample.append(bytes.sliced(start, end - start));
+        start = end;
+    }
+    return sample;
+}
+
 // One file's bytes: Unicode is read at once; the others wait for their project's code page.
 void Model::read(Entry &e)
 {
@@ -488,6 +514,20 @@ void Model::read(Entry &e)
         e.file.source.bytes = std::move(bytes);
         e.file.source.codePage = 0; // its project's, once known
     }
+    // Streamed, a file is not held while the others are read: a Unicode file gives its facts at
+    // once, one in a Windows code page its lines beyond ASCII, for its project's code page, and is
+    // read again once that page is known.
+    if (m_request.stream && !e.sampled && e.reported && !e.document && e.absolute != u"-"
+        && !m_request.openTexts.contains(e.absolute) && e.file.error.isEmpty()) {
+        e.sampled = true;
+        if (e.file.source.codePage != 0) {
+            decode(e, true);
+            e.factsDone = true;
+        } else {
+            e.sample = linesBeyondAsciiOf(e.file.source.bytes);
+            e.file.source.bytes = QByteArray();
+        }
+    }
     if (const auto open = m_request.openTexts.constFind(e.absolute); open != m_request.openTexts.constEnd()) {
         e.textGiven = true;
         e.file.source.text = *open;
@@ -511,7 +551,8 @@ void Model::decideCodePages()
         QList<QByteArrayView> legacy;
         for (qsizetype i : std::as_const(m_projectEntries[p]))
             if (m_entries[i].file.error.isEmpty() && m_entries[i].file.source.codePage == 0)
-                legacy.append(m_entries[i].file.source.bytes);
+                legacy.append(m_entries[i].sample.isEmpty() ? QByteArrayView(m_entries[i].file.source.bytes)
+                                                            : QByteArrayView(m_entries[i].sample));
         if (m_request.codePage) {
             project.codePage = *m_request.codePage;
             project.codePageHow = u"given"_s;
@@ -526,11 +567,13 @@ void Model::decideCodePages()
     }
 }
 
-void Model::decode(Entry &e)
+// facts: what the project needs of the file alone (its declarations, its own MsgBox, its
+// encoding), its code let go.
+void Model::decode(Entry &e, bool facts)
 {
     CheckedFile &file = e.file;
     if (file.source.codePage == 0 && !e.textGiven) {
-        const ProjectInfo &project = m_report.projects[file.project];
+        const ProjectInfo &project = std::as_const(m_report.projects)[file.project];
         QString reason;
         file.source = decodeInProject(std::move(file.source.bytes), project.codePage, project.codePageHow, &reason);
         if (!reason.isEmpty())
@@ -540,7 +583,7 @@ void Model::decode(Entry &e)
             return;
         }
     } else if (file.source.codePage == 0) {
-        const ProjectInfo &project = m_report.projects[file.project];
+        const ProjectInfo &project = std::as_const(m_report.projects)[file.project];
         file.source.codePage = project.codePage ? project.codePage : 65001;
         file.source.how = project.codePage ? project.codePageHow : u"utf-8"_s;
     }
@@ -566,6 +609,13 @@ void Model::decode(Entry &e)
     // what the file's own encoding may need of them, once the project is known).
     const Mentions mentions = mentionsIn(file.code);
     e.ignoreComments = mentions.tarnwell;
+    if (facts && (mentions.tarnwell || e.beyondAscii) && !mentions.msgBox) {
+        e.again = true;
+        file.source.bytes = QByteArray();
+        file.source.text = QString();
+        file.code = QString();
+        return;
+    }
     if (!mentions.msgBox && !(e.reported && e.beyondAscii) && !(e.reported && mentions.tarnwell)) {
         file.source.bytes = QByteArray();
         file.source.text = QString();
@@ -574,8 +624,30 @@ void Model::decode(Entry &e)
     }
     if (!mentions.msgBox)
         return; // kept for its encoding, or its ignore comments, alone
+    if (facts) {
+        // A definition of MsgBox names Function, Sub or Declare before it; the calls are read later.
+        static const QRegularExpression defines(
+            u"\\b(function|sub|declare)\\b[^\\r\\n]*\\bmsgbox\\b"_s, QRegularExpression::CaseInsensitiveOption);
+        if (defines.match(file.code).hasMatch()) {
+            const CallsOfCode found = callsIn(file.code);
+            file.definitions = found.definitionRecords;
+            const LineIndex lines(file.code);
+            for (const MsgBoxDefinition &d : std::as_const(file.definitions))
+                e.definitionLines.append(lines.at(d.offset).line);
+        }
+        e.again = true;
+        file.source.bytes = QByteArray();
+        file.source.text = QString();
+        file.code = QString();
+        return;
+    }
     const CallsOfCode found = callsIn(file.code);
     file.definitions = found.definitionRecords;
+    if (e.definitionLines.isEmpty()) {
+        const LineIndex lines(file.code);
+        for (const MsgBoxDefinition &d : std::as_const(file.definitions))
+            e.definitionLines.append(lines.at(d.offset).line);
+    }
     if (!e.reported) {
         // Read for its project alone: what it defines is kept, its text is not.
         file.source.bytes = QByteArray();
@@ -599,10 +671,10 @@ void Model::shadows()
         const Entry &e = m_entries[i];
         if (e.file.definitions.isEmpty())
             continue;
-        const LineIndex lines(e.file.code);
-        for (const MsgBoxDefinition &d : e.file.definitions) {
+        for (qsizetype k = 0; k < e.file.definitions.size(); ++k) {
+            const MsgBoxDefinition &d = e.file.definitions[k];
             const bool module = e.family == Family::Modules && e.file.kind == SourceKind::Code;
-            const QString where = e.file.path + u':' + QString::number(lines.at(d.offset).line);
+            const QString where = e.file.path + u':' + QString::number(e.definitionLines.value(k));
             if (!ownFile.contains(i))
                 ownFile.insert(i, where);
             if (module && !d.isPrivate && !m_unitShadow.contains(e.unit))
@@ -611,15 +683,20 @@ void Model::shadows()
     }
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
         Entry &e = m_entries[i];
-        if (!e.reported || e.file.calls.isEmpty())
+        if (!e.reported)
             continue;
-        const QString serving = ownFile.contains(i) ? ownFile.value(i) : m_unitShadow.value(e.unit);
-        if (serving.isEmpty())
-            continue;
-        for (CheckedCall &c : e.file.calls)
-            if (!c.call.qualified)
-                c.shadowed = serving;
+        e.serving = ownFile.contains(i) ? ownFile.value(i) : m_unitShadow.value(e.unit);
+        applyShadows(e);
     }
+}
+
+void Model::applyShadows(Entry &e)
+{
+    if (e.serving.isEmpty())
+        return;
+    for (CheckedCall &c : e.file.calls)
+        if (!c.call.qualified)
+            c.shadowed = e.serving;
 }
 
 void Model::declarations()
@@ -769,7 +846,7 @@ void Model::encodings()
 void Model::fileEncoding(Entry &e, const RuleContext &context, int *editedIn)
 {
     CheckedFile &file = e.file;
-    const ProjectInfo &project = m_report.projects[file.project];
+    const ProjectInfo &project = std::as_const(m_report.projects)[file.project];
     const ProjectEncodings counts = m_projectEncodings.value(file.project);
     if (!e.beyondAscii || !e.firstForeign || e.textGiven)
         return;
@@ -826,7 +903,7 @@ void Model::rules(Entry &e)
     // VBA saved as .vb or .vbs is read by the VBA editor, in the system's code page.
     context.unicodeRead = e.absolute != u"-" && unicodeReadWhereItRuns(fileName, file.source, file.kind)
         && languageOf(fileName, file.source.text) != Language::Vba;
-    context.vb6 = file.project >= 0 && m_report.projects[file.project].vb6;
+    context.vb6 = file.project >= 0 && std::as_const(m_report.projects)[file.project].vb6;
     context.declared = m_unitDeclared.value(e.unit);
     for (const QString &rule : m_request.rules)
         context.only.insert(rule);
@@ -967,6 +1044,11 @@ void Model::readDocuments()
 
 CheckReport Model::run(const std::function<void(const CheckReport &, qsizetype)> &ready)
 {
+    // A file of its own on disk, asked for: read for its project's facts first, for its calls when
+    // its turn comes.
+    const auto streamed = [this](const Entry &e) {
+        return m_request.stream && e.reported && !e.document && !e.textGiven && e.absolute != u"-";
+    };
     gather();
     readDocuments();
     assign();
@@ -983,8 +1065,14 @@ CheckReport Model::run(const std::function<void(const CheckReport &, qsizetype)>
     decideCodePages();
     forEach(needed.size(), [&](qsizetype k) {
         Entry &e = m_entries[needed[k]];
-        if (e.file.error.isEmpty() && !cancelled())
-            decode(e);
+        if (e.factsDone || !e.file.error.isEmpty() || cancelled())
+            return;
+        if (!e.sample.isEmpty()) {
+            read(e); // its bytes again, now that its project's code page is known
+            e.sample = QByteArray();
+        }
+        if (e.file.error.isEmpty())
+            decode(e, streamed(e));
     });
     shadows();
     declarations();
@@ -1000,6 +1088,13 @@ CheckReport Model::run(const std::function<void(const CheckReport &, qsizetype)>
         Entry &e = m_entries[reported[k]];
         if (cancelled())
             return;
+        if (e.again && e.file.error.isEmpty()) {
+            // Streamed: read again, now for its calls.
+            read(e);
+            if (e.file.error.isEmpty())
+                decode(e);
+            applyShadows(e);
+        }
         rules(e);
         for (const CheckedCall &c : std::as_const(e.file.calls))
             findings += c.findings.size();
@@ -1008,6 +1103,15 @@ CheckReport Model::run(const std::function<void(const CheckReport &, qsizetype)>
         m_report.files[k] = std::move(e.file);
         if (ready)
             ready(m_report, k);
+        if (m_request.stream) {
+            // Handed over: what is left is what the summary and the exit status need.
+            CheckedFile &file = m_report.files[k];
+            file.calls = {};
+            file.fileFindings = {};
+            file.code = QString();
+            file.source.text = QString();
+            file.source.bytes = QByteArray();
+        }
     });
     m_report.findings = findings;
     m_report.suppressed = suppressed;

@@ -46,6 +46,9 @@ struct CheckRequest {
     QStringList ignoredRules;
     // The most one input may be (a larger file is an error of its own, not read).
     qint64 maxSize = kInputLimit;
+    // Each file handed to `ready` and let go after: read once for what its project needs of it,
+    // and again for its calls, so that what is held at once is a few files, not the tree.
+    bool stream = false;
     // Whether each file's bytes and text are kept, for fixes; its code is kept in any case.
     bool keepSources = true;
     // Set from another thread to stop early (a list closed while it is read): the files not yet
