@@ -78,7 +78,11 @@ int runFixes(const CheckReport &report, const CheckOptions &options)
             }
         };
         std::vector<std::thread> threads;
+#ifdef Q_OS_WIN
+        const int more = 0; // see the checker: no standard threads in Windows' program
+#else
         const int more = std::max(1, std::min<int>(QThread::idealThreadCount(), int(report.files.size()))) - 1;
+#endif
         for (int t = 0; t < more; ++t)
             threads.emplace_back(work);
         work();

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
@@ -38,6 +39,16 @@ template <class Each> void forEach(qsizetype count, Each each)
         for (qsizetype i; (i = next.fetch_add(1)) < count;)
             each(i);
     };
+#ifdef Q_OS_WIN
+    // Windows' program under Wine hung at its exit after threads of the standard library had run
+    // here: the toolkit's pool serves there, as it always has.
+    QThreadPool pool;
+    const int threadCount = std::max(1, std::min<int>(QThread::idealThreadCount(), int(count)));
+    for (int t = 1; t < threadCount; ++t)
+        pool.start(work);
+    work();
+    pool.waitForDone();
+#else
     // Threads of the standard library, joined: each phase's writes are seen by the next, and the
     // thread sanitizer sees it too (a pool's own locks are not always of the kind it follows).
     std::vector<std::thread> threads;
@@ -48,6 +59,7 @@ template <class Each> void forEach(qsizetype count, Each each)
     work();
     for (std::thread &t : threads)
         t.join();
+#endif
 }
 
 // What VB files of a kind see of each other: VBScript files are each a program of their own,

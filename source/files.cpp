@@ -218,7 +218,12 @@ public:
     void run(Folder *root, const QString &path)
     {
         push(root, path);
+        // One thread on Windows, whose program under Wine hung at its exit after standard threads.
+#ifdef Q_OS_WIN
+        const int threads = 1;
+#else
         const int threads = std::max(1, QThread::idealThreadCount());
+#endif
         std::vector<std::thread> workers;
         for (int t = 1; t < threads; ++t)
             workers.emplace_back([this] { work(); });

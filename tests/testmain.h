@@ -40,6 +40,21 @@ inline void takeEnvironmentArguments(int &argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
 
+#if defined(Q_OS_WIN)
+#include <cstdio>
+#include <cstdlib>
+// Under Wine the widget tests' process, every test passed and said, has been seen to wait forever
+// in a handler of its exit (the program itself ends as it should): it ends at once, its output
+// flushed.
+#define TARNWELL_TEST_END(status) \
+    do { \
+        std::fflush(nullptr); \
+        std::_Exit(status); \
+    } while (false)
+#else
+#define TARNWELL_TEST_END(status) Q_UNUSED(status)
+#endif
+
 #define TARNWELL_TEST_MAIN(TestClass) \
     int main(int argc, char *argv[]) \
     { \
@@ -54,5 +69,7 @@ inline void takeEnvironmentArguments(int &argc, char **argv)
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path()); \
         TestClass test; \
         QTEST_SET_MAIN_SOURCE_PATH \
-        return QTest::qExec(&test, argc, argv); \
+        const int status = QTest::qExec(&test, argc, argv); \
+        TARNWELL_TEST_END(status); \
+        return status; \
     }
