@@ -466,25 +466,6 @@ LineColumn editorPlace(const CheckedFile &file, LineColumn at)
     return at;
 }
 
-// The lines of the bytes that hold a byte beyond ASCII, 16 KB of them at most: enough to tell a
-// code page by.
-QByteArray linesBeyondAsciiOf(QByteArrayView bytes)
-{
-    QByteArray sample;
-    for (qsizetype start = 0; start < bytes.size() && sample.size() < 16 * 1024;) {
-        qsizetype end = start;
-        bool high = false;
-        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
-            high |= static_cast<unsigned char>(bytes[end++]) >= 0x80;
-        while (end < bytes.size() && (bytes[end] == '\n' || bytes[end] == '\r'))
-            ++end;
-        if (high)
-            sample.append(bytes.sliced(start, end - start));
-        start = end;
-    }
-    return sample;
-}
-
 // One file's bytes: Unicode is read at once; the others wait for their project's code page.
 void Model::read(Entry &e)
 {
@@ -536,7 +517,7 @@ void Model::read(Entry &e)
             decode(e, true);
             e.factsDone = true;
         } else {
-            e.sample = linesBeyondAsciiOf(e.file.source.bytes);
+            e.sample = linesBeyondAscii(e.file.source.bytes);
             e.file.source.bytes = QByteArray();
         }
     }

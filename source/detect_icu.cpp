@@ -34,6 +34,7 @@
 // character a Chinese reading needs (a Portuguese project's "GR´s" and "NÃO" read as Big5 without).
 
 #include "source/codepages.h"
+#include "source/sourcefile.h"
 
 #include <unicode/ucsdet.h>
 
@@ -82,27 +83,6 @@ int codePageOfDetectorName(const char *name)
 
 bool isHigh(char c) { return static_cast<unsigned char>(c) >= 0x80; }
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// The lines that hold a byte beyond ASCII, each with its line end; about 16 KB of them at most,
-// which is plenty for the statistics and keeps a large file as quick as a small one.
-QByteArray linesBeyondAscii(QByteArrayView bytes)
-{
-    constexpr qsizetype enough = 16 * 1024;
-    QByteArray sample;
-    qsizetype start = 0;
-    while (start < bytes.size() && sample.size() < enough) {
-        qsizetype end = start;
-        bool high = false;
-        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
-            high |= isHigh(bytes[end++]);
-        while (end < bytes.size() && (bytes[end] == '\n' || bytes[end] == '\r'))
-            ++end;
-        if (high)
-            sample.append(bytes.sliced(start, end - start));
-        start = end;
-    }
-    return sample;
-}
 
 class Detector {
 public:
@@ -438,7 +418,10 @@ bool readsAsItsScript(QByteArrayView sample, int codePage)
 
 } // namespace
 
-QList<int> detectedCodePages(QByteArrayView bytes) { return detectedCodePagesOfLines(linesBeyondAscii(bytes)); }
+QList<int> detectedCodePages(QByteArrayView bytes)
+{
+    return detectedCodePagesOfLines(tarnwell::linesBeyondAscii(bytes));
+}
 
 QList<int> detectedCodePagesOfLines(QByteArrayView sample)
 {

@@ -47,6 +47,9 @@ SourceText decodeSource(QByteArray bytes, std::optional<int> givenCodePage);
 // lines beyond ASCII pooled and detected as one text (Windows: the system's ANSI code page), the
 // first page that reads the pool whole. 0 when none of the files holds a byte beyond ASCII.
 int projectCodePage(const QList<QByteArrayView> &files);
+// The lines of the bytes that hold a byte beyond ASCII, each with its line end, until there are
+// `most` bytes of them: what a code page is told by, as quick for a large file as a small one.
+QByteArray linesBeyondAscii(QByteArrayView bytes, qsizetype most = 16 * 1024);
 // Whether the bytes hold a byte beyond ASCII.
 bool beyondAscii(QByteArrayView bytes);
 // The bytes read in the project's code page (how: "given", "detected", "system"); where they are

@@ -177,6 +177,23 @@ std::optional<QByteArray> readAtMost(QIODevice &device, qint64 limit, QString *w
     return bytes;
 }
 
+QByteArray linesBeyondAscii(QByteArrayView bytes, qsizetype most)
+{
+    QByteArray sample;
+    for (qsizetype start = 0; start < bytes.size() && sample.size() < most;) {
+        qsizetype end = start;
+        bool high = false;
+        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
+            high |= static_cast<unsigned char>(bytes[end++]) >= 0x80;
+        while (end < bytes.size() && (bytes[end] == '\n' || bytes[end] == '\r'))
+            ++end;
+        if (high)
+            sample.append(bytes.sliced(start, end - start));
+        start = end;
+    }
+    return sample;
+}
+
 bool beyondAscii(QByteArrayView bytes)
 {
     return std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
@@ -197,20 +214,11 @@ int projectCodePage(const QList<QByteArrayView> &files)
     QList<std::pair<qsizetype, qsizetype>> given; // where each file's lines start in the pool, and their size
     for (QByteArrayView bytes : files) {
         const qsizetype from = pool.size();
-        qsizetype taken = 0;
-        for (qsizetype start = 0; start < bytes.size() && taken < share && pool.size() < kPool;) {
-            qsizetype end = start;
-            bool high = false;
-            while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
-                high |= static_cast<unsigned char>(bytes[end++]) >= 0x80;
-            while (end < bytes.size() && (bytes[end] == '\n' || bytes[end] == '\r'))
-                ++end;
-            if (high) {
-                pool.append(bytes.sliced(start, end - start));
-                taken += end - start;
-            }
-            start = end;
-        }
+        if (pool.size() >= kPool)
+            break;
+        const QByteArray lines = linesBeyondAscii(bytes, share);
+        pool.append(lines);
+        const qsizetype taken = lines.size();
         if (taken)
             given.append({ from, taken });
     }
