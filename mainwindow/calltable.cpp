@@ -4,8 +4,10 @@
 #include "source/sourcefile.h"
 
 #include <QCollator>
+
 #include <QFile>
 #include <QFileInfo>
+#include <limits>
 
 #include <algorithm>
 #include <atomic>
@@ -213,8 +215,14 @@ const QCollator &threadCollator()
 }
 
 // Above so many rows without keys, a sort goes off the window's thread: a sort of 10,000 rows and
-// the making of their keys take a few milliseconds.
+// the making of their keys take a few milliseconds. Not on Windows, where the keys are the texts
+// compared by a collator of each thread's own, and a pool thread's own collator crashed the
+// heap as the thread ended (under Wine, in mingw's thread-local storage).
+#if defined(Q_OS_WIN)
+constexpr qsizetype kSortedHere = std::numeric_limits<qsizetype>::max();
+#else
 constexpr qsizetype kSortedHere = 10000;
+#endif
 
 } // namespace
 

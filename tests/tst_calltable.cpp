@@ -242,6 +242,9 @@ void TestCallTable::sortsByAnyColumnAndFilters()
 
 void TestCallTable::manyRowsSortedOffTheThread()
 {
+#if defined(Q_OS_WIN)
+    QSKIP("on Windows every sort stays on the window's thread");
+#endif
     // More rows than a sort on the window's thread takes: files of calls whose prompts run against
     // their order of arrival.
     CallTableModel model;

@@ -34,9 +34,12 @@ refused() {
 
 writes "statement, the window's own" 'Msgbox "Hello",vbCritical + vbYesNo + vbDefaultButton1,"Demo"' \
     --write --style critical --buttons yes-no --message Hello --title Demo
-# A zero-width no-break space, at the start of a text too, is the text's own: kept, as ChrW.
-writes "a leading U+FEFF kept" 'Msgbox ChrW(65279) & "start",vbCritical + vbYesNo + vbDefaultButton1,"x" & ChrW(65279)' \
-    --write --style critical --buttons yes-no --message $'\xef\xbb\xbfstart' --title $'x\xef\xbb\xbf'
+# A zero-width no-break space, at the start of a text too, is the text's own: kept, as ChrW. (The
+# Windows program gets its arguments from the system in UTF-16, which drops a leading one.)
+if [ -z "${TARNWELL_ARGS_ARE_UTF16:-}" ]; then
+    writes "a leading U+FEFF kept" 'Msgbox ChrW(65279) & "start",vbCritical + vbYesNo + vbDefaultButton1,"x" & ChrW(65279)' \
+        --write --style critical --buttons yes-no --message $'\xef\xbb\xbfstart' --title $'x\xef\xbb\xbf'
+fi
 writes "statement of an odd fragment, blank before the title" \
     'Msgbox "x",vbAbortRetryIgnore + vbDefaultButton1, """Q"""' \
     --write --style none --buttons abort-retry-ignore --message x --title '"Q"'
