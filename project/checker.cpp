@@ -32,7 +32,7 @@ namespace {
 
 // Runs each(i) for every i below count, on all cores: each thread takes the next one not taken,
 // so that the work is shared however the sizes fall.
-template <class Each> void forEach(qsizetype count, Each each)
+template <class Each> void forEach(qsizetype count, Each each, int most = 0)
 {
     std::atomic<qsizetype> next = 0;
     const auto work = [&] {
@@ -43,7 +43,7 @@ template <class Each> void forEach(qsizetype count, Each each)
     // Windows' program under Wine hung at its exit after threads of the standard library had run
     // here: the toolkit's pool serves there, as it always has.
     QThreadPool pool;
-    const int threadCount = std::max(1, std::min<int>(QThread::idealThreadCount(), int(count)));
+    const int threadCount = std::max(1, std::min<int>(most > 0 ? most : QThread::idealThreadCount(), int(count)));
     for (int t = 1; t < threadCount; ++t)
         pool.start(work);
     work();
@@ -52,7 +52,7 @@ template <class Each> void forEach(qsizetype count, Each each)
     // Threads of the standard library, joined: each phase's writes are seen by the next, and the
     // thread sanitizer sees it too (a pool's own locks are not always of the kind it follows).
     std::vector<std::thread> threads;
-    const int more = std::max(1, std::min<int>(QThread::idealThreadCount(), int(count))) - 1;
+    const int more = std::max(1, std::min<int>(most > 0 ? most : QThread::idealThreadCount(), int(count))) - 1;
     threads.reserve(std::size_t(more));
     for (int t = 0; t < more; ++t)
         threads.emplace_back(work);
@@ -972,20 +972,23 @@ void Model::readDocuments()
     if (documents.isEmpty())
         return;
     QList<OfficeDocument> read(documents.size());
-    forEach(documents.size(), [&](qsizetype k) {
-        QFile f;
-        if (!openForReading(f, m_entries[documents[k]].file.path)) {
-            read[k].error = f.errorString();
-            return;
-        }
-        QString why;
-        const std::optional<QByteArray> bytes = readAtMost(f, m_request.maxSize, &why);
-        if (!bytes) {
-            read[k].error = why;
-            return;
-        }
-        read[k] = readOfficeDocument(*bytes, QFileInfo(m_entries[documents[k]].file.path).fileName());
-    });
+    forEach(
+        documents.size(),
+        [&](qsizetype k) {
+            QFile f;
+            if (!openForReading(f, m_entries[documents[k]].file.path)) {
+                read[k].error = f.errorString();
+                return;
+            }
+            QString why;
+            const std::optional<QByteArray> bytes = readAtMost(f, m_request.maxSize, &why);
+            if (!bytes) {
+                read[k].error = why;
+                return;
+            }
+            read[k] = readOfficeDocument(*bytes, QFileInfo(m_entries[documents[k]].file.path).fileName());
+        },
+        m_request.threads);
     // Each document's place taken by its modules, in the order the editor lists them.
     QList<Entry> entries;
     qsizetype k = 0;
@@ -1051,22 +1054,28 @@ CheckReport Model::run(const std::function<void(const CheckReport &, qsizetype)>
         if (m_entries[i].file.error.isEmpty() && m_projectNeeded.value(m_entries[i].file.project))
             needed.append(i);
     const auto cancelled = [this] { return m_request.cancel && m_request.cancel->load(); };
-    forEach(needed.size(), [&](qsizetype k) {
-        if (!cancelled())
-            read(m_entries[needed[k]]);
-    });
+    forEach(
+        needed.size(),
+        [&](qsizetype k) {
+            if (!cancelled())
+                read(m_entries[needed[k]]);
+        },
+        m_request.threads);
     decideCodePages();
-    forEach(needed.size(), [&](qsizetype k) {
-        Entry &e = m_entries[needed[k]];
-        if (e.factsDone || !e.file.error.isEmpty() || cancelled())
-            return;
-        if (!e.sample.isEmpty()) {
-            read(e); // its bytes again, now that its project's code page is known
-            e.sample = QByteArray();
-        }
-        if (e.file.error.isEmpty())
-            decode(e, streamed(e));
-    });
+    forEach(
+        needed.size(),
+        [&](qsizetype k) {
+            Entry &e = m_entries[needed[k]];
+            if (e.factsDone || !e.file.error.isEmpty() || cancelled())
+                return;
+            if (!e.sample.isEmpty()) {
+                read(e); // its bytes again, now that its project's code page is known
+                e.sample = QByteArray();
+            }
+            if (e.file.error.isEmpty())
+                decode(e, streamed(e));
+        },
+        m_request.threads);
     shadows();
     declarations();
     encodings();
@@ -1077,35 +1086,38 @@ CheckReport Model::run(const std::function<void(const CheckReport &, qsizetype)>
             reported.append(i);
     m_report.files.resize(reported.size());
     std::atomic<qsizetype> findings = 0, suppressed = 0;
-    forEach(reported.size(), [&](qsizetype k) {
-        Entry &e = m_entries[reported[k]];
-        if (cancelled())
-            return;
-        if (e.again && e.file.error.isEmpty()) {
-            // Streamed: read again, now for its calls.
-            read(e);
-            if (e.file.error.isEmpty())
-                decode(e);
-            applyShadows(e);
-        }
-        rules(e);
-        for (const CheckedCall &c : std::as_const(e.file.calls))
-            findings += c.findings.size();
-        findings += e.file.fileFindings.size();
-        suppressed += e.file.suppressed;
-        m_report.files[k] = std::move(e.file);
-        if (ready)
-            ready(m_report, k);
-        if (m_request.stream) {
-            // Handed over: what is left is what the summary and the exit status need.
-            CheckedFile &file = m_report.files[k];
-            file.calls = {};
-            file.fileFindings = {};
-            file.code = QString();
-            file.source.text = QString();
-            file.source.bytes = QByteArray();
-        }
-    });
+    forEach(
+        reported.size(),
+        [&](qsizetype k) {
+            Entry &e = m_entries[reported[k]];
+            if (cancelled())
+                return;
+            if (e.again && e.file.error.isEmpty()) {
+                // Streamed: read again, now for its calls.
+                read(e);
+                if (e.file.error.isEmpty())
+                    decode(e);
+                applyShadows(e);
+            }
+            rules(e);
+            for (const CheckedCall &c : std::as_const(e.file.calls))
+                findings += c.findings.size();
+            findings += e.file.fileFindings.size();
+            suppressed += e.file.suppressed;
+            m_report.files[k] = std::move(e.file);
+            if (ready)
+                ready(m_report, k);
+            if (m_request.stream) {
+                // Handed over: what is left is what the summary and the exit status need.
+                CheckedFile &file = m_report.files[k];
+                file.calls = {};
+                file.fileFindings = {};
+                file.code = QString();
+                file.source.text = QString();
+                file.source.bytes = QByteArray();
+            }
+        },
+        m_request.threads);
     m_report.findings = findings;
     m_report.suppressed = suppressed;
     for (const CheckedFile &file : std::as_const(m_report.files))

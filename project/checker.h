@@ -54,6 +54,8 @@ struct CheckRequest {
     // Set from another thread to stop early (a list closed while it is read): the files not yet
     // read are left out.
     const std::atomic<bool> *cancel = nullptr;
+    // How many threads read at once; all cores when 0. A window keeps a core for its own turns.
+    int threads = 0;
 };
 
 // A project as the checker sees it.
