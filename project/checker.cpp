@@ -1,6 +1,7 @@
 #include "project/checker.h"
 
 #include "project/projectfile.h"
+#include "reader/search.h"
 #include "source/codepages.h"
 #include "source/filename.h"
 #include "source/language.h"
@@ -30,9 +31,9 @@ namespace tarnwell {
 
 namespace {
 
-// Runs each(i) for every i below count, on all cores: each thread takes the next one not taken,
+// Runs each(i) for every i below count, on `most` threads (all cores when 0): each thread takes the next one not taken,
 // so that the work is shared however the sizes fall.
-template <class Each> void forEach(qsizetype count, Each each, int most = 0)
+template <class Each> void forEach(int most, qsizetype count, Each each)
 {
     std::atomic<qsizetype> next = 0;
     const auto work = [&] {
@@ -427,34 +428,55 @@ void Model::assign()
     }
 }
 
-// Whether the code names MsgBox, and tarnwell (for its ignore comments), in any case: one pass over
-// it, as most files need no more than that said of them.
+// What the code names, in any case: MsgBox, tarnwell (for its ignore comments), and, read on its
+// bytes before they are decoded, what may make it matter to its project: a line that may define a
+// MsgBox (Function, Sub or Declare before the name) or declare a vb… name. Said of bytes in an
+// ASCII-based code page, each is true wherever it is of the text (a double-byte page's second
+// bytes may make it true where it is not), so that a file with none of them needs no decoding for
+// its project's facts.
 struct Mentions {
-    bool msgBox = false, tarnwell = false;
+    bool msgBox = false, tarnwell = false, definesMsgBox = false, declaresVbName = false;
 };
-Mentions mentionsIn(QStringView code)
+
+template <class Char> Mentions mentionsIn(const Char *text, qsizetype size)
 {
-    // Neither word has a proper prefix that is also its suffix, so a mismatch restarts the word.
-    static constexpr char16_t msgBox[] = u"msgbox", tarnwell[] = u"tarnwell";
+    static constexpr std::u16string_view kDeclaring[] = { u"co", u"di", u"pu", u"pr", u"gl", u"st", u"fr" };
     Mentions found;
-    qsizetype m = 0, t = 0;
-    for (const QChar ch : code) {
-        const char16_t c = ch.unicode() < 0x80 ? char16_t(ch.unicode() | 0x20) : 0;
-        m = c == msgBox[m] ? m + 1 : c == msgBox[0] ? 1 : 0;
-        t = c == tarnwell[t] ? t + 1 : c == tarnwell[0] ? 1 : 0;
-        if (m == 6) {
-            found.msgBox = true;
-            m = 0;
-        }
-        if (t == 8) {
-            found.tarnwell = true;
-            t = 0;
-        }
-        if (found.msgBox && found.tarnwell)
+    const Char *const end = text + size;
+    LineStarts<Char> lines(text);
+    qsizetype lookedFrom = 0; // a word before an earlier MsgBox of the line was looked for then
+    MsgBoxSearch<Char> msgBoxes(text, size);
+    for (qsizetype at = msgBoxes.next(0); at >= 0 && !found.definesMsgBox; at = msgBoxes.next(at + 6)) {
+        found.msgBox = true;
+        const Char *from = text + std::max(lines.of(at), lookedFrom);
+        found.definesMsgBox = wordIn(from, text + at, u"function") || wordIn(from, text + at, u"sub")
+            || wordIn(from, text + at, u"declare");
+        lookedFrom = at;
+    }
+    LetterSearch<Char> w(text, size, 'w');
+    for (qsizetype at = w.next(4); !found.tarnwell && at >= 0; at = w.next(at + 1))
+        found.tarnwell = wordAt(text + at - 4, end, u"tarnwell");
+    // A vb… name first on its line, or on a line that starts as a declaring word does.
+    LineStarts<Char> vbLines(text);
+    LetterSearch<Char> v(text, size, 'v');
+    for (qsizetype at = v.next(0); !found.declaresVbName && at >= 0; at = v.next(at + 1)) {
+        if (at + 1 >= size || lowerAscii(text[at + 1]) != u'b')
+            continue;
+        qsizetype first = vbLines.of(at);
+        while (first < at && (text[first] == Char(' ') || text[first] == Char('\t')))
+            ++first;
+        if (first == at) {
+            found.declaresVbName = true;
             break;
+        }
+        for (std::u16string_view d : kDeclaring)
+            found.declaresVbName = found.declaresVbName || (at - first >= 2 && wordAt(text + first, end, d));
     }
     return found;
 }
+
+Mentions mentionsIn(QStringView code) { return mentionsIn(code.utf16(), code.size()); }
+Mentions mentionsIn(QByteArrayView bytes) { return mentionsIn(bytes.data(), bytes.size()); }
 
 // Where the editor shows a place of the file: a document's module hides its Attribute lines.
 LineColumn editorPlace(const CheckedFile &file, LineColumn at)
@@ -498,7 +520,27 @@ void Model::read(Entry &e)
     e.beyondAscii = beyondAscii(bytes);
     // A BOM or valid UTF-8 says what the file is; standard input is read alone.
     const bool bom = bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
-    if (e.absolute == u"-" || bom || !e.beyondAscii || codepages::decode(bytes, 65001)) {
+    const bool utf8 = !e.beyondAscii || QByteArrayView(bytes).isValidUtf8();
+    // Streamed, a file is not held while the others are read: read first for what its project needs
+    // of it, it is decoded then only if its bytes may define a MsgBox or declare a vb… name; its
+    // encoding and, in a Windows code page, its lines beyond ASCII are what is kept of it, and it
+    // is read again for its calls once its project's code page is known.
+    const bool firstOfTwo = m_request.stream && !e.sampled && e.reported && !e.document && e.absolute != u"-"
+        && !m_request.openTexts.contains(e.absolute);
+    if (firstOfTwo && !bom) {
+        const Mentions mentions = mentionsIn(QByteArrayView(bytes));
+        if (!mentions.definesMsgBox && !mentions.declaresVbName) {
+            e.sampled = e.factsDone = true;
+            e.again = mentions.msgBox || mentions.tarnwell || e.beyondAscii;
+            e.unicode = utf8;
+            e.file.source.codePage = utf8 ? 65001 : 0;
+            e.file.source.how = utf8 ? u"utf-8"_s : QString();
+            if (!utf8)
+                e.sample = linesBeyondAscii(bytes);
+            return;
+        }
+    }
+    if (e.absolute == u"-" || bom || utf8) {
         e.file.source = decodeSource(std::move(bytes), m_request.codePage);
         e.unicode = e.file.source.codePage == 65001 || e.file.source.codePage == 1200 || e.file.source.codePage == 1201;
         if (!e.file.source.error.isEmpty())
@@ -507,11 +549,9 @@ void Model::read(Entry &e)
         e.file.source.bytes = std::move(bytes);
         e.file.source.codePage = 0; // its project's, once known
     }
-    // Streamed, a file is not held while the others are read: a Unicode file gives its facts at
-    // once, one in a Windows code page its lines beyond ASCII, for its project's code page, and is
-    // read again once that page is known.
-    if (m_request.stream && !e.sampled && e.reported && !e.document && e.absolute != u"-"
-        && !m_request.openTexts.contains(e.absolute) && e.file.error.isEmpty()) {
+    // One that may: a Unicode file gives its facts at once, one in a Windows code page its lines
+    // beyond ASCII, and is read again for its facts once that page is known.
+    if (firstOfTwo && e.file.error.isEmpty()) {
         e.sampled = true;
         if (e.file.source.codePage != 0) {
             decode(e, true);
@@ -587,7 +627,7 @@ void Model::decode(Entry &e, bool facts)
         const QString &text = file.source.text;
         const auto foreign = std::find_if(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0x7F; });
         e.beyondAscii = foreign != text.end();
-        if (e.beyondAscii) {
+        if (e.beyondAscii && !facts) { // said of it when it is read for its calls
             const qsizetype at = foreign - text.begin();
             e.firstForeign = LineIndex(text).at(at);
             qsizetype start = at, end = at;
@@ -972,23 +1012,20 @@ void Model::readDocuments()
     if (documents.isEmpty())
         return;
     QList<OfficeDocument> read(documents.size());
-    forEach(
-        documents.size(),
-        [&](qsizetype k) {
-            QFile f;
-            if (!openForReading(f, m_entries[documents[k]].file.path)) {
-                read[k].error = f.errorString();
-                return;
-            }
-            QString why;
-            const std::optional<QByteArray> bytes = readAtMost(f, m_request.maxSize, &why);
-            if (!bytes) {
-                read[k].error = why;
-                return;
-            }
-            read[k] = readOfficeDocument(*bytes, QFileInfo(m_entries[documents[k]].file.path).fileName());
-        },
-        m_request.threads);
+    forEach(m_request.threads, documents.size(), [&](qsizetype k) {
+        QFile f;
+        if (!openForReading(f, m_entries[documents[k]].file.path)) {
+            read[k].error = f.errorString();
+            return;
+        }
+        QString why;
+        const std::optional<QByteArray> bytes = readAtMost(f, m_request.maxSize, &why);
+        if (!bytes) {
+            read[k].error = why;
+            return;
+        }
+        read[k] = readOfficeDocument(*bytes, QFileInfo(m_entries[documents[k]].file.path).fileName());
+    });
     // Each document's place taken by its modules, in the order the editor lists them.
     QList<Entry> entries;
     qsizetype k = 0;
@@ -1054,28 +1091,25 @@ CheckReport Model::run(const std::function<void(const CheckReport &, qsizetype)>
         if (m_entries[i].file.error.isEmpty() && m_projectNeeded.value(m_entries[i].file.project))
             needed.append(i);
     const auto cancelled = [this] { return m_request.cancel && m_request.cancel->load(); };
-    forEach(
-        needed.size(),
-        [&](qsizetype k) {
-            if (!cancelled())
-                read(m_entries[needed[k]]);
-        },
-        m_request.threads);
+    forEach(m_request.threads, needed.size(), [&](qsizetype k) {
+        if (!cancelled())
+            read(m_entries[needed[k]]);
+    });
     decideCodePages();
-    forEach(
-        needed.size(),
-        [&](qsizetype k) {
-            Entry &e = m_entries[needed[k]];
-            if (e.factsDone || !e.file.error.isEmpty() || cancelled())
-                return;
-            if (!e.sample.isEmpty()) {
-                read(e); // its bytes again, now that its project's code page is known
-                e.sample = QByteArray();
-            }
-            if (e.file.error.isEmpty())
-                decode(e, streamed(e));
-        },
-        m_request.threads);
+    for (Entry &e : m_entries)
+        if (e.factsDone)
+            e.sample = QByteArray();
+    forEach(m_request.threads, needed.size(), [&](qsizetype k) {
+        Entry &e = m_entries[needed[k]];
+        if (e.factsDone || !e.file.error.isEmpty() || cancelled())
+            return;
+        if (!e.sample.isEmpty()) {
+            read(e); // its bytes again, now that its project's code page is known
+            e.sample = QByteArray();
+        }
+        if (e.file.error.isEmpty())
+            decode(e, streamed(e));
+    });
     shadows();
     declarations();
     encodings();
@@ -1086,38 +1120,35 @@ CheckReport Model::run(const std::function<void(const CheckReport &, qsizetype)>
             reported.append(i);
     m_report.files.resize(reported.size());
     std::atomic<qsizetype> findings = 0, suppressed = 0;
-    forEach(
-        reported.size(),
-        [&](qsizetype k) {
-            Entry &e = m_entries[reported[k]];
-            if (cancelled())
-                return;
-            if (e.again && e.file.error.isEmpty()) {
-                // Streamed: read again, now for its calls.
-                read(e);
-                if (e.file.error.isEmpty())
-                    decode(e);
-                applyShadows(e);
-            }
-            rules(e);
-            for (const CheckedCall &c : std::as_const(e.file.calls))
-                findings += c.findings.size();
-            findings += e.file.fileFindings.size();
-            suppressed += e.file.suppressed;
-            m_report.files[k] = std::move(e.file);
-            if (ready)
-                ready(m_report, k);
-            if (m_request.stream) {
-                // Handed over: what is left is what the summary and the exit status need.
-                CheckedFile &file = m_report.files[k];
-                file.calls = {};
-                file.fileFindings = {};
-                file.code = QString();
-                file.source.text = QString();
-                file.source.bytes = QByteArray();
-            }
-        },
-        m_request.threads);
+    forEach(m_request.threads, reported.size(), [&](qsizetype k) {
+        Entry &e = m_entries[reported[k]];
+        if (cancelled())
+            return;
+        if (e.again && e.file.error.isEmpty()) {
+            // Streamed: read again, now for its calls.
+            read(e);
+            if (e.file.error.isEmpty())
+                decode(e);
+            applyShadows(e);
+        }
+        rules(e);
+        for (const CheckedCall &c : std::as_const(e.file.calls))
+            findings += c.findings.size();
+        findings += e.file.fileFindings.size();
+        suppressed += e.file.suppressed;
+        m_report.files[k] = std::move(e.file);
+        if (ready)
+            ready(m_report, k);
+        if (m_request.stream) {
+            // Handed over: what is left is what the summary and the exit status need.
+            CheckedFile &file = m_report.files[k];
+            file.calls = {};
+            file.fileFindings = {};
+            file.code = QString();
+            file.source.text = QString();
+            file.source.bytes = QByteArray();
+        }
+    });
     m_report.findings = findings;
     m_report.suppressed = suppressed;
     for (const CheckedFile &file : std::as_const(m_report.files))

@@ -3,9 +3,11 @@
 #include "reader/arguments.h"
 #include "reader/constants.h"
 #include "reader/meaning.h"
+#include "reader/search.h"
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -65,10 +67,12 @@ enum class Form { AnotherObjects, Definition, ResultAssigned, Statement, Called,
 
 class Scanner {
 public:
-    Scanner(QStringView text, qsizetype most)
+    Scanner(QStringView text, qsizetype most, bool everyLine)
         : m_code(text)
         , m_lexer(m_code)
         , m_most(most)
+        , m_everyLine(everyLine)
+        , m_msgBoxes(text.utf16(), text.size())
     {
     }
 
@@ -122,6 +126,7 @@ private:
     void skipFalseBlock();
     void caseStatement();
     void lexError(const Token &t);
+    qsizetype quietUntil(qsizetype from);
 
     void msgBox(const Token &name);
     Place placeOf() const;
@@ -140,23 +145,109 @@ private:
     Code m_code;
     Lexer m_lexer;
     qsizetype m_most;
+    bool m_everyLine;
     CallsOfCode m_out;
     // The last tokens of the statement, as many as decide what a MsgBox after them is.
     static constexpr qsizetype kRecent = 8;
     std::array<Token, kRecent> m_recent;
     qsizetype m_tokensInStatement = 0;
     qsizetype m_lineStart = 0;
-    QList<qsizetype> m_selects; // for each open Select Case, the call it tests, or -1
-    QList<KeptAnswer> m_kept;   // the variables holding a call's answer in this procedure
+    QList<qsizetype> m_selects;    // for each open Select Case, the call it tests, or -1
+    QList<KeptAnswer> m_kept;      // the variables holding a call's answer in this procedure
+    bool m_procedureEnded = false; // the statement read is End Sub, End Function or End Property
+    MsgBoxSearch<char16_t> m_msgBoxes;
 };
+
+// Whether the line (without its line end) ends as one that goes on: an underscore last, but for
+// what may be blanks. Taken widely: a name that ends in _ counts too.
+bool mayContinue(QStringView line)
+{
+    qsizetype k = line.size();
+    while (k > 0
+        && (line[k - 1] == u' ' || line[k - 1] == u'\t' || line[k - 1] == u'\v' || line[k - 1] == u'\f'
+            || line[k - 1].unicode() > 0x7F))
+        --k;
+    return k > 0 && line[k - 1] == u'_';
+}
+
+// End Sub, End Function or End Property alone on its line (a comment after it allowed).
+bool endsProcedure(QStringView line)
+{
+    const auto blankAt = [&line](qsizetype i) { return i < line.size() && (line[i] == u' ' || line[i] == u'\t'); };
+    qsizetype i = 0;
+    while (blankAt(i))
+        ++i;
+    if (!line.sliced(i).startsWith(u"end"_s, Qt::CaseInsensitive) || !blankAt(i + 3))
+        return false;
+    i += 3;
+    while (blankAt(i))
+        ++i;
+    const QStringView rest = line.sliced(i);
+    for (const QStringView word : { u"sub"_s, u"function"_s, u"property"_s }) {
+        if (!rest.startsWith(word, Qt::CaseInsensitive))
+            continue;
+        qsizetype j = word.size();
+        while (j < rest.size() && (rest[j] == u' ' || rest[j] == u'\t'))
+            ++j;
+        return j == rest.size() || rest[j] == u'\'';
+    }
+    return false;
+}
+
+// From a line start where nothing read before matters to what follows (the code's start, or past an
+// End Sub), the last such line start before the next line that names MsgBox or holds a directive:
+// the code between holds no call and leaves nothing behind, so it need not be read token by token.
+// Past the last of those lines, the code's end.
+qsizetype Scanner::quietUntil(qsizetype from)
+{
+    const QStringView code = m_code.text();
+    const char16_t *const text = code.utf16();
+    const qsizetype n = code.size();
+    const qsizetype msgBox = m_msgBoxes.next(from);
+    qsizetype stop = msgBox < 0 ? n : msgBox;
+    // A directive: # first on its line (a # elsewhere is a date, a file number or a type).
+    LineStarts<char16_t> starts(text, from);
+    const QStringView before = code.first(stop);
+    for (qsizetype hash = before.indexOf(u'#', from); hash >= 0; hash = before.indexOf(u'#', hash + 1)) {
+        qsizetype first = std::max(starts.of(hash), from);
+        while (first < hash && (text[first] == u' ' || text[first] == u'\t'))
+            ++first;
+        if (first == hash) {
+            stop = hash;
+            break;
+        }
+    }
+    if (stop == n)
+        return n;
+    // Back from the line that stops it, line by line, to an End Sub that no line end continues.
+    const auto lineBefore = [&](qsizetype start) { // the end of the line before the one at start
+        return start >= 2 && text[start - 1] == u'\n' && text[start - 2] == u'\r' ? start - 2 : start - 1;
+    };
+    qsizetype start = lineStartOf(text, stop);
+    while (start > from) {
+        const qsizetype end = lineBefore(start);
+        const qsizetype lineStart = std::max(lineStartOf(text, end), from);
+        const QStringView line = code.sliced(lineStart, end - lineStart);
+        const bool afterGoingOn = lineStart > from
+            && mayContinue(code.sliced(lineStartOf(text, lineBefore(lineStart)),
+                lineBefore(lineStart) - lineStartOf(text, lineBefore(lineStart))));
+        if (!afterGoingOn && !mayContinue(line) && endsProcedure(line))
+            return start;
+        start = lineStart;
+    }
+    return from;
+}
 
 CallsOfCode Scanner::run()
 {
     bool lineStart = true;
+    if (!m_everyLine)
+        m_lexer = Lexer(m_code, m_lineStart = quietUntil(0));
     while (m_most < 0 || m_out.calls.size() < m_most) {
         const Token t = m_lexer.next();
         if (t.kind == TokenKind::End)
             break;
+        const bool procedureEnded = std::exchange(m_procedureEnded, false);
         if (t.kind == TokenKind::Error) {
             lexError(t);
             lineStart = true;
@@ -165,7 +256,9 @@ CallsOfCode Scanner::run()
         }
         if (t.kind == TokenKind::LineEnd) {
             lineStart = true;
-            m_lineStart = t.end;
+            m_lineStart = procedureEnded && !m_everyLine ? quietUntil(t.end) : t.end;
+            if (m_lineStart != t.end)
+                m_lexer = Lexer(m_code, m_lineStart);
             newStatement();
             continue;
         }
@@ -208,9 +301,14 @@ CallsOfCode Scanner::run()
         case Keyword::Sub:
         case Keyword::Function:
         case Keyword::Property:
-            // A procedure ends (End Sub) or begins: the answers kept in its variables are gone.
+            // A procedure ends (End Sub) or begins: the answers kept in its variables are gone, and
+            // so is any Select Case left open.
             if (!seenKeyword(1, Keyword::Exit))
                 m_kept.clear();
+            if (seenKeyword(1, Keyword::End) && m_tokensInStatement == 1) {
+                m_selects.clear();
+                m_procedureEnded = true;
+            }
             break;
         case Keyword::MsgBox: msgBox(t); continue;
         case Keyword::None:
@@ -563,7 +661,9 @@ void Scanner::msgBox(const Token &name)
 
 } // namespace
 
-CallsOfCode callsIn(QStringView code, qsizetype most) { return Scanner(code, most).run(); }
+CallsOfCode callsIn(QStringView code, qsizetype most) { return Scanner(code, most, false).run(); }
+
+CallsOfCode callsInEveryLine(QStringView code) { return Scanner(code, -1, true).run(); }
 
 MsgBoxCall readMsgBoxCall(QStringView code)
 {

@@ -76,8 +76,11 @@ struct CallsOfCode {
     QList<qsizetype> definitions;              // the same definitions' offsets
 };
 
-// Every call of the code, in order; at most `most` of them when it is not negative.
+// Every call of the code, in order; at most `most` of them when it is not negative. The procedures
+// that do not name MsgBox are passed over unread.
 CallsOfCode callsIn(QStringView code, qsizetype most = -1);
+// The same, every line read token by token: what callsIn must always agree with.
+CallsOfCode callsInEveryLine(QStringView code);
 
 // The first call of the code; an error when there is none.
 MsgBoxCall readMsgBoxCall(QStringView code);

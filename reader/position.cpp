@@ -8,11 +8,13 @@ LineIndex::LineIndex(QStringView text)
 {
     m_size = text.size();
     m_starts.append(0);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+    const char16_t *const p = text.utf16();
+    for (qsizetype i = 0; i < m_size; ++i) {
+        if (p[i] > u'\r') // most characters: one comparison
+            continue;
+        if (p[i] == u'\r' && i + 1 < m_size && p[i + 1] == u'\n')
             ++i;
-        if (c == u'\r' || c == u'\n')
+        if (p[i] == u'\r' || p[i] == u'\n')
             m_starts.append(i + 1);
     }
 }

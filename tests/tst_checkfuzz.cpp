@@ -4,6 +4,7 @@
 // script, every call checked by the rules. Nothing crashes (the sanitizer build runs this too), the
 // code keeps the text's offsets, and every call, argument and finding stands inside the text.
 #include "reader/rules.h"
+#include "samereading.h"
 #include "source/sourcefile.h"
 
 #include <QDirIterator>
@@ -31,7 +32,8 @@ constexpr SourceKind kKinds[] = { SourceKind::Code, SourceKind::Designer, Source
 
 // Bytes that matter to the readers: quotes, line ends, continuations, markup, lead bytes of the
 // double-byte code pages, UTF-8's and UTF-16's byte-order marks.
-const QByteArray kBytes = QByteArrayLiteral("\"'()_&,:=+\r\n \t<>/#MsgBox\x81\x82\x9f\xa4\xe0\xef\xbb\xbf\xfe\xff\x00");
+const QByteArray kBytes
+    = QByteArrayLiteral("\"'()_&,:=+\r\n \t<>/#MsgBoxEnd Sub\x81\x82\x9f\xa4\xe0\xef\xbb\xbf\xfe\xff\x00");
 
 QByteArray mutate(QByteArray s, const QList<QByteArray> &seeds, QRandomGenerator &random)
 {
@@ -104,6 +106,8 @@ void TestCheckFuzz::randomAndMutatedFiles()
             const QString code = codeOf(source.text, kind);
             QVERIFY2(code.size() == source.text.size(), what.constData());
             const CallsOfCode found = callsIn(code, code.size() + 1);
+            // Passing over the procedures that name no MsgBox changes nothing that is found.
+            QCOMPARE(readingText(found), readingText(callsInEveryLine(code)));
             // A call takes at least its name: a reader that reads one call twice over stops here.
             QVERIFY2(found.calls.size() <= code.size() / 6, (what + " " + QByteArray::number(int(kind))).constData());
             for (qsizetype d : found.definitions)

@@ -1,6 +1,7 @@
 #include "reader/constants.h"
 #include "reader/lexer.h"
 #include "reader/readback.h"
+#include "samereading.h"
 #include "statement/codeforms.h"
 
 #include <QTest>
@@ -69,6 +70,8 @@ private slots:
     void qualifiedCalls();
     void definitions_data();
     void definitions();
+    void proceduresPassedOver_data();
+    void proceduresPassedOver();
     void vb6Constants_data();
     void vb6Constants();
     void everyWrittenFormReadsBack();
@@ -677,6 +680,59 @@ void TestReader::definitions()
     QCOMPARE(found.definitions.size(), found.definitionRecords.size());
     for (qsizetype i = 0; i < found.definitions.size(); ++i)
         QCOMPARE(found.definitions[i], found.definitionRecords[i].offset);
+}
+
+void TestReader::proceduresPassedOver_data()
+{
+    // The calls found when the procedures without MsgBox are passed over are those read line by
+    // line: the answers kept and the Select Case open end with their procedure, a block that is
+    // never compiled and lines that go on are not mistaken for the end of one.
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("calls");
+    QTest::addColumn<int>("compared");
+    const QString quiet = u"Sub Quiet()\r\n    x = 1\r\nEnd Sub\r\n"_s;
+    QTest::addRow("a call after quiet procedures")
+        << quiet + quiet + u"Sub A()\r\n    If MsgBox(\"a\", vbYesNo) = vbYes Then x = 2\r\nEnd Sub\r\n"_s + quiet << 1
+        << 1;
+    QTest::addRow("an answer kept ends with its procedure")
+        << u"Sub A()\r\n    r = MsgBox(\"a\", vbYesNo)\r\nEnd Sub\r\n"_s + quiet
+            + u"Sub B()\r\n    If r = vbYes Then x = 2\r\nEnd Sub\r\n"_s
+        << 1 << 0;
+    QTest::addRow("an answer kept, compared in its procedure")
+        << u"Function A()\r\n    r = MsgBox(\"a\", vbYesNo)\r\n    If r = 6 Then x = 2\r\nEnd Function\r\n"_s + quiet
+        << 1 << 1;
+    QTest::addRow("a Select Case left open ends with its procedure")
+        << u"Sub A()\r\n    Select Case MsgBox(\"a\", vbYesNo)\r\nEnd Sub\r\nSub B()\r\n    Select Case x\r\n    Case 6\r\n    End Select\r\nEnd Sub\r\n"_s
+        << 1 << 0;
+    QTest::addRow("End Sub in a block never compiled")
+        << u"#If False Then\r\nEnd Sub\r\nMsgBox \"never\"\r\n#End If\r\n"_s + quiet
+            + u"Sub B()\r\n    MsgBox \"b\"\r\nEnd Sub\r\n"_s
+        << 1 << 0;
+    QTest::addRow("End Sub in a comment that goes on")
+        << u"Sub A()\r\n    x = 1 ' a note _\r\nEnd Sub\r\n    r = MsgBox(\"a\", vbYesNo)\r\nEnd Sub\r\nSub B()\r\n    If r = vbYes Then x = 2\r\nEnd Sub\r\n"_s
+        << 1 << 0;
+    QTest::addRow("a comment after End Sub that goes on over a call")
+        << quiet + u"End Sub ' note _\r\nMsgBox \"in the comment\"\r\n"_s + quiet << 0 << 0;
+    QTest::addRow("line ends of every kind")
+        << u"Sub Q()\rx = 1\rEnd Sub\rSub A()\n    MsgBox \"a\"\nEnd Sub\nSub B()\r\nEnd Sub"_s << 1 << 0;
+    QTest::addRow("no call at all") << quiet + quiet << 0 << 0;
+}
+
+void TestReader::proceduresPassedOver()
+{
+    QFETCH(QString, code);
+    QFETCH(int, calls);
+    QFETCH(int, compared);
+    const CallsOfCode found = callsIn(code);
+    QCOMPARE(readingText(found), readingText(callsInEveryLine(code)));
+    QCOMPARE(found.calls.size(), calls);
+    int answers = 0;
+    for (const MsgBoxCall &c : found.calls) {
+        QVERIFY2(c.error.isEmpty(), qPrintable(c.error.message));
+        QCOMPARE(code.sliced(c.offset, 6), u"MsgBox"_s);
+        answers += int(c.comparedAnswers.size());
+    }
+    QCOMPARE(answers, compared);
 }
 
 void TestReader::vb6Constants_data()

@@ -1,0 +1,145 @@
+#pragma once
+
+// Words found in code or in its bytes without reading it token by token: the places of one letter,
+// in either case, come from the library's search (many characters at a time), and the word is
+// checked around each. MsgBox's x is rare in code, as are tarnwell's w and a vb… name's v.
+
+#include <QByteArrayView>
+#include <QStringView>
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <type_traits>
+
+namespace tarnwell {
+
+template <class Char> char16_t lowerAscii(Char c)
+{
+    return char16_t(static_cast<std::make_unsigned_t<Char>>(c) | 0x20);
+}
+
+// Whether the word (lower case ASCII) stands at p, in any case.
+template <class Char> bool wordAt(const Char *p, const Char *end, std::u16string_view word)
+{
+    if (std::size_t(end - p) < word.size())
+        return false;
+    for (std::size_t k = 0; k < word.size(); ++k)
+        if (lowerAscii(p[k]) != word[k])
+            return false;
+    return true;
+}
+
+// Whether the word stands anywhere in [from, to), in any case.
+template <class Char> bool wordIn(const Char *from, const Char *to, std::u16string_view word)
+{
+    for (const Char *p = from; p + word.size() <= to; ++p)
+        if (wordAt(p, to, word))
+            return true;
+    return false;
+}
+
+// The places of one ASCII letter, in either case, in order. Each case's next place is kept, so
+// that asking again and again looks at each character once.
+template <class Char> class LetterSearch {
+public:
+    LetterSearch(const Char *text, qsizetype size, char letter)
+        : m_text(text)
+        , m_size(size)
+        , m_lower(char16_t(letter | 0x20))
+        , m_upper(char16_t(letter & ~0x20))
+    {
+    }
+    // The first place at or after `from`, or -1.
+    qsizetype next(qsizetype from)
+    {
+        if (m_nextLower != -1 && m_nextLower < from)
+            m_nextLower = find(m_lower, from);
+        if (m_nextUpper != -1 && m_nextUpper < from)
+            m_nextUpper = find(m_upper, from);
+        if (m_nextLower == -1)
+            return m_nextUpper;
+        if (m_nextUpper == -1)
+            return m_nextLower;
+        return std::min(m_nextLower, m_nextUpper);
+    }
+
+private:
+    qsizetype find(char16_t c, qsizetype from) const
+    {
+        if (from >= m_size)
+            return -1;
+        if constexpr (sizeof(Char) == 1) {
+            const void *at = std::memchr(m_text + from, c, std::size_t(m_size - from));
+            return at ? static_cast<const Char *>(at) - m_text : -1;
+        } else {
+            return QStringView(m_text, m_size).indexOf(QChar(c), from);
+        }
+    }
+
+    const Char *m_text;
+    qsizetype m_size;
+    char16_t m_lower, m_upper;
+    qsizetype m_nextLower = -2, m_nextUpper = -2; // -2: not looked for yet, -1: none left
+};
+
+// The places where MsgBox (any case) starts, in order.
+template <class Char> class MsgBoxSearch {
+public:
+    MsgBoxSearch(const Char *text, qsizetype size)
+        : m_text(text)
+        , m_size(size)
+        , m_x(text, size, 'x')
+    {
+    }
+    // The first at or after `from`, or -1.
+    qsizetype next(qsizetype from)
+    {
+        for (qsizetype at = m_x.next(from + 5); at >= 0; at = m_x.next(at + 1))
+            if (wordAt(m_text + at - 5, m_text + m_size, u"msgbox"))
+                return at - 5;
+        return -1;
+    }
+
+private:
+    const Char *m_text;
+    qsizetype m_size;
+    LetterSearch<Char> m_x;
+};
+
+// Where the line that holds `at` starts: after the CR or LF before it.
+template <class Char> qsizetype lineStartOf(const Char *text, qsizetype at)
+{
+    while (at > 0 && text[at - 1] != Char('\n') && text[at - 1] != Char('\r'))
+        --at;
+    return at;
+}
+
+// Where the line of each place starts (after the CR or LF before it), the places asked for in
+// order: each character is looked at once, however long the line.
+template <class Char> class LineStarts {
+public:
+    // from: a line start, before every place asked for.
+    explicit LineStarts(const Char *text, qsizetype from = 0)
+        : m_text(text)
+        , m_scanned(from)
+        , m_start(from)
+    {
+    }
+    qsizetype of(qsizetype at)
+    {
+        for (qsizetype i = at; i > m_scanned; --i)
+            if (m_text[i - 1] == Char('\n') || m_text[i - 1] == Char('\r')) {
+                m_start = i;
+                break;
+            }
+        m_scanned = std::max(m_scanned, at);
+        return m_start;
+    }
+
+private:
+    const Char *m_text;
+    qsizetype m_scanned, m_start;
+};
+
+} // namespace tarnwell
