@@ -85,6 +85,17 @@ QString parentOf(const QString &absolute)
     return slash <= 0 ? (slash == 0 ? u"/"_s : QString()) : absolute.first(slash);
 }
 
+// What the code names, in any case: MsgBox, tarnwell (for its ignore comments), and, read on its
+// bytes before they are decoded, what may make it matter to its project: a line that may define a
+// MsgBox (Function, Sub or Declare before the name) or declare a vb… name. Said of bytes in an
+// ASCII-based code page, each is true wherever it is of the text (a double-byte page's second
+// bytes may make it true where it is not), so that a file with none of them needs no decoding for
+// its project's facts.
+
+struct Mentions {
+    bool msgBox = false, tarnwell = false, definesMsgBox = false, declaresVbName = false;
+};
+
 // A file of the walk with what the model says of it, reported or read for its project alone.
 struct Entry {
     CheckedFile file;
@@ -93,17 +104,18 @@ struct Entry {
     bool reported = false; // asked for, not only read for its project
     qsizetype unit = -1;
     Family family = Family::Modules;
-    bool unicode = false;             // read through a BOM or as UTF-8
-    bool beyondAscii = false;         // holds a character beyond ASCII
-    bool textGiven = false;           // an editor's text stands for the file
-    bool document = false;            // a module of an Office document (file.module), or a document without one
-    bool ignoreComments = false;      // the file names tarnwell: it may hold ignore comments
-    bool again = false;               // streamed: read a second time for its calls
-    bool factsDone = false;           // streamed: its facts taken as it was read
-    QByteArray sample;                // streamed: its lines beyond ASCII, for its project's code page
-    bool sampled = false;             // streamed: read once already
-    QList<qsizetype> definitionLines; // of file.definitions
-    QString serving;                  // "file:line" of the MsgBox its calls go to
+    bool unicode = false;                 // read through a BOM or as UTF-8
+    bool beyondAscii = false;             // holds a character beyond ASCII
+    bool textGiven = false;               // an editor's text stands for the file
+    bool document = false;                // a module of an Office document (file.module), or a document without one
+    bool ignoreComments = false;          // the file names tarnwell: it may hold ignore comments
+    bool again = false;                   // streamed: read a second time for its calls
+    bool factsDone = false;               // streamed: its facts taken as it was read
+    QByteArray sample;                    // streamed: its lines beyond ASCII, for its project's code page
+    bool sampled = false;                 // streamed: read once already
+    std::optional<Mentions> bytesMention; // streamed: what its bytes name, when its facts came from them
+    QList<qsizetype> definitionLines;     // of file.definitions
+    QString serving;                      // "file:line" of the MsgBox its calls go to
     // The first character beyond ASCII, and the word it stands in, of a file that has one.
     std::optional<LineColumn> firstForeign;
     QString foreignWord;
@@ -428,16 +440,6 @@ void Model::assign()
     }
 }
 
-// What the code names, in any case: MsgBox, tarnwell (for its ignore comments), and, read on its
-// bytes before they are decoded, what may make it matter to its project: a line that may define a
-// MsgBox (Function, Sub or Declare before the name) or declare a vb… name. Said of bytes in an
-// ASCII-based code page, each is true wherever it is of the text (a double-byte page's second
-// bytes may make it true where it is not), so that a file with none of them needs no decoding for
-// its project's facts.
-struct Mentions {
-    bool msgBox = false, tarnwell = false, definesMsgBox = false, declaresVbName = false;
-};
-
 template <class Char> Mentions mentionsIn(const Char *text, qsizetype size)
 {
     static constexpr std::u16string_view kDeclaring[] = { u"co", u"di", u"pu", u"pr", u"gl", u"st", u"fr" };
@@ -532,6 +534,7 @@ void Model::read(Entry &e)
         if (!mentions.definesMsgBox && !mentions.declaresVbName) {
             e.sampled = e.factsDone = true;
             e.again = mentions.msgBox || mentions.tarnwell || e.beyondAscii;
+            e.bytesMention = mentions;
             e.unicode = utf8;
             e.file.source.codePage = utf8 ? 65001 : 0;
             e.file.source.how = utf8 ? u"utf-8"_s : QString();
@@ -622,14 +625,15 @@ void Model::decode(Entry &e, bool facts)
     }
     file.kind = e.absolute == u"-" ? SourceKind::Code : sourceKindFor(QFileInfo(file.path).fileName());
     file.code = codeOf(file.source.text, file.kind);
-    file.declaredVbNames = declaredVbNames(file.code);
+    if (!e.again) // read for its calls: its declarations were taken with its facts
+        file.declaredVbNames = declaredVbNames(file.code);
     if (e.reported) {
         const QString &text = file.source.text;
         const auto foreign = std::find_if(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0x7F; });
         e.beyondAscii = foreign != text.end();
         if (e.beyondAscii && !facts) { // said of it when it is read for its calls
             const qsizetype at = foreign - text.begin();
-            e.firstForeign = LineIndex(text).at(at);
+            e.firstForeign = LineCursor(text).at(at);
             qsizetype start = at, end = at;
             while (start > 0 && text[start - 1].isLetterOrNumber() && at - start < 20)
                 --start;
@@ -640,7 +644,7 @@ void Model::decode(Entry &e, bool facts)
     }
     // Most files of a project call no MsgBox: those are not read token by token, nor kept (but for
     // what the file's own encoding may need of them, once the project is known).
-    const Mentions mentions = mentionsIn(file.code);
+    const Mentions mentions = e.bytesMention ? *e.bytesMention : mentionsIn(file.code);
     e.ignoreComments = mentions.tarnwell;
     if (facts && (mentions.tarnwell || e.beyondAscii) && !mentions.msgBox) {
         e.again = true;
@@ -664,7 +668,7 @@ void Model::decode(Entry &e, bool facts)
         if (defines.match(file.code).hasMatch()) {
             const CallsOfCode found = callsIn(file.code);
             file.definitions = found.definitionRecords;
-            const LineIndex lines(file.code);
+            LineCursor lines(file.code);
             for (const MsgBoxDefinition &d : std::as_const(file.definitions))
                 e.definitionLines.append(lines.at(d.offset).line);
         }
@@ -677,7 +681,7 @@ void Model::decode(Entry &e, bool facts)
     const CallsOfCode found = callsIn(file.code);
     file.definitions = found.definitionRecords;
     if (e.definitionLines.isEmpty()) {
-        const LineIndex lines(file.code);
+        LineCursor lines(file.code);
         for (const MsgBoxDefinition &d : std::as_const(file.definitions))
             e.definitionLines.append(lines.at(d.offset).line);
     }
@@ -689,7 +693,7 @@ void Model::decode(Entry &e, bool facts)
             file.code = QString();
         return;
     }
-    const LineIndex lines(file.code);
+    LineCursor lines(file.code);
     file.calls.reserve(found.calls.size());
     for (const MsgBoxCall &call : found.calls)
         file.calls.append({ call, editorPlace(file, lines.at(call.offset)), {}, {}, {} });
@@ -1177,7 +1181,7 @@ QList<FileFindingRef> findingsOfFile(const CheckedFile &file)
         all.append({ f.at, &f.finding, nullptr });
     // A finding about code outside its call (an answer compared lines below, as r = vbYes) is said
     // where that code is; the others at the call's MsgBox.
-    std::optional<LineIndex> lines;
+    std::optional<LineCursor> lines;
     for (const CheckedCall &c : file.calls)
         for (const Finding &f : c.findings) {
             const bool outside = f.span.start < c.call.offset || f.span.start > c.call.end;

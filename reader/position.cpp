@@ -26,6 +26,32 @@ LineColumn LineIndex::at(qsizetype offset) const
     return { int(line), int(offset - m_starts[line - 1] + 1) };
 }
 
+LineColumn LineCursor::at(qsizetype offset)
+{
+    if (offset < m_at) {
+        m_at = m_lineStart = 0;
+        m_line = 1;
+    }
+    const char16_t *const p = m_text.utf16();
+    qsizetype i = m_at;
+    while (i < offset) {
+        if (p[i] > u'\r' || (p[i] != u'\n' && p[i] != u'\r')) {
+            ++i;
+            continue;
+        }
+        qsizetype next = i + 1;
+        if (p[i] == u'\r' && next < m_text.size() && p[next] == u'\n') {
+            if (next >= offset)
+                break; // the place is the LF of this CR LF: still this line
+            ++next;
+        }
+        ++m_line;
+        m_lineStart = i = next;
+    }
+    m_at = i;
+    return { m_line, int(offset - m_lineStart + 1) };
+}
+
 bool LineIndex::severalLines() const { return m_starts.size() > 2 || (m_starts.size() == 2 && m_starts[1] < m_size); }
 
 QString where(const LineIndex &lines, qsizetype offset)

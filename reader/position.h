@@ -44,6 +44,23 @@ private:
     qsizetype m_size = 0;
 };
 
+// The lines and columns of places asked for in order, each line end counted once and none past the
+// last place: for a few places of a long text, no index of all its lines. A place before the last
+// one asked for starts the count over.
+class LineCursor {
+public:
+    explicit LineCursor(QStringView text)
+        : m_text(text)
+    {
+    }
+    LineColumn at(qsizetype offset);
+
+private:
+    QStringView m_text;
+    qsizetype m_at = 0, m_lineStart = 0;
+    int m_line = 1;
+};
+
 // The code being read, with its lines found only once something is said about a place in it.
 class Code {
 public:

@@ -87,20 +87,22 @@ bool holdsForeignBytes(QStringView name)
 
 bool openForReading(QFile &file, const QString &path)
 {
+    // Read whole, straight into the caller's buffer: no buffer of the device's own between.
+    constexpr QIODevice::OpenMode kMode = QIODevice::ReadOnly | QIODevice::Unbuffered;
 #ifdef Q_OS_WIN
     file.setFileName(path);
-    return file.open(QIODevice::ReadOnly);
+    return file.open(kMode);
 #else
     if (!holdsForeignBytes(path)) {
         file.setFileName(path);
-        return file.open(QIODevice::ReadOnly);
+        return file.open(kMode);
     }
     const int fd = ::open(fileNameBytes(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         file.setFileName(path);
-        return file.open(QIODevice::ReadOnly); // for its error's words
+        return file.open(kMode); // for its error's words
     }
-    return file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    return file.open(fd, kMode, QFileDevice::AutoCloseHandle);
 #endif
 }
 

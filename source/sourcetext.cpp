@@ -157,7 +157,23 @@ std::optional<QByteArray> readAtMost(QIODevice &device, qint64 limit, QString *w
             *why = u"it is larger than "_s + inWords(limit) + u", the most an input may be (--max-size raises it)"_s;
             return std::nullopt;
         }
-        bytes.reserve(qsizetype(device.size()));
+        // Its bytes straight into the array; then whatever it has grown by since.
+        const qint64 size = device.size();
+        bytes.resize(qsizetype(size));
+        qint64 have = 0;
+        while (have < size) {
+            const qint64 got = device.read(bytes.data() + have, size - have);
+            if (got < 0) {
+                *why = device.errorString();
+                return std::nullopt;
+            }
+            if (got == 0)
+                break;
+            have += got;
+        }
+        bytes.resize(qsizetype(have));
+        if (have < size)
+            return bytes;
     }
     char chunk[65536];
     for (;;) {

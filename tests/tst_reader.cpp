@@ -58,6 +58,7 @@ private slots:
     void notACall();
     void positions_data();
     void positions();
+    void lineCursorAgreesWithIndex();
     void meaning_data();
     void meaning();
     void statementAndDropped_data();
@@ -407,6 +408,32 @@ void TestReader::positions()
     const LineColumn at = LineIndex(code).at(said.isEmpty() ? c.offset : c.error.offset);
     QCOMPARE(at.line, line);
     QCOMPARE(at.column, column);
+}
+
+void TestReader::lineCursorAgreesWithIndex()
+{
+    // Every place of texts with each kind of line end, in order and then out of order.
+    const QStringList texts = { u"a\r\nbc\r\n\r\nd"_s, u"a\rb\r\rc\n"_s, u"\n\nab\ncd"_s, u"x\r\n\ry\n\r\nz"_s,
+        u"one line"_s, u"\r\n"_s, QString() };
+    for (const QString &text : texts) {
+        const LineIndex index(text);
+        LineCursor cursor(text);
+        const auto same = [&](qsizetype offset) {
+            const LineColumn a = index.at(offset), b = cursor.at(offset);
+            QVERIFY2(a.line == b.line && a.column == b.column,
+                qPrintable(u"%1 at %2: %3:%4 against %5:%6"_s
+                               .arg(QString(text).replace(u'\r', u"\\r"_s).replace(u'\n', u"\\n"_s))
+                               .arg(offset)
+                               .arg(a.line)
+                               .arg(a.column)
+                               .arg(b.line)
+                               .arg(b.column)));
+        };
+        for (qsizetype offset = 0; offset <= text.size(); ++offset)
+            same(offset);
+        for (qsizetype offset = text.size(); offset >= 0; offset -= 2)
+            same(offset);
+    }
 }
 
 void TestReader::meaning_data()
