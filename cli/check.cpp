@@ -80,18 +80,22 @@ QString callJson(const CheckedFile &file, const CheckedCall &c, const Places &pl
             .json("findings", findingsJson(c.findings, places))
             .string("shadowed", shadowed)
             .toString();
-    const CallReading r = readBack(c.call);
+    // What the call reads as, without the statement that would write it.
+    QStringList unknown;
+    for (const QString *u : { &c.call.prompt.unknown, &c.call.buttons.unknown, &c.call.title.unknown })
+        if (!u->isEmpty())
+            unknown << *u;
     o.string("prompt", c.call.prompt.value);
     if (c.call.buttons.value)
         o.number("buttons", *c.call.buttons.value);
     else
         o.null("buttons");
     o.string("title", c.call.title.value);
-    if (r.meaning)
-        o.json("parts", jsonList(r.meaning->parts));
+    if (c.call.buttons.value)
+        o.json("parts", jsonList(meaningOf(*c.call.buttons.value).parts));
     else
         o.null("parts");
-    o.string("unknown", r.unknown.isEmpty() ? std::nullopt : std::optional(r.unknown.join(u"; "_s)));
+    o.string("unknown", unknown.isEmpty() ? std::nullopt : std::optional(unknown.join(u"; "_s)));
     o.json("findings", findingsJson(c.findings, places));
     if (!c.suppressed.isEmpty())
         o.json("suppressed", findingsJson(c.suppressed));

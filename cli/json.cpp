@@ -2,31 +2,40 @@
 
 #include "statement/statement.h"
 
+using namespace Qt::StringLiterals;
+
 namespace tarnwell {
 
 // A text as a JSON string: exactly its UTF-16 content, a lone surrogate escaped.
 QString jsonString(const QString &text)
 {
-    QString out = QStringLiteral("\"");
+    QString out;
+    out.reserve(text.size() + 2);
+    out += u'"';
+    qsizetype plainFrom = 0; // the characters since here go out as they are
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
+        if (c >= 0x20 && c < 0x7F && c != u'"' && c != u'\\')
+            continue;
         const bool paired = (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
             || (QChar::isLowSurrogate(c) && i > 0 && text[i - 1].isHighSurrogate());
+        // Nothing that is not seen goes out raw: the characters the statement writes as ChrW are
+        // escaped too.
+        const bool raw = c >= 0x80 && !writtenAsChrW(c) && (!QChar::isSurrogate(c) || paired);
+        if (raw)
+            continue;
+        out += QStringView(text).sliced(plainFrom, i - plainFrom);
+        plainFrom = i + 1;
         switch (c) {
         case u'"': out += QStringLiteral("\\\""); break;
         case u'\\': out += QStringLiteral("\\\\"); break;
         case u'\n': out += QStringLiteral("\\n"); break;
         case u'\r': out += QStringLiteral("\\r"); break;
         case u'\t': out += QStringLiteral("\\t"); break;
-        default:
-            // Nothing that is not seen goes out raw: the characters the statement writes as ChrW
-            // are escaped too.
-            if (c < 0x20 || c == 0x7F || writtenAsChrW(c) || (QChar::isSurrogate(c) && !paired))
-                out += QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
-            else
-                out += QChar(c);
+        default: out += QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
         }
     }
+    out += QStringView(text).sliced(plainFrom);
     return out + u'"';
 }
 
@@ -38,26 +47,50 @@ QString jsonList(const QStringList &items)
     return u'[' + quoted.join(u',') + u']';
 }
 
-JsonObject &JsonObject::json(const char *name, const QString &value)
+JsonObject &JsonObject::name(const char *name)
 {
-    m_members << jsonString(QLatin1StringView(name)) + u':' + value;
+    // The names are the program's own words, which need no escaping.
+    if (m_text.size() > 1)
+        m_text += u',';
+    m_text += u'"';
+    m_text += QLatin1StringView(name);
+    m_text += u"\":"_s;
     return *this;
 }
 
-JsonObject &JsonObject::string(const char *name, const QString &value) { return json(name, jsonString(value)); }
+JsonObject &JsonObject::json(const char *name, const QString &value)
+{
+    this->name(name).m_text += value;
+    return *this;
+}
+
+JsonObject &JsonObject::string(const char *name, const QString &value)
+{
+    this->name(name).m_text += jsonString(value);
+    return *this;
+}
 
 JsonObject &JsonObject::string(const char *name, const std::optional<QString> &value)
 {
     return value ? string(name, *value) : null(name);
 }
 
-JsonObject &JsonObject::number(const char *name, qint64 value) { return json(name, QString::number(value)); }
+JsonObject &JsonObject::number(const char *name, qint64 value)
+{
+    this->name(name).m_text += QString::number(value);
+    return *this;
+}
 
 JsonObject &JsonObject::boolean(const char *name, bool value)
 {
-    return json(name, value ? QStringLiteral("true") : QStringLiteral("false"));
+    this->name(name).m_text += value ? u"true"_s : u"false"_s;
+    return *this;
 }
 
-JsonObject &JsonObject::null(const char *name) { return json(name, QStringLiteral("null")); }
+JsonObject &JsonObject::null(const char *name)
+{
+    this->name(name).m_text += u"null"_s;
+    return *this;
+}
 
 } // namespace tarnwell

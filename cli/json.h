@@ -26,10 +26,12 @@ public:
     JsonObject &null(const char *name);
     // A value this writer made: an object, a list of them, a jsonList.
     JsonObject &json(const char *name, const QString &value);
-    QString toString() const { return u'{' + m_members.join(u',') + u'}'; }
+    QString toString() const { return m_text + u'}'; }
 
 private:
-    QStringList m_members;
+    // The members so far, after the opening brace: written as they come, not joined at the end.
+    JsonObject &name(const char *name);
+    QString m_text = QStringLiteral("{");
 };
 
 // A list of values this writer made.

@@ -1,6 +1,9 @@
 #include "project/baseline.h"
 
+#include <algorithm>
+
 #include <QJsonArray>
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -18,6 +21,24 @@ QString keyOf(const QString &file, const QString &rule, const QString &what)
 
 QString folded(QString text)
 {
+    // On one line of ASCII (most calls), the blanks are folded by hand.
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80 && c != u'\n'; })) {
+        QString out;
+        out.reserve(text.size());
+        bool blank = false;
+        for (QChar c : std::as_const(text)) {
+            const bool space = c == u' ' || c == u'\t' || c == u'\r' || c == u'\v' || c == u'\f';
+            if (space) {
+                blank = true;
+                continue;
+            }
+            if (blank && !out.isEmpty())
+                out += u' ';
+            blank = false;
+            out += c;
+        }
+        return out;
+    }
     static const QRegularExpression continuation(u"\\s*&?_\\s*\\r?\\n\\s*"_s);
     static const QRegularExpression blanks(u"\\s+"_s);
     text.replace(continuation, u" "_s);

@@ -33,22 +33,6 @@ struct Line {
     qsizetype start, end; // without the line end
 };
 
-QList<Line> linesOf(QStringView text)
-{
-    QList<Line> lines;
-    qsizetype start = 0;
-    for (;;) {
-        qsizetype end = start;
-        while (end < text.size() && text[end] != u'\n' && text[end] != u'\r')
-            ++end;
-        lines.append({ start, end });
-        if (end == text.size())
-            return lines;
-        end += text.sliced(end).startsWith(u"\r\n") ? 2 : 1;
-        start = end;
-    }
-}
-
 // The line's first word (letters, digits, '_' and '.'), after its indent, and what follows it.
 QStringView firstWord(QStringView line, QStringView *rest = nullptr)
 {
@@ -79,36 +63,48 @@ bool isAttributeLine(QStringView line)
 QString designerCode(QStringView text)
 {
     QString code = text.toString();
+    QChar *const out = code.data();
+    const auto blankLine = [out](const Line &line) {
+        for (qsizetype i = line.start; i < line.end; ++i)
+            out[i] = u' ';
+    };
     bool header = true;
     int depth = 0;
-    for (const Line &line : linesOf(text)) {
+    for (qsizetype start = 0;;) {
+        Line line { start, start };
+        while (line.end < text.size() && text[line.end] != u'\n' && text[line.end] != u'\r')
+            ++line.end;
         const QStringView content = text.sliced(line.start, line.end - line.start);
-        const QStringView word = firstWord(content);
-        if (depth > 0) {
-            if (is(word, u"Begin") || is(word, u"BeginProperty"))
-                ++depth;
-            else if (is(word, u"End") || is(word, u"EndProperty"))
-                --depth;
-            blank(code, line.start, line.end);
-            continue;
+        // Past the header, only an Attribute line is blanked: a line that begins otherwise is code.
+        qsizetype first = 0;
+        while (first < content.size() && content[first].isSpace())
+            ++first;
+        const bool maybeAttribute
+            = first < content.size() && (content[first].unicode() > 0x7F || (content[first].unicode() | 0x20) == u'a');
+        if (header || depth > 0 || maybeAttribute) {
+            const QStringView word = firstWord(content);
+            if (depth > 0) {
+                if (is(word, u"Begin") || is(word, u"BeginProperty"))
+                    ++depth;
+                else if (is(word, u"End") || is(word, u"EndProperty"))
+                    --depth;
+                blankLine(line);
+            } else if (header && (is(word, u"Begin") || is(word, u"BEGIN"))) {
+                depth = 1;
+                blankLine(line);
+            } else if (header && (is(word, u"VERSION") || is(word, u"Object") || content.trimmed().isEmpty())) {
+                if (!content.trimmed().isEmpty())
+                    blankLine(line);
+            } else if (isAttributeLine(content)) {
+                blankLine(line);
+            } else {
+                header = false;
+            }
         }
-        if (header && (is(word, u"Begin") || is(word, u"BEGIN"))) {
-            depth = 1;
-            blank(code, line.start, line.end);
-            continue;
-        }
-        if (header && (is(word, u"VERSION") || is(word, u"Object") || content.trimmed().isEmpty())) {
-            if (!content.trimmed().isEmpty())
-                blank(code, line.start, line.end);
-            continue;
-        }
-        if (isAttributeLine(content)) {
-            blank(code, line.start, line.end);
-            continue;
-        }
-        header = false;
+        if (line.end == text.size())
+            return code;
+        start = line.end + (text.sliced(line.end).startsWith(u"\r\n") ? 2 : 1);
     }
-    return code;
 }
 
 qsizetype indexOf(QStringView text, QStringView what, qsizetype from)
