@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <thread>
 #include <vector>
 
@@ -84,17 +85,6 @@ QString parentOf(const QString &absolute)
     const qsizetype slash = absolute.lastIndexOf(u'/');
     return slash <= 0 ? (slash == 0 ? u"/"_s : QString()) : absolute.first(slash);
 }
-
-// What the code names, in any case: MsgBox, tarnwell (for its ignore comments), and, read on its
-// bytes before they are decoded, what may make it matter to its project: a line that may define a
-// MsgBox (Function, Sub or Declare before the name) or declare a vb… name. Said of bytes in an
-// ASCII-based code page, each is true wherever it is of the text (a double-byte page's second
-// bytes may make it true where it is not), so that a file with none of them needs no decoding for
-// its project's facts.
-
-struct Mentions {
-    bool msgBox = false, tarnwell = false, definesMsgBox = false, declaresVbName = false;
-};
 
 // A file of the walk with what the model says of it, reported or read for its project alone.
 struct Entry {
@@ -440,46 +430,6 @@ void Model::assign()
     }
 }
 
-template <class Char> Mentions mentionsIn(const Char *text, qsizetype size)
-{
-    static constexpr std::u16string_view kDeclaring[] = { u"co", u"di", u"pu", u"pr", u"gl", u"st", u"fr" };
-    Mentions found;
-    const Char *const end = text + size;
-    LineStarts<Char> lines(text);
-    qsizetype lookedFrom = 0; // a word before an earlier MsgBox of the line was looked for then
-    MsgBoxSearch<Char> msgBoxes(text, size);
-    for (qsizetype at = msgBoxes.next(0); at >= 0 && !found.definesMsgBox; at = msgBoxes.next(at + 6)) {
-        found.msgBox = true;
-        const Char *from = text + std::max(lines.of(at), lookedFrom);
-        found.definesMsgBox = wordIn(from, text + at, u"function") || wordIn(from, text + at, u"sub")
-            || wordIn(from, text + at, u"declare");
-        lookedFrom = at;
-    }
-    LetterSearch<Char> w(text, size, 'w');
-    for (qsizetype at = w.next(4); !found.tarnwell && at >= 0; at = w.next(at + 1))
-        found.tarnwell = wordAt(text + at - 4, end, u"tarnwell");
-    // A vb… name first on its line, or on a line that starts as a declaring word does.
-    LineStarts<Char> vbLines(text);
-    LetterSearch<Char> v(text, size, 'v');
-    for (qsizetype at = v.next(0); !found.declaresVbName && at >= 0; at = v.next(at + 1)) {
-        if (at + 1 >= size || lowerAscii(text[at + 1]) != u'b')
-            continue;
-        qsizetype first = vbLines.of(at);
-        while (first < at && (text[first] == Char(' ') || text[first] == Char('\t')))
-            ++first;
-        if (first == at) {
-            found.declaresVbName = true;
-            break;
-        }
-        for (std::u16string_view d : kDeclaring)
-            found.declaresVbName = found.declaresVbName || (at - first >= 2 && wordAt(text + first, end, d));
-    }
-    return found;
-}
-
-Mentions mentionsIn(QStringView code) { return mentionsIn(code.utf16(), code.size()); }
-Mentions mentionsIn(QByteArrayView bytes) { return mentionsIn(bytes.data(), bytes.size()); }
-
 // Where the editor shows a place of the file: a document's module hides its Attribute lines.
 LineColumn editorPlace(const CheckedFile &file, LineColumn at)
 {
@@ -663,9 +613,7 @@ void Model::decode(Entry &e, bool facts)
         return; // kept for its encoding, or its ignore comments, alone
     if (facts) {
         // A definition of MsgBox names Function, Sub or Declare before it; the calls are read later.
-        static const QRegularExpression defines(
-            u"\\b(function|sub|declare)\\b[^\\r\\n]*\\bmsgbox\\b"_s, QRegularExpression::CaseInsensitiveOption);
-        if (defines.match(file.code).hasMatch()) {
+        if (mentions.definesMsgBox) {
             const CallsOfCode found = callsIn(file.code);
             file.definitions = found.definitionRecords;
             LineCursor lines(file.code);

@@ -8,6 +8,7 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string_view>
 #include <type_traits>
@@ -141,5 +142,71 @@ private:
     const Char *m_text;
     qsizetype m_scanned, m_start;
 };
+
+// What the code names, in any case: MsgBox, tarnwell (for its ignore comments), and, read on its
+// bytes before they are decoded, what may make it matter to its project: a line that may define a
+// MsgBox (Function, Sub or Declare before the name) or declare a vb… name. Said of bytes in an
+// ASCII-based code page, each is true wherever it is of the text (a double-byte page's second
+// bytes may make it true where it is not), so that a file with none of them needs no decoding for
+// its project's facts.
+
+struct Mentions {
+    bool msgBox = false, tarnwell = false, definesMsgBox = false, declaresVbName = false;
+};
+
+template <class Char> Mentions mentionsIn(const Char *text, qsizetype size)
+{
+    Mentions found;
+    const Char *const end = text + size;
+    LineStarts<Char> lines(text);
+    qsizetype lookedFrom = 0; // a word before an earlier MsgBox of the line was looked for then
+    MsgBoxSearch<Char> msgBoxes(text, size);
+    for (qsizetype at = msgBoxes.next(0); at >= 0 && !found.definesMsgBox; at = msgBoxes.next(at + 6)) {
+        found.msgBox = true;
+        const Char *from = text + std::max(lines.of(at), lookedFrom);
+        found.definesMsgBox = wordIn(from, text + at, u"function") || wordIn(from, text + at, u"sub")
+            || wordIn(from, text + at, u"declare");
+        lookedFrom = at;
+    }
+    LetterSearch<Char> w(text, size, 'w');
+    for (qsizetype at = w.next(4); !found.tarnwell && at >= 0; at = w.next(at + 1))
+        found.tarnwell = wordAt(text + at - 4, end, u"tarnwell");
+    // A vb… name first on its line, followed by nothing, = or As (an Enum member, a Const in a
+    // list), or on a line whose first word declares. A character beyond ASCII where it decides
+    // counts as a yes.
+    static constexpr std::u16string_view kDeclaring[]
+        = { u"const", u"dim", u"public", u"private", u"global", u"static", u"friend" };
+    const auto blankAt = [&](const Char *p) { return p < end && (*p == Char(' ') || *p == Char('\t')); };
+    const auto ascii = [](Char c) { return static_cast<std::make_unsigned_t<Char>>(c) < 0x80; };
+    LineStarts<Char> vbLines(text);
+    LetterSearch<Char> v(text, size, 'v');
+    for (qsizetype at = v.next(0); !found.declaresVbName && at >= 0; at = v.next(at + 1)) {
+        if (at + 1 >= size || lowerAscii(text[at + 1]) != u'b')
+            continue;
+        const Char *first = text + vbLines.of(at);
+        while (blankAt(first))
+            ++first;
+        if (first == text + at) {
+            const Char *p = first + 2;
+            while (p < end && ascii(*p) && (std::isalnum(static_cast<unsigned char>(*p)) || *p == Char('_')))
+                ++p;
+            while (p < end && (blankAt(p) || *p == Char('\v') || *p == Char('\f')))
+                ++p;
+            found.declaresVbName = p == end || !ascii(*p) || *p == Char('\r') || *p == Char('\n') || *p == Char('=')
+                || (wordAt(p, end, u"as") && (p + 2 == end || blankAt(p + 2)));
+            continue;
+        }
+        const Char *wordEnd = first;
+        while (wordEnd < end && !blankAt(wordEnd) && *wordEnd != Char('\r') && *wordEnd != Char('\n'))
+            ++wordEnd;
+        for (std::u16string_view d : kDeclaring)
+            found.declaresVbName
+                = found.declaresVbName || (std::size_t(wordEnd - first) == d.size() && wordAt(first, end, d));
+    }
+    return found;
+}
+
+inline Mentions mentionsIn(QStringView code) { return mentionsIn(code.utf16(), code.size()); }
+inline Mentions mentionsIn(QByteArrayView bytes) { return mentionsIn(bytes.data(), bytes.size()); }
 
 } // namespace tarnwell

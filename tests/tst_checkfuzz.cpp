@@ -4,6 +4,7 @@
 // script, every call checked by the rules. Nothing crashes (the sanitizer build runs this too), the
 // code keeps the text's offsets, and every call, argument and finding stands inside the text.
 #include "reader/rules.h"
+#include "reader/search.h"
 #include "samereading.h"
 #include "source/sourcefile.h"
 
@@ -102,12 +103,25 @@ void TestCheckFuzz::randomAndMutatedFiles()
         const QByteArray what = "round " + QByteArray::number(round);
         RuleContext context;
         context.codePage = source.codePage;
+        // What the bytes are said to name before they are decoded holds of the text in every
+        // ASCII-based code page (all but UTF-16): a file is decoded for its project whenever its
+        // text may define a MsgBox or declare a vb… name.
+        const bool asciiBased = source.codePage != 1200 && source.codePage != 1201;
+        const Mentions ofBytes = mentionsIn(QByteArrayView(bytes)), ofText = mentionsIn(QStringView(source.text));
         for (SourceKind kind : kKinds) {
             const QString code = codeOf(source.text, kind);
             QVERIFY2(code.size() == source.text.size(), what.constData());
             const CallsOfCode found = callsIn(code, code.size() + 1);
             // Passing over the procedures that name no MsgBox changes nothing that is found.
             QCOMPARE(readingText(found), readingText(callsInEveryLine(code)));
+            const bool namesMsgBox = code.contains(u"msgbox"_s, Qt::CaseInsensitive);
+            const bool declares = !declaredVbNames(code).isEmpty(), defines = !found.definitions.isEmpty();
+            for (const Mentions &m : { ofText, asciiBased ? ofBytes : ofText }) {
+                QVERIFY2(m.msgBox || !namesMsgBox, what.constData());
+                QVERIFY2(m.definesMsgBox || !defines, what.constData());
+                QVERIFY2(m.declaresVbName || !declares, what.constData());
+                QVERIFY2(m.tarnwell || !code.contains(u"tarnwell"_s, Qt::CaseInsensitive), what.constData());
+            }
             // A call takes at least its name: a reader that reads one call twice over stops here.
             QVERIFY2(found.calls.size() <= code.size() / 6, (what + " " + QByteArray::number(int(kind))).constData());
             for (qsizetype d : found.definitions)
