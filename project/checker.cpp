@@ -9,6 +9,7 @@
 #include "statement/statement.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -200,7 +201,15 @@ void Model::addFound(const QList<FoundFile> &found, qsizetype given, bool report
 void Model::lookAbove(const QString &givenAbsolute, bool folder, QStringList *contextRoots)
 {
     static const QStringList markers = { u".git"_s, u".hg"_s, u".svn"_s };
-    static const QStringList projectFilters = { u"*.vbp"_s, u"*.vbg"_s, u"*.mak"_s, u"*.vbproj"_s };
+    // By the names listed (no pattern matched against each: a folder like /tmp lists thousands).
+    const auto holdsProjectFile = [](const QString &dir) {
+        for (QDirIterator it(dir, QDir::Files); it.hasNext();) {
+            it.next();
+            if (isProjectFileName(it.fileName()))
+                return true;
+        }
+        return false;
+    };
     const auto isRepository = [](const QString &dir) {
         return std::any_of(
             markers.begin(), markers.end(), [&](const QString &m) { return QFileInfo::exists(dir + u'/' + m); });
@@ -210,7 +219,7 @@ void Model::lookAbove(const QString &givenAbsolute, bool folder, QStringList *co
     // The nearest folder above holding a project file or a repository is where the rest of the
     // project is (a project file further up that lists files down here is not looked for).
     for (QString dir = parentOf(givenAbsolute); !dir.isEmpty(); dir = dir == u"/" ? QString() : parentOf(dir)) {
-        if (isRepository(dir) || !QDir(dir).entryList(projectFilters, QDir::Files).isEmpty()) {
+        if (isRepository(dir) || holdsProjectFile(dir)) {
             if (!contextRoots->contains(dir))
                 contextRoots->append(dir);
             return;
@@ -448,6 +457,8 @@ void Model::read(Entry &e)
     QByteArray bytes;
     if (e.absolute == u"-") {
         bytes = m_request.standardInput;
+    } else if (std::optional<QByteArray> whole = readRegularFile(e.file.path, m_request.maxSize)) {
+        bytes = std::move(*whole);
     } else {
         QFile f;
         if (!openForReading(f, e.file.path)) {

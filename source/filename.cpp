@@ -1,7 +1,10 @@
 #include "source/filename.h"
 
+#include <cerrno>
+
 #ifndef Q_OS_WIN
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -103,6 +106,40 @@ bool openForReading(QFile &file, const QString &path)
         return file.open(kMode); // for its error's words
     }
     return file.open(fd, kMode, QFileDevice::AutoCloseHandle);
+#endif
+}
+
+std::optional<QByteArray> readRegularFile(const QString &path, qint64 limit)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(path);
+    Q_UNUSED(limit);
+    return std::nullopt;
+#else
+    // One open, one fstat and the reads: the toolkit's file adds a stat of its own and a buffer.
+    const int fd = ::open(fileNameBytes(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<QByteArray> bytes;
+    struct stat status;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= limit) {
+        QByteArray read(qsizetype(status.st_size), Qt::Uninitialized);
+        qsizetype have = 0;
+        bool failed = false;
+        while (have < read.size() && !failed) {
+            const ssize_t got = ::read(fd, read.data() + have, std::size_t(read.size() - have));
+            if (got < 0 && errno == EINTR)
+                continue;
+            failed = got <= 0; // an error, or shorter than it was: the toolkit's reading says
+            have += got > 0 ? got : 0;
+        }
+        // The end where the size said: a file that has grown since is read by the toolkit.
+        char more;
+        if (!failed && ::read(fd, &more, 1) == 0)
+            bytes = std::move(read);
+    }
+    ::close(fd);
+    return bytes;
 #endif
 }
 

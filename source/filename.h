@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
+
 namespace tarnwell {
 
 QString fileNameFromBytes(QByteArrayView bytes);
@@ -20,5 +22,8 @@ bool holdsForeignBytes(QStringView name);
 
 // Opens the file of that name for reading, by its bytes.
 bool openForReading(QFile &file, const QString &path);
+// A regular file of at most `limit` bytes, read whole by the system's calls alone (Linux); nullopt
+// where that cannot be done, or fails: then openForReading reads it and says why it cannot.
+std::optional<QByteArray> readRegularFile(const QString &path, qint64 limit);
 
 } // namespace tarnwell
