@@ -489,7 +489,7 @@ int runCheck(const QCommandLineParser &parser, const CheckCommandOptions &o, con
     // Each file said as soon as it is checked and let go: a large tree costs what a few of its
     // files cost, not the tree.
     QMutex mutex;
-    QList<QString> pieces;
+    QList<QByteArray> pieces;
     QList<bool> said;
     qsizetype printed = 0;
     bool written = true;
@@ -498,10 +498,11 @@ int runCheck(const QCommandLineParser &parser, const CheckCommandOptions &o, con
     qsizetype heldBack = 0;
     CheckRequest request = requestOf(options, input);
     request.stream = true;
-    CheckReport report = checkPaths(request, [&](const CheckReport &all, qsizetype k) {
+    QList<QString> fileErrors; // of the files that cannot be read, said after the others (text)
+    CheckReport report = checkPaths(request, [&](const CheckReport &all, const CheckedFile &file, qsizetype k) {
         CheckReport one;
         one.projects = all.projects;
-        one.files = { all.files[k] };
+        one.files = { file };
         qsizetype findings = 0;
         for (const FileFindingRef &f : findingsOfFile(one.files.first())) {
             Q_UNUSED(f);
@@ -519,14 +520,20 @@ int runCheck(const QCommandLineParser &parser, const CheckCommandOptions &o, con
         case CheckFormat::Jsonl: piece = jsonlReport(one); break;
         case CheckFormat::Sarif: sarifPieces(one, &fileResults, &fileNotifications); break;
         }
+        // Encoded here, on the thread that read the file, not under the lock.
+        QByteArray bytes = piece.toUtf8();
+        piece = QString();
         QMutexLocker lock(&mutex);
-        if (pieces.size() < all.files.size()) {
-            pieces.resize(all.files.size());
-            said.resize(all.files.size());
-            results.resize(all.files.size());
-            notifications.resize(all.files.size());
+        if (pieces.size() < all.fileCount) {
+            pieces.resize(all.fileCount);
+            fileErrors.resize(all.fileCount);
+            said.resize(all.fileCount);
+            results.resize(all.fileCount);
+            notifications.resize(all.fileCount);
         }
-        pieces[k] = std::move(piece);
+        pieces[k] = std::move(bytes);
+        if (!file.error.isEmpty())
+            fileErrors[k] = u"tarnwell: "_s + shownPath(file.path) + u": "_s + file.error + u'\n';
         said[k] = true;
         results[k] = std::move(fileResults);
         notifications[k] = std::move(fileNotifications);
@@ -535,8 +542,8 @@ int runCheck(const QCommandLineParser &parser, const CheckCommandOptions &o, con
         // Text and JSON Lines go out as soon as the files before have: in order, held no longer.
         if (options.format != CheckFormat::Sarif)
             for (; printed < said.size() && said[printed]; ++printed) {
-                written = written && printOut(pieces[printed]);
-                pieces[printed] = QString();
+                written = written && printOutUtf8(pieces[printed]);
+                pieces[printed] = QByteArray();
             }
     });
     report.heldBack = heldBack;
@@ -554,9 +561,8 @@ int runCheck(const QCommandLineParser &parser, const CheckCommandOptions &o, con
         return kFailed;
     QString errors;
     if (options.format == CheckFormat::Text)
-        for (const CheckedFile &file : report.files)
-            if (!file.error.isEmpty())
-                errors += u"tarnwell: "_s + shownPath(file.path) + u": "_s + file.error + u'\n';
+        for (const QString &error : std::as_const(fileErrors))
+            errors += error;
     if (!tell(errors + summaryLine(tally, report)))
         return kFailed;
     return report.unreadable ? kFailed : report.findings > 0 ? 1 : 0;

@@ -89,6 +89,8 @@ void prepareStreams()
 
 bool printOut(const QString &text) { return printed(writeAll(stdout, text.toUtf8())); }
 
+bool printOutUtf8(QByteArrayView utf8) { return printed(writeAll(stdout, utf8)); }
+
 bool printOutBytes(QByteArrayView bytes)
 {
 #if defined(Q_OS_WIN)

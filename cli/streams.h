@@ -25,6 +25,8 @@ void prepareStreams();
 // The text, in UTF-8 (line ends as the platform writes text), or the bytes as they are, on
 // standard output; false where they could not all be written, said on standard error.
 bool printOut(const QString &text);
+// The same of a text already in UTF-8 (made where no lock is held).
+bool printOutUtf8(QByteArrayView utf8);
 bool printOutBytes(QByteArrayView bytes);
 
 // printOut, and the status: the one given, or kFailed.

@@ -73,11 +73,12 @@ void FileCalls::start(const QStringList &paths)
         CheckRequest request;
         request.paths = paths;
         request.cancel = &m_stopping;
-        const CheckReport report = checkPaths(request, [&](const CheckReport &report, qsizetype i) {
-            if (!m_stopping)
-                handOver(rowsOfChecked(report.files[i], shownInList(report.files[i].path, paths)), report.files.size());
-        });
-        handOver(std::nullopt, report.files.size());
+        const CheckReport report
+            = checkPaths(request, [&](const CheckReport &report, const CheckedFile &file, qsizetype) {
+                  if (!m_stopping)
+                      handOver(rowsOfChecked(file, shownInList(file.path, paths)), report.fileCount);
+              });
+        handOver(std::nullopt, report.fileCount);
     });
 }
 

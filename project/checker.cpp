@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -126,7 +127,7 @@ public:
     {
     }
 
-    CheckReport run(const std::function<void(const CheckReport &, qsizetype)> &ready);
+    CheckReport run(const FileReady &ready);
 
 private:
     void gather();
@@ -151,7 +152,10 @@ private:
     const CheckRequest &m_request;
     CheckReport m_report;
     QList<Entry> m_entries;
-    QHash<QString, qsizetype> m_byPath, m_byLowerPath;
+    QHash<QString, qsizetype> m_byPath;
+    // The same in lower case, made once a project file's member is looked for in another case.
+    QHash<QString, qsizetype> m_byLowerPath;
+    bool m_lowerIndexed = false;
     QList<ProjectFile> m_projectFiles;
     QSet<QString> m_projectFilesSeen;
     QSet<QString> m_repositories;
@@ -167,6 +171,9 @@ private:
     };
     QList<ProjectEncodings> m_projectEncodings;
     QList<QList<qsizetype>> m_projectEntries;
+    // Streamed: how many files of each project in a Windows code page have been read, which bounds
+    // what is kept of each for the project's code page.
+    std::unique_ptr<std::atomic<qsizetype>[]> m_legacySeen;
 };
 
 qsizetype Model::add(const QString &path, const QString &error, qsizetype given, bool reported)
@@ -185,13 +192,19 @@ qsizetype Model::add(const QString &path, const QString &error, qsizetype given,
     e.reported = reported;
     e.family = familyOf(path);
     m_byPath.insert(absolute, m_entries.size());
-    m_byLowerPath.insert(absolute.toLower(), m_entries.size());
+    if (m_lowerIndexed)
+        m_byLowerPath.insert(absolute.toLower(), m_entries.size());
     m_entries.append(std::move(e));
     return m_entries.size() - 1;
 }
 
 void Model::addFound(const QList<FoundFile> &found, qsizetype given, bool reported)
 {
+    // The entries are most of what a large tree's check holds: made in one allocation of the size
+    // needed, not grown by doubling (and copied meanwhile).
+    const qsizetype needed = m_entries.size() + found.size();
+    if (m_entries.capacity() < needed)
+        m_entries.reserve(std::max(needed, m_entries.size() + m_entries.size() / 2));
     for (const FoundFile &f : found)
         add(f.path, f.error, given, reported);
 }
@@ -330,6 +343,11 @@ void Model::readProjectFiles()
         for (const QString &written : std::as_const(pf.contents.members)) {
             const QString wanted = memberPath(folder, written);
             qsizetype entry = m_byPath.value(wanted, -1);
+            if (entry < 0 && !m_lowerIndexed) {
+                for (qsizetype k = 0; k < m_entries.size(); ++k)
+                    m_byLowerPath.insert(m_entries[k].absolute.toLower(), k);
+                m_lowerIndexed = true;
+            }
             if (entry < 0)
                 entry = m_byLowerPath.value(wanted.toLower(), -1);
             if (entry < 0) {
@@ -500,7 +518,7 @@ void Model::read(Entry &e)
             e.file.source.codePage = utf8 ? 65001 : 0;
             e.file.source.how = utf8 ? u"utf-8"_s : QString();
             if (!utf8)
-                e.sample = linesBeyondAscii(bytes);
+                e.sample = linesBeyondAscii(bytes, codePageShare(++m_legacySeen[e.file.project]));
             return;
         }
     }
@@ -521,7 +539,7 @@ void Model::read(Entry &e)
             decode(e, true);
             e.factsDone = true;
         } else {
-            e.sample = linesBeyondAscii(e.file.source.bytes);
+            e.sample = linesBeyondAscii(e.file.source.bytes, codePageShare(++m_legacySeen[e.file.project]));
             e.file.source.bytes = QByteArray();
         }
     }
@@ -1038,7 +1056,7 @@ void Model::readDocuments()
     m_entries = std::move(entries);
 }
 
-CheckReport Model::run(const std::function<void(const CheckReport &, qsizetype)> &ready)
+CheckReport Model::run(const FileReady &ready)
 {
     // A file of its own on disk, asked for: read for its project's facts first, for its calls when
     // its turn comes.
@@ -1048,6 +1066,7 @@ CheckReport Model::run(const std::function<void(const CheckReport &, qsizetype)>
     gather();
     readDocuments();
     assign();
+    m_legacySeen = std::make_unique<std::atomic<qsizetype>[]>(std::size_t(m_report.projects.size()) + 1);
     // Only the projects of the files asked for are read.
     QList<qsizetype> needed;
     for (qsizetype i = 0; i < m_entries.size(); ++i)
@@ -1076,13 +1095,21 @@ CheckReport Model::run(const std::function<void(const CheckReport &, qsizetype)>
     shadows();
     declarations();
     encodings();
-    // The report: the files asked for, in order.
+    // The report: the files asked for, in order. Streamed, each is handed over and let go, and
+    // its entry with it: what stays is what the summary and the exit status need.
     QList<qsizetype> reported;
     for (qsizetype i = 0; i < m_entries.size(); ++i)
         if (m_entries[i].reported)
             reported.append(i);
-    m_report.files.resize(reported.size());
+    m_report.fileCount = reported.size();
+    if (m_request.stream) {
+        m_byPath.clear();
+        m_byLowerPath.clear();
+    } else {
+        m_report.files.resize(reported.size());
+    }
     std::atomic<qsizetype> findings = 0, suppressed = 0;
+    std::atomic<bool> unreadable = false;
     forEach(m_request.threads, reported.size(), [&](qsizetype k) {
         Entry &e = m_entries[reported[k]];
         if (cancelled())
@@ -1099,29 +1126,27 @@ CheckReport Model::run(const std::function<void(const CheckReport &, qsizetype)>
             findings += c.findings.size();
         findings += e.file.fileFindings.size();
         suppressed += e.file.suppressed;
+        if (!e.file.error.isEmpty())
+            unreadable = true;
+        if (m_request.stream) {
+            if (ready)
+                ready(m_report, e.file, k);
+            e = Entry();
+            return;
+        }
         m_report.files[k] = std::move(e.file);
         if (ready)
-            ready(m_report, k);
-        if (m_request.stream) {
-            // Handed over: what is left is what the summary and the exit status need.
-            CheckedFile &file = m_report.files[k];
-            file.calls = {};
-            file.fileFindings = {};
-            file.code = QString();
-            file.source.text = QString();
-            file.source.bytes = QByteArray();
-        }
+            ready(m_report, m_report.files[k], k);
     });
     m_report.findings = findings;
     m_report.suppressed = suppressed;
-    for (const CheckedFile &file : std::as_const(m_report.files))
-        m_report.unreadable = m_report.unreadable || !file.error.isEmpty();
+    m_report.unreadable = unreadable;
     return std::move(m_report);
 }
 
 } // namespace
 
-CheckReport checkPaths(const CheckRequest &request, const std::function<void(const CheckReport &, qsizetype)> &ready)
+CheckReport checkPaths(const CheckRequest &request, const FileReady &ready)
 {
 #if defined(__GLIBC__)
     // Each thread's heap grows through mprotect, which takes the process's memory map for itself:

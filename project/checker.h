@@ -108,6 +108,7 @@ struct CheckedFile {
 
 struct CheckReport {
     QList<CheckedFile> files; // the files asked for, in the order the paths and the walk give them
+    qsizetype fileCount = 0;  // how many they are (a streamed check keeps none in `files`)
     QList<ProjectInfo> projects;
     qsizetype findings = 0;   // the findings reported (not those silenced)
     qsizetype suppressed = 0; // the findings silenced by ignore comments
@@ -116,9 +117,10 @@ struct CheckReport {
 };
 
 // Everything the paths hold, checked. `ready`, when given, is called once for each file of the
-// report as soon as it is checked (on any thread, in no set order), with its index.
-CheckReport checkPaths(
-    const CheckRequest &request, const std::function<void(const CheckReport &, qsizetype)> &ready = {});
+// report as soon as it is checked (on any thread, in no set order), with its index among the
+// report's `fileCount` files. A streamed check's report keeps none of them: each went to `ready`.
+using FileReady = std::function<void(const CheckReport &, const CheckedFile &, qsizetype)>;
+CheckReport checkPaths(const CheckRequest &request, const FileReady &ready = {});
 
 // Every finding of a file, of the file as a whole and of its calls, in the order of its lines.
 struct FileFindingRef {

@@ -47,6 +47,10 @@ SourceText decodeSource(QByteArray bytes, std::optional<int> givenCodePage);
 // lines beyond ASCII pooled and detected as one text (Windows: the system's ANSI code page), the
 // first page that reads the pool whole. 0 when none of the files holds a byte beyond ASCII.
 int projectCodePage(const QList<QByteArrayView> &files);
+// What it reads of each of so many files: linesBeyondAscii(bytes, codePageShare(n)). Fewer files
+// are given more each; a file's lines kept to this share of as many as have been seen so far are
+// all that it will read of them, however many follow.
+qsizetype codePageShare(qsizetype files);
 // The lines of the bytes that hold a byte beyond ASCII, each with its line end, until there are
 // `most` bytes of them: what a code page is told by, as quick for a large file as a small one.
 QByteArray linesBeyondAscii(QByteArrayView bytes, qsizetype most = 16 * 1024);

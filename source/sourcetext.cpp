@@ -215,6 +215,12 @@ bool beyondAscii(QByteArrayView bytes)
     return std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
+qsizetype codePageShare(qsizetype files)
+{
+    constexpr qsizetype kEachFile = 4 * 1024, kPool = 256 * 1024;
+    return std::max<qsizetype>(1, std::min(kEachFile, kPool / std::max<qsizetype>(files, 1)));
+}
+
 int projectCodePage(const QList<QByteArrayView> &files)
 {
     if (std::none_of(files.begin(), files.end(), [](QByteArrayView f) { return beyondAscii(f); }))
@@ -224,8 +230,8 @@ int projectCodePage(const QList<QByteArrayView> &files)
 #else
     // Each file gives a share of its lines beyond ASCII, so that one long file, or the first few
     // of the walk, do not speak for all; the pool is judged whole.
-    constexpr qsizetype kEachFile = 4 * 1024, kPool = 256 * 1024;
-    const qsizetype share = std::max<qsizetype>(1, std::min(kEachFile, kPool / files.size()));
+    constexpr qsizetype kPool = 256 * 1024;
+    const qsizetype share = codePageShare(files.size());
     QByteArray pool;
     QList<std::pair<qsizetype, qsizetype>> given; // where each file's lines start in the pool, and their size
     for (QByteArrayView bytes : files) {
