@@ -220,22 +220,29 @@ qsizetype Scanner::quietUntil(qsizetype from)
     if (stop == n)
         return n;
     // Back from the line that stops it, line by line, to an End Sub that no line end continues.
-    const auto lineBefore = [&](qsizetype start) { // the end of the line before the one at start
-        return start >= 2 && text[start - 1] == u'\n' && text[start - 2] == u'\r' ? start - 2 : start - 1;
+    const auto lineBefore = [&](qsizetype start, qsizetype *lineStart) { // the line before the one at start
+        const qsizetype end
+            = start >= 2 && text[start - 1] == u'\n' && text[start - 2] == u'\r' ? start - 2 : start - 1;
+        *lineStart = std::max(lineStartOf(text, end), from);
+        return code.sliced(*lineStart, end - *lineStart);
     };
     qsizetype start = lineStartOf(text, stop);
-    while (start > from) {
-        const qsizetype end = lineBefore(start);
-        const qsizetype lineStart = std::max(lineStartOf(text, end), from);
-        const QStringView line = code.sliced(lineStart, end - lineStart);
-        const bool afterGoingOn = lineStart > from
-            && mayContinue(code.sliced(lineStartOf(text, lineBefore(lineStart)),
-                lineBefore(lineStart) - lineStartOf(text, lineBefore(lineStart))));
-        if (!afterGoingOn && !mayContinue(line) && endsProcedure(line))
+    if (start <= from)
+        return from;
+    qsizetype lineStart;
+    QStringView line = lineBefore(start, &lineStart);
+    for (;;) {
+        // The line [lineStart, start) and the one before it, if it is not the first.
+        qsizetype previousStart = from;
+        const QStringView previous = lineStart > from ? lineBefore(lineStart, &previousStart) : QStringView();
+        if (!(lineStart > from && mayContinue(previous)) && !mayContinue(line) && endsProcedure(line))
             return start;
+        if (lineStart <= from)
+            return from;
         start = lineStart;
+        line = previous;
+        lineStart = previousStart;
     }
-    return from;
 }
 
 CallsOfCode Scanner::run()

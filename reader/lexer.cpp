@@ -415,8 +415,9 @@ Token Lexer::scanDecimal(qsizetype start)
         }
     }
     const QStringView digits = code.sliced(start, j - start);
-    if (j < n && QStringView(u"%&!#@").contains(code[j])) {
-        fraction = fraction || QStringView(u"!#@").contains(code[j]);
+    const char16_t type = j < n ? code[j].unicode() : 0;
+    if (type == u'%' || type == u'&' || type == u'!' || type == u'#' || type == u'@') {
+        fraction = fraction || type == u'!' || type == u'#' || type == u'@';
         ++j;
     }
     m_at = j;
@@ -465,7 +466,8 @@ Token Lexer::scanName(qsizetype start)
         ++j;
     // A type character belongs to the name: Chr$, x%, n& (but "a & b" is a join, and rs!Name is a
     // field of rs).
-    if (j < n && QStringView(u"$%!#@").contains(code[j]) && !(code[j] == u'!' && j + 1 < n && nameStart(code[j + 1])))
+    const auto typeCharacter = [](char16_t c) { return c == u'$' || c == u'%' || c == u'!' || c == u'#' || c == u'@'; };
+    if (j < n && typeCharacter(code[j].unicode()) && !(code[j] == u'!' && j + 1 < n && nameStart(code[j + 1])))
         ++j;
     else if (j < n && code[j] == u'&' && typeCharacterAt(j))
         ++j;

@@ -212,7 +212,19 @@ QByteArray linesBeyondAscii(QByteArrayView bytes, qsizetype most)
 
 bool beyondAscii(QByteArrayView bytes)
 {
-    return std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    // A block at a time, its bytes or-ed together (which the compiler does many at once), stopping
+    // at the first block that has one.
+    constexpr qsizetype kBlock = 256;
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    for (qsizetype from = 0; from < bytes.size(); from += kBlock) {
+        const qsizetype to = std::min(bytes.size(), from + kBlock);
+        unsigned char any = 0;
+        for (qsizetype i = from; i < to; ++i)
+            any |= p[i];
+        if (any & 0x80)
+            return true;
+    }
+    return false;
 }
 
 qsizetype codePageShare(qsizetype files)
