@@ -91,11 +91,12 @@ QString parentOf(const QString &absolute)
 // A file of the walk with what the model says of it, reported or read for its project alone.
 struct Entry {
     CheckedFile file;
-    QString absolute;      // clean and absolute: the key of the model
-    qsizetype given = -1;  // the path given it was found under
-    bool reported = false; // asked for, not only read for its project
+    QString absolute;     // clean and absolute: the key of the model (let go once the model is made, streamed)
+    qsizetype given = -1; // the path given it was found under
     qsizetype unit = -1;
     Family family = Family::Modules;
+    bool input = false;                   // standard input, "-"
+    bool reported = false;                // asked for, not only read for its project
     bool unicode = false;                 // read through a BOM or as UTF-8
     bool beyondAscii = false;             // holds a character beyond ASCII
     bool textGiven = false;               // an editor's text stands for the file
@@ -103,9 +104,9 @@ struct Entry {
     bool ignoreComments = false;          // the file names tarnwell: it may hold ignore comments
     bool again = false;                   // streamed: read a second time for its calls
     bool factsDone = false;               // streamed: its facts taken as it was read
-    QByteArray sample;                    // streamed: its lines beyond ASCII, for its project's code page
     bool sampled = false;                 // streamed: read once already
     std::optional<Mentions> bytesMention; // streamed: what its bytes name, when its facts came from them
+    QByteArray sample;                    // streamed: its lines beyond ASCII, for its project's code page
     QList<qsizetype> definitionLines;     // of file.definitions
     QString serving;                      // "file:line" of the MsgBox its calls go to
     // The first character beyond ASCII, and the word it stands in, of a file that has one.
@@ -188,6 +189,7 @@ qsizetype Model::add(const QString &path, const QString &error, qsizetype given,
     e.file.path = path;
     e.file.error = error;
     e.absolute = absolute;
+    e.input = path == u"-";
     e.given = given;
     e.reported = reported;
     e.family = familyOf(path);
@@ -473,7 +475,7 @@ void Model::read(Entry &e)
     if (e.document)
         return; // its modules' texts are read already
     QByteArray bytes;
-    if (e.absolute == u"-") {
+    if (e.input) {
         bytes = m_request.standardInput;
     } else if (std::optional<QByteArray> whole = readRegularFile(e.file.path, m_request.maxSize)) {
         bytes = std::move(*whole);
@@ -506,7 +508,7 @@ void Model::read(Entry &e)
     // of it, it is decoded then only if its bytes may define a MsgBox or declare a vb… name; its
     // encoding and, in a Windows code page, its lines beyond ASCII are what is kept of it, and it
     // is read again for its calls once its project's code page is known.
-    const bool firstOfTwo = m_request.stream && !e.sampled && e.reported && !e.document && e.absolute != u"-"
+    const bool firstOfTwo = m_request.stream && !e.sampled && e.reported && !e.document && !e.input
         && !m_request.openTexts.contains(e.absolute);
     if (firstOfTwo && !bom) {
         const Mentions mentions = mentionsIn(QByteArrayView(bytes));
@@ -522,7 +524,7 @@ void Model::read(Entry &e)
             return;
         }
     }
-    if (e.absolute == u"-" || bom || utf8) {
+    if (e.input || bom || utf8) {
         e.file.source = decodeSource(std::move(bytes), m_request.codePage);
         e.unicode = e.file.source.codePage == 65001 || e.file.source.codePage == 1200 || e.file.source.codePage == 1201;
         if (!e.file.source.error.isEmpty())
@@ -602,7 +604,7 @@ void Model::decode(Entry &e, bool facts)
         file.source.codePage = project.codePage ? project.codePage : 65001;
         file.source.how = project.codePage ? project.codePageHow : u"utf-8"_s;
     }
-    file.kind = e.absolute == u"-" ? SourceKind::Code : sourceKindFor(QFileInfo(file.path).fileName());
+    file.kind = e.input ? SourceKind::Code : sourceKindFor(QFileInfo(file.path).fileName());
     file.code = codeOf(file.source.text, file.kind);
     if (!e.again) // read for its calls: its declarations were taken with its facts
         file.declaredVbNames = declaredVbNames(file.code);
@@ -844,7 +846,7 @@ void Model::encodings()
 {
     m_projectEncodings.resize(m_report.projects.size());
     for (const Entry &e : std::as_const(m_entries)) {
-        if (e.file.project < 0 || !e.file.error.isEmpty() || !e.beyondAscii || e.absolute == u"-")
+        if (e.file.project < 0 || !e.file.error.isEmpty() || !e.beyondAscii || e.input)
             continue;
         ProjectEncodings &counts = m_projectEncodings[e.file.project];
         if (isUnicode(e.file.source.codePage)) {
@@ -915,7 +917,7 @@ void Model::rules(Entry &e)
         context.decodedFrom = 65001;
     const QString fileName = QFileInfo(file.path).fileName();
     // VBA saved as .vb or .vbs is read by the VBA editor, in the system's code page.
-    context.unicodeRead = e.absolute != u"-" && unicodeReadWhereItRuns(fileName, file.source, file.kind)
+    context.unicodeRead = !e.input && unicodeReadWhereItRuns(fileName, file.source, file.kind)
         && languageOf(fileName, file.source.text) != Language::Vba;
     context.vb6 = file.project >= 0 && std::as_const(m_report.projects)[file.project].vb6;
     context.declared = m_unitDeclared.value(e.unit);
@@ -1046,6 +1048,7 @@ void Model::readDocuments()
                 e.file.hiddenLines.append(line);
             e.file.hiddenLines += module.hiddenBelow;
             e.absolute = document.absolute;
+            e.input = document.input;
             e.given = document.given;
             e.reported = true;
             e.document = true;
@@ -1060,12 +1063,20 @@ CheckReport Model::run(const FileReady &ready)
 {
     // A file of its own on disk, asked for: read for its project's facts first, for its calls when
     // its turn comes.
-    const auto streamed = [this](const Entry &e) {
-        return m_request.stream && e.reported && !e.document && !e.textGiven && e.absolute != u"-";
-    };
+    const auto streamed
+        = [this](const Entry &e) { return m_request.stream && e.reported && !e.document && !e.textGiven && !e.input; };
     gather();
     readDocuments();
     assign();
+    if (m_request.stream && m_request.openTexts.isEmpty()) {
+        // The model is made: the files' absolute paths and what was found by them are let go.
+        m_byPath.clear();
+        m_byLowerPath.clear();
+        m_listedBy.clear();
+        m_folderProject.clear();
+        for (Entry &e : m_entries)
+            e.absolute = QString();
+    }
     m_legacySeen = std::make_unique<std::atomic<qsizetype>[]>(std::size_t(m_report.projects.size()) + 1);
     // Only the projects of the files asked for are read.
     QList<qsizetype> needed;
@@ -1102,12 +1113,8 @@ CheckReport Model::run(const FileReady &ready)
         if (m_entries[i].reported)
             reported.append(i);
     m_report.fileCount = reported.size();
-    if (m_request.stream) {
-        m_byPath.clear();
-        m_byLowerPath.clear();
-    } else {
+    if (!m_request.stream)
         m_report.files.resize(reported.size());
-    }
     std::atomic<qsizetype> findings = 0, suppressed = 0;
     std::atomic<bool> unreadable = false;
     forEach(m_request.threads, reported.size(), [&](qsizetype k) {
