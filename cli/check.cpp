@@ -489,8 +489,7 @@ int runCheck(const QCommandLineParser &parser, const CheckCommandOptions &o, con
     // Each file said as soon as it is checked and let go: a large tree costs what a few of its
     // files cost, not the tree.
     QMutex mutex;
-    QList<QByteArray> pieces;
-    QList<bool> said;
+    QHash<qsizetype, QByteArray> pending; // said, waiting for a file before them
     qsizetype printed = 0;
     bool written = true;
     QList<QStringList> results, notifications;
@@ -498,7 +497,7 @@ int runCheck(const QCommandLineParser &parser, const CheckCommandOptions &o, con
     qsizetype heldBack = 0;
     CheckRequest request = requestOf(options, input);
     request.stream = true;
-    QList<QString> fileErrors; // of the files that cannot be read, said after the others (text)
+    QMap<qsizetype, QString> fileErrors; // of the files that cannot be read, said after the others (text)
     CheckReport report = checkPaths(request, [&](const CheckReport &all, const CheckedFile &file, qsizetype k) {
         CheckReport one;
         one.projects = all.projects;
@@ -524,27 +523,25 @@ int runCheck(const QCommandLineParser &parser, const CheckCommandOptions &o, con
         QByteArray bytes = piece.toUtf8();
         piece = QString();
         QMutexLocker lock(&mutex);
-        if (pieces.size() < all.fileCount) {
-            pieces.resize(all.fileCount);
-            fileErrors.resize(all.fileCount);
-            said.resize(all.fileCount);
-            results.resize(all.fileCount);
-            notifications.resize(all.fileCount);
-        }
-        pieces[k] = std::move(bytes);
         if (!file.error.isEmpty())
-            fileErrors[k] = u"tarnwell: "_s + shownPath(file.path) + u": "_s + file.error + u'\n';
-        said[k] = true;
-        results[k] = std::move(fileResults);
-        notifications[k] = std::move(fileNotifications);
+            fileErrors.insert(k, u"tarnwell: "_s + shownPath(file.path) + u": "_s + file.error + u'\n');
+        if (options.format == CheckFormat::Sarif) {
+            if (results.size() < all.fileCount) {
+                results.resize(all.fileCount);
+                notifications.resize(all.fileCount);
+            }
+            results[k] = std::move(fileResults);
+            notifications[k] = std::move(fileNotifications);
+        } else {
+            // Text and JSON Lines go out as soon as the files before have: in order, held no longer.
+            pending.insert(k, std::move(bytes));
+            for (auto next = pending.find(printed); next != pending.end(); next = pending.find(++printed)) {
+                written = written && printOutUtf8(*next);
+                pending.erase(next);
+            }
+        }
         tally.add(one);
         heldBack += one.heldBack;
-        // Text and JSON Lines go out as soon as the files before have: in order, held no longer.
-        if (options.format != CheckFormat::Sarif)
-            for (; printed < said.size() && said[printed]; ++printed) {
-                written = written && printOutUtf8(pieces[printed]);
-                pieces[printed] = QByteArray();
-            }
     });
     report.heldBack = heldBack;
     report.findings -= heldBack;

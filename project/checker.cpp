@@ -68,7 +68,7 @@ template <class Each> void forEach(int most, qsizetype count, Each each)
 
 // What VB files of a kind see of each other: VBScript files are each a program of their own,
 // VB.NET files their project's, VB6 and VBA modules their project's.
-enum class Family { Modules, Net, Script, Input };
+enum class Family : quint8 { Modules, Net, Script, Input };
 
 Family familyOf(const QString &path)
 {
@@ -107,11 +107,23 @@ struct Entry {
     bool sampled = false;                 // streamed: read once already
     std::optional<Mentions> bytesMention; // streamed: what its bytes name, when its facts came from them
     QByteArray sample;                    // streamed: its lines beyond ASCII, for its project's code page
-    QList<qsizetype> definitionLines;     // of file.definitions
-    QString serving;                      // "file:line" of the MsgBox its calls go to
-    // The first character beyond ASCII, and the word it stands in, of a file that has one.
-    std::optional<LineColumn> firstForeign;
-    QString foreignWord;
+    // What few files have, made when first needed: a large tree's entries are most of what its
+    // check holds.
+    struct Rare {
+        QList<qsizetype> definitionLines; // of file.definitions
+        QString serving;                  // "file:line" of the MsgBox its calls go to
+        // The first character beyond ASCII, and the word it stands in, of a file that has one.
+        std::optional<LineColumn> firstForeign;
+        QString foreignWord;
+    };
+    std::shared_ptr<Rare> rare;
+    Rare &rareOf()
+    {
+        if (!rare)
+            rare = std::make_shared<Rare>();
+        return *rare;
+    }
+    QString serving() const { return rare ? rare->serving : QString(); }
 };
 
 struct ProjectFile {
@@ -614,13 +626,13 @@ void Model::decode(Entry &e, bool facts)
         e.beyondAscii = foreign != text.end();
         if (e.beyondAscii && !facts) { // said of it when it is read for its calls
             const qsizetype at = foreign - text.begin();
-            e.firstForeign = LineCursor(text).at(at);
+            e.rareOf().firstForeign = LineCursor(text).at(at);
             qsizetype start = at, end = at;
             while (start > 0 && text[start - 1].isLetterOrNumber() && at - start < 20)
                 --start;
             while (end < text.size() && (text[end].isLetterOrNumber() || text[end].isMark()) && end - at < 20)
                 ++end;
-            e.foreignWord = text.mid(start, std::max<qsizetype>(end - start, 1));
+            e.rareOf().foreignWord = text.mid(start, std::max<qsizetype>(end - start, 1));
         }
     }
     // Most files of a project call no MsgBox: those are not read token by token, nor kept (but for
@@ -649,7 +661,7 @@ void Model::decode(Entry &e, bool facts)
             file.definitions = found.definitionRecords;
             LineCursor lines(file.code);
             for (const MsgBoxDefinition &d : std::as_const(file.definitions))
-                e.definitionLines.append(lines.at(d.offset).line);
+                e.rareOf().definitionLines.append(lines.at(d.offset).line);
         }
         e.again = true;
         file.source.bytes = QByteArray();
@@ -659,10 +671,10 @@ void Model::decode(Entry &e, bool facts)
     }
     const CallsOfCode found = callsIn(file.code);
     file.definitions = found.definitionRecords;
-    if (e.definitionLines.isEmpty()) {
+    if (!file.definitions.isEmpty() && (!e.rare || e.rare->definitionLines.isEmpty())) {
         LineCursor lines(file.code);
         for (const MsgBoxDefinition &d : std::as_const(file.definitions))
-            e.definitionLines.append(lines.at(d.offset).line);
+            e.rareOf().definitionLines.append(lines.at(d.offset).line);
     }
     if (!e.reported) {
         // Read for its project alone: what it defines is kept, its text is not.
@@ -690,7 +702,7 @@ void Model::shadows()
         for (qsizetype k = 0; k < e.file.definitions.size(); ++k) {
             const MsgBoxDefinition &d = e.file.definitions[k];
             const bool module = e.family == Family::Modules && e.file.kind == SourceKind::Code;
-            const QString where = e.file.path + u':' + QString::number(e.definitionLines.value(k));
+            const QString where = e.file.path + u':' + QString::number(e.rare ? e.rare->definitionLines.value(k) : 0);
             if (!ownFile.contains(i))
                 ownFile.insert(i, where);
             if (module && !d.isPrivate && !m_unitShadow.contains(e.unit))
@@ -701,18 +713,21 @@ void Model::shadows()
         Entry &e = m_entries[i];
         if (!e.reported)
             continue;
-        e.serving = ownFile.contains(i) ? ownFile.value(i) : m_unitShadow.value(e.unit);
+        const QString serving = ownFile.contains(i) ? ownFile.value(i) : m_unitShadow.value(e.unit);
+        if (!serving.isEmpty())
+            e.rareOf().serving = serving;
         applyShadows(e);
     }
 }
 
 void Model::applyShadows(Entry &e)
 {
-    if (e.serving.isEmpty())
+    const QString serving = e.serving();
+    if (serving.isEmpty())
         return;
     for (CheckedCall &c : e.file.calls)
         if (!c.call.qualified)
-            c.shadowed = e.serving;
+            c.shadowed = serving;
 }
 
 void Model::declarations()
@@ -864,8 +879,9 @@ void Model::fileEncoding(Entry &e, const RuleContext &context, int *editedIn)
     CheckedFile &file = e.file;
     const ProjectInfo &project = std::as_const(m_report.projects)[file.project];
     const ProjectEncodings counts = m_projectEncodings.value(file.project);
-    if (!e.beyondAscii || !e.firstForeign || e.textGiven)
+    if (!e.beyondAscii || !e.rare || !e.rare->firstForeign || e.textGiven)
         return;
+    const QString &foreignWord = e.rare->foreignWord;
     const bool unicode = isUnicode(file.source.codePage);
     int target = 0;
     QString message;
@@ -876,12 +892,12 @@ void Model::fileEncoding(Entry &e, const RuleContext &context, int *editedIn)
             + u", and the rest of its project in "_s + codePageName(project.codePage) + u": "_s + reader
             + u" reads it in "_s + codePageName(project.codePage) + u" and its text comes out as other characters"_s;
         // What the editor makes of the file's first word beyond ASCII.
-        if (const std::optional<QByteArray> bytes = codepages::encode(e.foreignWord, file.source.codePage))
+        if (const std::optional<QByteArray> bytes = codepages::encode(foreignWord, file.source.codePage))
             if (const std::optional<QString> seen = codepages::decode(*bytes, project.codePage))
-                if (*seen != e.foreignWord && std::none_of(seen->begin(), seen->end(), [](QChar c) {
+                if (*seen != foreignWord && std::none_of(seen->begin(), seen->end(), [](QChar c) {
                         return c.unicode() < 0x20 || writtenAsChrW(c.unicode());
                     }))
-                    message += u" ("_s + e.foreignWord + u" as "_s + *seen + u')';
+                    message += u" ("_s + foreignWord + u" as "_s + *seen + u')';
         *editedIn = project.codePage;
     } else if (!unicode && counts.unicode > counts.legacy && e.family == Family::Net) {
         // Only VB.NET reads its files as UTF-8: a VB6 or VBA module, or a script, in the system's
@@ -900,7 +916,7 @@ void Model::fileEncoding(Entry &e, const RuleContext &context, int *editedIn)
     else
         file.reencodeTo = target;
     file.reencodeWithBom = target == 65001 && counts.withBom * 2 > counts.unicode;
-    file.fileFindings.append({ *e.firstForeign, finding });
+    file.fileFindings.append({ *e.rare->firstForeign, finding });
 }
 
 void Model::rules(Entry &e)
@@ -1066,6 +1082,10 @@ CheckReport Model::run(const FileReady &ready)
     const auto streamed
         = [this](const Entry &e) { return m_request.stream && e.reported && !e.document && !e.textGiven && !e.input; };
     gather();
+#if defined(__GLIBC__)
+    // The walk's listing of the folders is let go: its pages go back now, before the files are read.
+    malloc_trim(0);
+#endif
     readDocuments();
     assign();
     if (m_request.stream && m_request.openTexts.isEmpty()) {

@@ -85,7 +85,6 @@ struct CheckedFile {
     QString module; // a module of an Office document at path: its name in the VBA editor
     QString error;  // why the file cannot be read; nothing else is set then
     SourceText source;
-    SourceKind kind = SourceKind::Code;
     QString code; // the text with what is not code blanked, at the same offsets; of a file that
                   // calls no MsgBox, neither the code nor the text and bytes are kept
     // Where the file's code page differs from its project's: why ("not valid Windows-1256").
@@ -99,6 +98,8 @@ struct CheckedFile {
     // fits; 0 without one. The text is kept for it.
     int reencodeTo = 0;
     bool reencodeWithBom = false;
+    SourceKind kind
+        = SourceKind::Code;   // what of its text is code: all, past a designer's block, a script host's scripts
     qsizetype suppressed = 0; // findings silenced by ignore comments
     QList<Finding> heldBack;  // findings a baseline holds back
     // A document's module: the text's lines the VBA editor does not show, which it does not count

@@ -32,10 +32,10 @@ bool isSupportedCodePage(int codePage);
 struct SourceText {
     QByteArray bytes; // the file as read
     QString text;     // decoded, without the BOM; line ends as in the file
+    QString how;      // "bom", "utf-8", "given", "detected", "system"
+    QString error;    // why the bytes cannot be read in the chosen code page (then text is empty)
     int codePage = 65001;
-    QString how; // "bom", "utf-8", "given", "detected", "system"
     bool bom = false;
-    QString error; // why the bytes cannot be read in the chosen code page (then text is empty)
 };
 
 // A BOM decides (UTF-8, UTF-16 LE/BE); valid UTF-8 is UTF-8 (pure ASCII too); otherwise the given
@@ -79,7 +79,7 @@ std::optional<QByteArray> replaceSpans(const SourceText &source, const QList<Tex
 // forms, controls, documents, property pages and designers, classes, and Office's exported document
 // modules (.dcm) (the VERSION line, the BEGIN … END blocks before the code, and Attribute lines are
 // not code); Script: the script hosts' .wsf and .hta (only the VBScript <script> elements are code).
-enum class SourceKind { Code, Designer, Script };
+enum class SourceKind : quint8 { Code, Designer, Script };
 SourceKind sourceKindFor(QStringView fileName);
 // The text with everything that is not code blanked with spaces: same length, line ends kept, so
 // that offsets, lines and columns found in the result hold in the text.
