@@ -67,6 +67,17 @@ QString findingsJson(const QList<Finding> &findings, const Places &places = {})
     return jsonArray(list);
 }
 
+// The parts a Buttons value is made of, as JSON: a project's calls use a few values many times.
+QString partsJson(std::int64_t buttons)
+{
+    thread_local QHash<std::int64_t, QString> made;
+    if (const auto it = made.constFind(buttons); it != made.constEnd())
+        return *it;
+    if (made.size() > 4096)
+        made.clear();
+    return *made.insert(buttons, jsonList(meaningOf(buttons).parts));
+}
+
 QString callJson(const CheckedFile &file, const CheckedCall &c, const Places &places)
 {
     JsonObject o;
@@ -92,7 +103,7 @@ QString callJson(const CheckedFile &file, const CheckedCall &c, const Places &pl
         o.null("buttons");
     o.string("title", c.call.title.value);
     if (c.call.buttons.value)
-        o.json("parts", jsonList(meaningOf(*c.call.buttons.value).parts));
+        o.json("parts", partsJson(*c.call.buttons.value));
     else
         o.null("parts");
     o.string("unknown", unknown.isEmpty() ? std::nullopt : std::optional(unknown.join(u"; "_s)));
@@ -502,11 +513,9 @@ int runCheck(const QCommandLineParser &parser, const CheckCommandOptions &o, con
         CheckReport one;
         one.projects = all.projects;
         one.files = { file };
-        qsizetype findings = 0;
-        for (const FileFindingRef &f : findingsOfFile(one.files.first())) {
-            Q_UNUSED(f);
-            ++findings;
-        }
+        qsizetype findings = file.fileFindings.size();
+        for (const CheckedCall &c : file.calls)
+            findings += c.findings.size();
         one.findings = findings;
         if (baseline) {
             QMutexLocker lock(&mutex);

@@ -19,18 +19,37 @@ QString keyOf(const QString &file, const QString &rule, const QString &what)
     return file + u'\x1f' + rule + u'\x1f' + what;
 }
 
-QString folded(QString text)
+} // namespace
+
+QString foldedText(QString text)
 {
-    // On one line of ASCII (most calls), the blanks are folded by hand.
-    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80 && c != u'\n'; })) {
+    // In ASCII (most calls), by hand: a line continuation (an underscore, with the & before it,
+    // then blanks that hold a line end) is a blank, and blanks are one space.
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
+        const auto space
+            = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f'; };
         QString out;
         out.reserve(text.size());
         bool blank = false;
-        for (QChar c : std::as_const(text)) {
-            const bool space = c == u' ' || c == u'\t' || c == u'\r' || c == u'\v' || c == u'\f';
-            if (space) {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (space(c)) {
                 blank = true;
                 continue;
+            }
+            const qsizetype after = c == u'_'                             ? i + 1
+                : c == u'&' && i + 1 < text.size() && text[i + 1] == u'_' ? i + 2
+                                                                          : -1;
+            if (after >= 0) {
+                qsizetype k = after;
+                bool lineEnd = false;
+                for (; k < text.size() && space(text[k]); ++k)
+                    lineEnd = lineEnd || text[k] == u'\n';
+                if (lineEnd) {
+                    blank = true;
+                    i = k - 1;
+                    continue;
+                }
             }
             if (blank && !out.isEmpty())
                 out += u' ';
@@ -39,6 +58,11 @@ QString folded(QString text)
         }
         return out;
     }
+    return foldedTextByExpressions(std::move(text));
+}
+
+QString foldedTextByExpressions(QString text)
+{
     static const QRegularExpression continuation(u"\\s*&?_\\s*\\r?\\n\\s*"_s);
     static const QRegularExpression blanks(u"\\s+"_s);
     text.replace(continuation, u" "_s);
@@ -46,13 +70,11 @@ QString folded(QString text)
     return text.trimmed();
 }
 
-} // namespace
-
 QString callText(const CheckedFile &file, const CheckedCall &call)
 {
     if (call.call.offset < 0 || call.call.end < call.call.offset || call.call.end > file.code.size())
         return {};
-    return folded(file.code.sliced(call.call.offset, call.call.end - call.call.offset));
+    return foldedText(file.code.sliced(call.call.offset, call.call.end - call.call.offset));
 }
 
 std::optional<Baseline> readBaseline(const QByteArray &jsonl, QString *why)

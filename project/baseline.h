@@ -24,6 +24,9 @@ std::optional<Baseline> readBaseline(const QByteArray &jsonl, QString *why);
 // The call's own text, its blanks and line continuations folded: what a baseline and a SARIF
 // fingerprint know it by.
 QString callText(const CheckedFile &file, const CheckedCall &call);
+// That folding of a text; the second by regular expressions, what the first must always equal.
+QString foldedText(QString text);
+QString foldedTextByExpressions(QString text);
 
 // The findings of the report that the baseline holds: moved to the calls' and files' held-back
 // lists, out of the count.

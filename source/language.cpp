@@ -1,4 +1,5 @@
 #include "source/language.h"
+#include "source/extension.h"
 
 #include <QList>
 
@@ -6,22 +7,6 @@ using namespace Qt::StringLiterals;
 
 namespace tarnwell {
 namespace {
-
-QStringView extensionOf(QStringView fileName)
-{
-    const qsizetype slash = std::max(fileName.lastIndexOf(u'/'), fileName.lastIndexOf(u'\\'));
-    const QStringView name = fileName.sliced(slash + 1);
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot < 0 ? QStringView() : name.sliced(dot + 1);
-}
-
-bool isOneOf(QStringView word, std::initializer_list<QStringView> words)
-{
-    for (QStringView w : words)
-        if (word.compare(w, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
 
 bool wordChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
 

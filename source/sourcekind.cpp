@@ -1,3 +1,4 @@
+#include "source/extension.h"
 #include "source/sourcefile.h"
 
 using namespace Qt::StringLiterals;
@@ -5,22 +6,6 @@ using namespace Qt::StringLiterals;
 namespace tarnwell {
 
 namespace {
-
-QStringView extensionOf(QStringView fileName)
-{
-    const qsizetype slash = std::max(fileName.lastIndexOf(u'/'), fileName.lastIndexOf(u'\\'));
-    const QStringView name = fileName.sliced(slash + 1);
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot < 0 ? QStringView() : name.sliced(dot + 1);
-}
-
-bool isOneOf(QStringView extension, std::initializer_list<QStringView> extensions)
-{
-    for (QStringView e : extensions)
-        if (extension.compare(e, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
 
 void blank(QString &text, qsizetype start, qsizetype end)
 {

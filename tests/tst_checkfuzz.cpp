@@ -3,6 +3,7 @@
 // random bytes, each decoded as it comes or in one of the code pages, read as a module, a form and a
 // script, every call checked by the rules. Nothing crashes (the sanitizer build runs this too), the
 // code keeps the text's offsets, and every call, argument and finding stands inside the text.
+#include "project/baseline.h"
 #include "reader/rules.h"
 #include "reader/search.h"
 #include "samereading.h"
@@ -21,6 +22,7 @@ class TestCheckFuzz : public QObject {
 private slots:
     void initTestCase();
     void randomAndMutatedFiles();
+    void callTextsFoldAsTheExpressionsDo();
 
 private:
     QList<QByteArray> m_seeds;
@@ -143,6 +145,24 @@ void TestCheckFuzz::randomAndMutatedFiles()
     }
     // The mutations leave enough calls for the rules to have been run on.
     QVERIFY2(calls > 3000 && findings > 1000, qPrintable(u"%1 calls, %2 findings"_s.arg(calls).arg(findings)));
+}
+
+void TestCheckFuzz::callTextsFoldAsTheExpressionsDo()
+{
+    // A baseline knows a call by its folded text: the hand-written folding is the regular
+    // expressions' to the character, on texts made of what the folding looks at.
+    QRandomGenerator random(20270102);
+    const QString alphabet = u" \t\r\n\v\f_&_ab\"("_s;
+    QStringList texts = { u"MsgBox \"a\" & _\r\n    \"b\", vbOK"_s, u"MsgBox \"a\" &_\n\"b\""_s, u"x_\r\n y"_s,
+        u"  MsgBox  \t\"a\"  "_s, u"a &&_ \r\n\r\n b"_s, u"__\n"_s, u"MsgBox \"é\" & _\r\n \"ü\""_s };
+    for (int round = 0; round < 20000; ++round) {
+        QString text;
+        for (int k = int(random.bounded(24)); k > 0; --k)
+            text += alphabet[qsizetype(random.bounded(quint32(alphabet.size())))];
+        texts << text;
+    }
+    for (const QString &text : std::as_const(texts))
+        QCOMPARE(foldedText(text), foldedTextByExpressions(text));
 }
 
 QTEST_GUILESS_MAIN(TestCheckFuzz)
