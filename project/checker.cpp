@@ -153,7 +153,10 @@ private:
     void assign();
     void read(Entry &e);
     void decideCodePages();
-    void decode(Entry &e, bool facts = false);
+    bool decodeText(Entry &e, bool forCalls);
+    void takeDefinitions(Entry &e, const CallsOfCode &found);
+    void takeFacts(Entry &e);
+    void readCalls(Entry &e);
     void applyShadows(Entry &e);
     void shadows();
     void declarations();
@@ -550,7 +553,7 @@ void Model::read(Entry &e)
     if (firstOfTwo && e.file.error.isEmpty()) {
         e.sampled = true;
         if (e.file.source.codePage != 0) {
-            decode(e, true);
+            takeFacts(e);
             e.factsDone = true;
         } else {
             e.sample = linesBeyondAscii(e.file.source.bytes, codePageShare(++m_legacySeen[e.file.project]));
@@ -596,9 +599,16 @@ void Model::decideCodePages()
     }
 }
 
-// facts: what the project needs of the file alone (its declarations, its own MsgBox, its
-// encoding), its code let go.
-void Model::decode(Entry &e, bool facts)
+void dropText(CheckedFile &file)
+{
+    file.source.bytes = QByteArray();
+    file.source.text = QString();
+    file.code = QString();
+}
+
+// The file's text, decoded in its project's code page where it is not Unicode, and its code; what
+// it declares, and where it first goes beyond ASCII. False where it cannot be read.
+bool Model::decodeText(Entry &e, bool forCalls)
 {
     CheckedFile &file = e.file;
     if (file.source.codePage == 0 && !e.textGiven) {
@@ -609,7 +619,7 @@ void Model::decode(Entry &e, bool facts)
             file.ownCodePage = reason;
         if (!file.source.error.isEmpty()) {
             file.error = file.source.error;
-            return;
+            return false;
         }
     } else if (file.source.codePage == 0) {
         const ProjectInfo &project = std::as_const(m_report.projects)[file.project];
@@ -618,13 +628,13 @@ void Model::decode(Entry &e, bool facts)
     }
     file.kind = e.input ? SourceKind::Code : sourceKindFor(QFileInfo(file.path).fileName());
     file.code = codeOf(file.source.text, file.kind);
-    if (!e.again) // read for its calls: its declarations were taken with its facts
+    if (!e.again) // read again for its calls: its declarations were taken with its facts
         file.declaredVbNames = declaredVbNames(file.code);
     if (e.reported) {
         const QString &text = file.source.text;
         const auto foreign = std::find_if(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0x7F; });
         e.beyondAscii = foreign != text.end();
-        if (e.beyondAscii && !facts) { // said of it when it is read for its calls
+        if (e.beyondAscii && forCalls) {
             const qsizetype at = foreign - text.begin();
             e.rareOf().firstForeign = LineCursor(text).at(at);
             qsizetype start = at, end = at;
@@ -635,47 +645,51 @@ void Model::decode(Entry &e, bool facts)
             e.rareOf().foreignWord = text.mid(start, std::max<qsizetype>(end - start, 1));
         }
     }
-    // Most files of a project call no MsgBox: those are not read token by token, nor kept (but for
-    // what the file's own encoding may need of them, once the project is known).
+    return true;
+}
+
+void Model::takeDefinitions(Entry &e, const CallsOfCode &found)
+{
+    e.file.definitions = found.definitionRecords;
+    if (e.file.definitions.isEmpty() || (e.rare && !e.rare->definitionLines.isEmpty()))
+        return;
+    LineCursor lines(e.file.code);
+    for (const MsgBoxDefinition &d : std::as_const(e.file.definitions))
+        e.rareOf().definitionLines.append(lines.at(d.offset).line);
+}
+
+// Streamed, read first: what its project needs of the file (its declarations, its own MsgBox), its
+// text let go. It is read again for its calls where it has any, or its encoding or ignore
+// comments may be said.
+void Model::takeFacts(Entry &e)
+{
+    if (!decodeText(e, false))
+        return;
+    const Mentions mentions = e.bytesMention ? *e.bytesMention : mentionsIn(e.file.code);
+    e.ignoreComments = mentions.tarnwell;
+    e.again = mentions.msgBox || mentions.tarnwell || e.beyondAscii;
+    if (mentions.msgBox && mentions.definesMsgBox)
+        takeDefinitions(e, callsIn(e.file.code)); // its calls are read with it again
+    dropText(e.file);
+}
+
+// The file's calls, where they are in its lines. Most files of a project call no MsgBox: those are
+// not read token by token, nor kept (but for what the file's own encoding or its ignore comments
+// may need of them).
+void Model::readCalls(Entry &e)
+{
+    if (!decodeText(e, true))
+        return;
+    CheckedFile &file = e.file;
     const Mentions mentions = e.bytesMention ? *e.bytesMention : mentionsIn(file.code);
     e.ignoreComments = mentions.tarnwell;
-    if (facts && (mentions.tarnwell || e.beyondAscii) && !mentions.msgBox) {
-        e.again = true;
-        file.source.bytes = QByteArray();
-        file.source.text = QString();
-        file.code = QString();
-        return;
-    }
-    if (!mentions.msgBox && !(e.reported && e.beyondAscii) && !(e.reported && mentions.tarnwell)) {
-        file.source.bytes = QByteArray();
-        file.source.text = QString();
-        file.code = QString();
-        return;
-    }
-    if (!mentions.msgBox)
-        return; // kept for its encoding, or its ignore comments, alone
-    if (facts) {
-        // A definition of MsgBox names Function, Sub or Declare before it; the calls are read later.
-        if (mentions.definesMsgBox) {
-            const CallsOfCode found = callsIn(file.code);
-            file.definitions = found.definitionRecords;
-            LineCursor lines(file.code);
-            for (const MsgBoxDefinition &d : std::as_const(file.definitions))
-                e.rareOf().definitionLines.append(lines.at(d.offset).line);
-        }
-        e.again = true;
-        file.source.bytes = QByteArray();
-        file.source.text = QString();
-        file.code = QString();
+    if (!mentions.msgBox) {
+        if (!(e.reported && (e.beyondAscii || mentions.tarnwell)))
+            dropText(file);
         return;
     }
     const CallsOfCode found = callsIn(file.code);
-    file.definitions = found.definitionRecords;
-    if (!file.definitions.isEmpty() && (!e.rare || e.rare->definitionLines.isEmpty())) {
-        LineCursor lines(file.code);
-        for (const MsgBoxDefinition &d : std::as_const(file.definitions))
-            e.rareOf().definitionLines.append(lines.at(d.offset).line);
-    }
+    takeDefinitions(e, found);
     if (!e.reported) {
         // Read for its project alone: what it defines is kept, its text is not.
         file.source.bytes = QByteArray();
@@ -1120,8 +1134,10 @@ CheckReport Model::run(const FileReady &ready)
             read(e); // its bytes again, now that its project's code page is known
             e.sample = QByteArray();
         }
-        if (e.file.error.isEmpty())
-            decode(e, streamed(e));
+        if (e.file.error.isEmpty() && streamed(e))
+            takeFacts(e);
+        else if (e.file.error.isEmpty())
+            readCalls(e);
     });
     shadows();
     declarations();
@@ -1145,7 +1161,7 @@ CheckReport Model::run(const FileReady &ready)
             // Streamed: read again, now for its calls.
             read(e);
             if (e.file.error.isEmpty())
-                decode(e);
+                readCalls(e);
             applyShadows(e);
         }
         rules(e);
