@@ -166,6 +166,7 @@ private:
     QString findOnDisk(const QString &absolute) const;
 
     const CheckRequest &m_request;
+    const QDir m_current = QDir::current(); // asked once: the system is asked each time
     CheckReport m_report;
     QList<Entry> m_entries;
     QHash<QString, qsizetype> m_byPath;
@@ -194,7 +195,7 @@ private:
 
 qsizetype Model::add(const QString &path, const QString &error, qsizetype given, bool reported)
 {
-    const QString absolute = path == u"-" ? path : QDir::cleanPath(QDir::current().absoluteFilePath(path));
+    const QString absolute = path == u"-" ? path : QDir::cleanPath(m_current.absoluteFilePath(path));
     if (const auto it = m_byPath.constFind(absolute); it != m_byPath.constEnd()) {
         Entry &known = m_entries[*it];
         known.reported = known.reported || reported;
