@@ -67,10 +67,13 @@ QString findingsJson(const QList<Finding> &findings, const Places &places = {})
     return jsonArray(list);
 }
 
-// The parts a Buttons value is made of, as JSON: a project's calls use a few values many times.
+// The parts a Buttons value is made of, as JSON, made once a value: a project's calls use a few
+// values many times.
 QString partsJson(std::int64_t buttons)
 {
-    thread_local QHash<std::int64_t, QString> made;
+    static QMutex mutex;
+    static QHash<std::int64_t, QString> made;
+    QMutexLocker lock(&mutex);
     if (const auto it = made.constFind(buttons); it != made.constEnd())
         return *it;
     if (made.size() > 4096)
