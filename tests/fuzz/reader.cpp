@@ -1,6 +1,8 @@
 // libFuzzer: any bytes, decoded as UTF-8 and in a code page chosen by the first byte, read for calls
-// as a module, a form and a script. Nothing may crash, hang or read outside the text, and every call
-// found stands inside it.
+// as a module, a form and a script. Nothing may crash, hang or read outside the text, every call
+// found stands inside it, and passing over the procedures that name no MsgBox finds what reading
+// every line finds.
+#include "../samereading.h"
 #include "reader/call.h"
 #include "source/sourcefile.h"
 
@@ -29,6 +31,7 @@ void readCalls(const QString &text)
         const QString code = codeOf(text, kind);
         check(code.size() == text.size());
         const CallsOfCode found = callsIn(code);
+        check(readingText(found) == readingText(callsInEveryLine(code)));
         for (qsizetype d : found.definitions)
             check(d >= 0 && d < code.size());
         for (const MsgBoxCall &call : found.calls) {
