@@ -4,9 +4,16 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
+
+#if defined(Q_OS_LINUX)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 namespace tarnwell {
 
@@ -40,6 +47,25 @@ bool listShowsFiles(const QStringList &paths)
     return paths.size() > 1 || (paths.size() == 1 && QFileInfo(paths.first()).isDir());
 }
 
+namespace {
+
+// The reading gives way to the window: this thread, and the checker's threads it starts, run
+// below the window's priority, so that a machine busy with other work still turns the window's
+// event loop first.
+void giveWayToTheWindow()
+{
+#if defined(Q_OS_LINUX)
+    // A thread's nice value is its own there, and the threads it starts inherit it; the toolkit's
+    // priorities do nothing under the usual scheduling.
+    const pid_t thread = gettid();
+    setpriority(PRIO_PROCESS, id_t(thread), std::min(getpriority(PRIO_PROCESS, id_t(thread)) + 5, 19));
+#else
+    QThread::currentThread()->setPriority(QThread::LowPriority);
+#endif
+}
+
+} // namespace
+
 FileCalls::FileCalls(QObject *parent)
     : QObject(parent)
 {
@@ -57,6 +83,7 @@ FileCalls::~FileCalls()
 void FileCalls::start(const QStringList &paths)
 {
     m_pool.start([this, paths] {
+        giveWayToTheWindow();
         const auto handOver = [this](std::optional<QList<CallRow>> file, qsizetype files) {
             QMutexLocker lock(&m_mutex);
             if (m_walkedFiles < 0)
@@ -73,6 +100,8 @@ void FileCalls::start(const QStringList &paths)
         CheckRequest request;
         request.paths = paths;
         request.cancel = &m_stopping;
+        // One core is left to the window, whose turns would wait on a reading thread otherwise.
+        request.threads = std::max(1, QThread::idealThreadCount() - 1);
         const CheckReport report
             = checkPaths(request, [&](const CheckReport &report, const CheckedFile &file, qsizetype) {
                   if (!m_stopping)
@@ -84,31 +113,19 @@ void FileCalls::start(const QStringList &paths)
 
 void FileCalls::deliver()
 {
-    // A turn of the window's event loop takes so many rows at most: a list that has fallen behind
-    // catches up over several turns, each short, instead of stalling the window in one.
-    constexpr qsizetype kMostRowsATurn = 2000;
-    QList<CallRow> rows;
-    qsizetype files = 0;
+    // All that was read since the last turn: the list takes of it as much as a turn has room for.
+    QList<QList<CallRow>> files;
     {
         QMutexLocker lock(&m_mutex);
-        // A file's rows are handed on as they are, not moved row by row: the list splits them.
-        while (files < m_pending.size() && rows.size() < kMostRowsATurn) {
-            if (rows.isEmpty())
-                rows = std::move(m_pending[files++]);
-            else
-                rows.append(std::move(m_pending[files++]));
-        }
-        m_pending.remove(0, files);
+        files.swap(m_pending);
         m_filesFound = m_walkedFiles;
-        m_delivering = !m_pending.isEmpty();
-        if (m_delivering)
-            QMetaObject::invokeMethod(this, &FileCalls::deliver, Qt::QueuedConnection);
+        m_delivering = false;
     }
-    m_filesRead += files;
+    m_filesRead += files.size();
     const bool nowDone = !m_done && m_filesFound >= 0 && m_filesRead == m_filesFound;
     m_done = m_done || nowDone;
-    if (!rows.isEmpty())
-        emit rowsRead(rows);
+    if (!files.isEmpty())
+        emit rowsRead(files);
     emit progressed();
     if (nowDone)
         emit finished();
