@@ -644,6 +644,16 @@ void TestMainWindow::picturesDrawnForThePixelRatio()
     QCOMPARE(f.get<ArtWidget>(Control::Image5)->currentPixmap().deviceIndependentSize().toSize(), QSize(180, 35));
     QCOMPARE(f.get<ArtWidget>(Control::Image6)->currentPixmap().deviceIndependentSize().toSize(), QSize(137, 21));
     QCOMPARE(f.get<ArtWidget>(Control::Image1)->currentPixmap().deviceIndependentSize().toSize(), QSize(32, 32));
+    // The symbols, drawn off the window's thread, are the style's own to the pixel.
+    const std::pair<Control, QStyle::StandardPixmap> symbols[] = { { Control::Image1, QStyle::SP_MessageBoxCritical },
+        { Control::Image3, QStyle::SP_MessageBoxQuestion }, { Control::Image2, QStyle::SP_MessageBoxWarning },
+        { Control::Image4, QStyle::SP_MessageBoxInformation } };
+    for (const auto &[c, which] : symbols) {
+        const QImage shown = f.get<ArtWidget>(c)->currentPixmap().toImage();
+        const QImage style = f.window.style()->standardIcon(which).pixmap(QSize(32, 32), dpr).toImage();
+        QVERIFY2(shown.convertToFormat(QImage::Format_ARGB32) == style.convertToFormat(QImage::Format_ARGB32),
+            qPrintable(controlName(c)));
+    }
 }
 
 void TestMainWindow::longTextsPassWhole()
