@@ -10,11 +10,6 @@
 #include <memory>
 #include <optional>
 
-#if defined(Q_OS_LINUX)
-#include <sys/resource.h>
-#include <unistd.h>
-#endif
-
 namespace tarnwell {
 
 QString shownInList(const QString &found, const QStringList &paths)
@@ -47,25 +42,6 @@ bool listShowsFiles(const QStringList &paths)
     return paths.size() > 1 || (paths.size() == 1 && QFileInfo(paths.first()).isDir());
 }
 
-namespace {
-
-// The reading gives way to the window: this thread, and the checker's threads it starts, run
-// below the window's priority, so that a machine busy with other work still turns the window's
-// event loop first.
-void giveWayToTheWindow()
-{
-#if defined(Q_OS_LINUX)
-    // A thread's nice value is its own there, and the threads it starts inherit it; the toolkit's
-    // priorities do nothing under the usual scheduling.
-    const pid_t thread = gettid();
-    setpriority(PRIO_PROCESS, id_t(thread), std::min(getpriority(PRIO_PROCESS, id_t(thread)) + 5, 19));
-#else
-    QThread::currentThread()->setPriority(QThread::LowPriority);
-#endif
-}
-
-} // namespace
-
 FileCalls::FileCalls(QObject *parent)
     : QObject(parent)
 {
@@ -83,7 +59,6 @@ FileCalls::~FileCalls()
 void FileCalls::start(const QStringList &paths)
 {
     m_pool.start([this, paths] {
-        giveWayToTheWindow();
         const auto handOver = [this](std::optional<QList<CallRow>> file, qsizetype files) {
             QMutexLocker lock(&m_mutex);
             if (m_walkedFiles < 0)
