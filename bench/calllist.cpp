@@ -1,8 +1,9 @@
 // In-process figures for the list of calls: from Ctrl+O on a generated folder (FILES files of
 // CALLS calls each) to the first row in the list and to the last, the longest the window's event
 // loop went without turning meanwhile (a stall the user would feel), the heap the rows hold, and
-// then a click on each of two headers (the sort's wait and its longest turn) and the filter turned
-// on and off. Prints milliseconds; run on any display (offscreen works).
+// then a click on each of two headers (the sort's wait and its longest turn), on every header
+// shown, both ways (the worst of them), and the filter turned on and off. Prints milliseconds;
+// run on any display (offscreen works).
 //   bench-calllist [FILES [CALLS]]     default 500 files of 10 calls
 #include "ui/callswindow.h"
 #include "ui/mainwindow.h"
@@ -22,6 +23,7 @@
 
 #include <cstdio>
 #include <malloc.h>
+#include <optional>
 
 using namespace tarnwell;
 
@@ -137,8 +139,10 @@ int main(int argc, char *argv[])
         static_cast<long long>(listingTurn), perRow);
 
     QHeaderView *header = list->table()->horizontalHeader();
-    for (CallColumn column : { CallColumn::Prompt, CallColumn::Buttons }) {
-        const int section = rows->columnOf(column);
+    struct Click {
+        qint64 back, sorted, turn;
+    };
+    const auto click = [&](int section) -> std::optional<Click> {
         const QPoint at(
             header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2);
         turns.reset();
@@ -146,12 +150,38 @@ int main(int argc, char *argv[])
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
         const qint64 clicked = clock.elapsed();
         if (!waitFor([&] { return !rows->sorting(); }))
+            return std::nullopt;
+        return Click { clicked, clock.elapsed(), std::max(turns.longest, clicked) };
+    };
+    for (CallColumn column : { CallColumn::Prompt, CallColumn::Buttons }) {
+        const std::optional<Click> c = click(rows->columnOf(column));
+        if (!c)
             return 1;
         std::printf("  click on the %s header: the window back after %lld ms, the rows sorted after %lld ms, its "
                     "longest turn %lld ms\n",
-            qPrintable(columnName(column)), static_cast<long long>(clicked), static_cast<long long>(clock.elapsed()),
-            static_cast<long long>(std::max(turns.longest, clicked)));
+            qPrintable(columnName(column)), static_cast<long long>(c->back), static_cast<long long>(c->sorted),
+            static_cast<long long>(c->turn));
     }
+    // Then every column shown, each clicked twice (ascending, then the other way round): the worst.
+    Click worst { 0, 0, 0 };
+    QString worstAt;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int section = header->logicalIndex(visual);
+        if (header->isSectionHidden(section))
+            continue;
+        for (int twice = 0; twice < 2; ++twice) {
+            const std::optional<Click> c = click(section);
+            if (!c)
+                return 1;
+            if (c->turn > worst.turn)
+                worstAt = columnName(rows->columnAt(section));
+            worst = { std::max(worst.back, c->back), std::max(worst.sorted, c->sorted), std::max(worst.turn, c->turn) };
+        }
+    }
+    std::printf("  a click on any header, either way: the window back after at most %lld ms, the rows sorted after "
+                "at most %lld ms, the longest turn %lld ms (%s)\n",
+        static_cast<long long>(worst.back), static_cast<long long>(worst.sorted), static_cast<long long>(worst.turn),
+        qPrintable(worstAt));
     auto *only = list->findChild<QCheckBox *>(QLatin1StringView(CallsWindow::kFilterName));
     clock.restart();
     only->setChecked(true);

@@ -27,7 +27,9 @@ int runWindowModule(int argc, char *argv[])
     for (const char *relative :
         { "/" TARNWELL_WINDOW_MODULE, "/" TARNWELL_WINDOW_MODULE_DIR "/" TARNWELL_WINDOW_MODULE }) {
         const std::string path = dir + relative;
-        if (void *module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+        // Its functions are bound as they are first called: most of the toolkit's never are, and
+        // binding them all before the window starts cost a millisecond of every start.
+        if (void *module = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL)) {
             using WindowMain = int (*)(int, char **);
             if (auto windowMain = reinterpret_cast<WindowMain>(dlsym(module, "tarnwellWindowMain")))
                 return windowMain(argc, argv);

@@ -452,34 +452,36 @@ const CallTableModel::Shared *CallTableModel::sharedOf(const CallRow &row)
     return made;
 }
 
-void CallTableModel::append(const QList<CallRow> &rows)
+void CallTableModel::append(std::span<const std::span<const CallRow>> parts)
 {
-    if (rows.isEmpty())
-        return;
     const qsizetype from = qsizetype(m_rows.size());
-    for (const CallRow &row : rows) {
-        File *&file = m_fileOf[row.source.get()];
-        if (!file) {
-            auto made = std::make_unique<File>(File { row.source, shared(listedName(*row.source)), shared(row.codePage),
-                QString(), TextKey(listedName(*row.source)), int(m_files.size()), 0 });
-            file = made.get();
-            m_files.push_back(std::move(made));
+    for (const std::span<const CallRow> &rows : parts)
+        for (const CallRow &row : rows) {
+            File *&file = m_fileOf[row.source.get()];
+            if (!file) {
+                auto made = std::make_unique<File>(File { row.source, shared(listedName(*row.source)),
+                    shared(row.codePage), QString(), TextKey(listedName(*row.source)), int(m_files.size()), 0 });
+                file = made.get();
+                m_files.push_back(std::move(made));
+            }
+            const bool fileRow = row.call.offset < 0 && !row.aboutFile;
+            if (fileRow) {
+                file->unreadable = row.call.error.message;
+                ++m_unreadableFiles;
+            } else if (!row.aboutFile) {
+                ++m_calls;
+                if (!row.call.error.isEmpty())
+                    ++m_unreadableCalls;
+                if (!row.findings.isEmpty())
+                    ++m_withFindings;
+            }
+            const bool call = !fileRow && !row.aboutFile;
+            m_rows.push_back(Stored { file, sharedOf(row), row.prompt, shared(row.title), row.line, row.column,
+                call ? file->calls++ : -1, row.call.offset, fileRow, row.aboutFile,
+                call && !row.call.error.isEmpty() });
         }
-        const bool fileRow = row.call.offset < 0 && !row.aboutFile;
-        if (fileRow) {
-            file->unreadable = row.call.error.message;
-            ++m_unreadableFiles;
-        } else if (!row.aboutFile) {
-            ++m_calls;
-            if (!row.call.error.isEmpty())
-                ++m_unreadableCalls;
-            if (!row.findings.isEmpty())
-                ++m_withFindings;
-        }
-        const bool call = !fileRow && !row.aboutFile;
-        m_rows.push_back(Stored { file, sharedOf(row), row.prompt, shared(row.title), row.line, row.column,
-            call ? file->calls++ : -1, row.call.offset, fileRow, row.aboutFile, call && !row.call.error.isEmpty() });
-    }
+    if (qsizetype(m_rows.size()) == from)
+        return;
 
     // Shown at the end first, as they came; then, when the rows are sorted, each put in its place.
     std::vector<int> shownNow;

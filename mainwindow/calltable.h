@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace tarnwell {
@@ -127,7 +128,14 @@ public:
     int columnOf(CallColumn column) const;
     CallColumn columnAt(int section) const { return m_columns.at(section); }
 
-    void append(const QList<CallRow> &rows);
+    void append(const QList<CallRow> &rows) { append({ std::span(rows.constData(), rows.size()) }); }
+    // The rows of several files, or of parts of them, as one change of the table: a change costs
+    // the view a pass over all its rows, however few come.
+    void append(std::initializer_list<std::span<const CallRow>> parts)
+    {
+        append(std::span(parts.begin(), parts.size()));
+    }
+    void append(std::span<const std::span<const CallRow>> parts);
     void setOnlyWithFindings(bool on);
     bool onlyWithFindings() const { return m_onlyWithFindings; }
 

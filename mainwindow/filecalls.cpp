@@ -4,7 +4,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -73,6 +75,8 @@ void FileCalls::start(const QStringList &paths)
         CheckRequest request;
         request.paths = paths;
         request.cancel = &m_stopping;
+        // One core is left to the window, whose turns would wait on a reading thread otherwise.
+        request.threads = std::max(1, QThread::idealThreadCount() - 1);
         const CheckReport report
             = checkPaths(request, [&](const CheckReport &report, const CheckedFile &file, qsizetype) {
                   if (!m_stopping)
@@ -84,31 +88,19 @@ void FileCalls::start(const QStringList &paths)
 
 void FileCalls::deliver()
 {
-    // A turn of the window's event loop takes so many rows at most: a list that has fallen behind
-    // catches up over several turns, each short, instead of stalling the window in one.
-    constexpr qsizetype kMostRowsATurn = 2000;
-    QList<CallRow> rows;
-    qsizetype files = 0;
+    // All that was read since the last turn: the list takes of it as much as a turn has room for.
+    QList<QList<CallRow>> files;
     {
         QMutexLocker lock(&m_mutex);
-        // A file's rows are handed on as they are, not moved row by row: the list splits them.
-        while (files < m_pending.size() && rows.size() < kMostRowsATurn) {
-            if (rows.isEmpty())
-                rows = std::move(m_pending[files++]);
-            else
-                rows.append(std::move(m_pending[files++]));
-        }
-        m_pending.remove(0, files);
+        files.swap(m_pending);
         m_filesFound = m_walkedFiles;
-        m_delivering = !m_pending.isEmpty();
-        if (m_delivering)
-            QMetaObject::invokeMethod(this, &FileCalls::deliver, Qt::QueuedConnection);
+        m_delivering = false;
     }
-    m_filesRead += files;
+    m_filesRead += files.size();
     const bool nowDone = !m_done && m_filesFound >= 0 && m_filesRead == m_filesFound;
     m_done = m_done || nowDone;
-    if (!rows.isEmpty())
-        emit rowsRead(rows);
+    if (!files.isEmpty())
+        emit rowsRead(files);
     emit progressed();
     if (nowDone)
         emit finished();

@@ -35,8 +35,10 @@ public:
     bool done() const { return m_done; }
 
 signals:
-    void rowsRead(const QList<tarnwell::CallRow> &rows); // the rows of one or more files
-    void progressed();                                   // the counts above changed
+    // The rows of each file read since the last, as the reading made them: handed on whole, not
+    // copied into one list on the window's thread.
+    void rowsRead(const QList<QList<tarnwell::CallRow>> &files);
+    void progressed(); // the counts above changed
     void finished();
 
 private:

@@ -73,6 +73,7 @@ private slots:
     void modelNamesItsColumnsAndRows();
     void sortsByAnyColumnAndFilters();
     void columnsOfEachList();
+    void partsOfFilesAppendedAsOneChange();
     void manyRowsSortedOffTheThread();
     void chosenRowReadsItsCallAgain();
     void filesReadAsTheCheckReadsThem();
@@ -240,6 +241,45 @@ void TestCallTable::sortsByAnyColumnAndFilters()
     QCOMPARE(model.rowCount(), 10);
 }
 
+void TestCallTable::partsOfFilesAppendedAsOneChange()
+{
+    // Whole files and parts of one, appended together, are shown as the same files appended one
+    // by one would be, each row once, in one change of the table.
+    const QString big = u"MsgBox \"1\"\nMsgBox \"2\"\nMsgBox \"3\"\nMsgBox \"4\", vbAlarm\n"_s;
+    const QString small = u"\nMsgBox \"s\"\n"_s;
+    const QList<CallRow> b = rowsOf(sourceOf(u"b.bas"_s, big), callsIn(big).calls);
+    const QList<CallRow> a = rowsOf(sourceOf(u"a.bas"_s, small), callsIn(small).calls);
+    const QList<CallRow> c = rowsOf(sourceOf(u"c.bas"_s, small), callsIn(small).calls);
+    CallTableModel byParts, byFiles;
+    for (CallTableModel *model : { &byParts, &byFiles })
+        model->sort(model->columnOf(CallColumn::File));
+    QSignalSpy changes(&byParts, &QAbstractItemModel::layoutChanged);
+    QSignalSpy inserted(&byParts, &QAbstractItemModel::rowsInserted);
+    byParts.append({ std::span(b.constData(), 1), std::span(b.constData() + 1, 2) });
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(inserted.size(), 1);
+    byParts.append({ std::span(b.constData() + 3, 1), std::span(c.constData(), c.size()),
+        std::span(a.constData(), a.size()), std::span(a.constData(), 0) });
+    QCOMPARE(changes.size(), 2);
+    QCOMPARE(inserted.size(), 2);
+    for (const QList<CallRow> &file : { b, c, a })
+        byFiles.append(file);
+    const auto rows = [](const CallTableModel &model) {
+        return shown(model, { CallColumn::File, CallColumn::Line, CallColumn::Prompt });
+    };
+    QCOMPARE(rows(byParts),
+        (QStringList {
+            u"a.bas|2|s"_s, u"b.bas|1|1"_s, u"b.bas|2|2"_s, u"b.bas|3|3"_s, u"b.bas|4|4"_s, u"c.bas|2|s"_s }));
+    QCOMPARE(rows(byParts), rows(byFiles));
+    QCOMPARE(byParts.calls(), 6);
+    QCOMPARE(byParts.withFindings(), byFiles.withFindings());
+    QCOMPARE(byParts.files(), 3);
+    // Nothing appended changes nothing.
+    byParts.append({ std::span(a.constData(), 0) });
+    QCOMPARE(changes.size(), 2);
+    QCOMPARE(inserted.size(), 2);
+}
+
 void TestCallTable::manyRowsSortedOffTheThread()
 {
 #if defined(Q_OS_WIN)
@@ -386,7 +426,10 @@ void TestCallTable::filesComeInOffTheThread()
 
     FileCalls reading;
     QList<CallRow> rows;
-    connect(&reading, &FileCalls::rowsRead, this, [&](const QList<CallRow> &more) { rows << more; });
+    connect(&reading, &FileCalls::rowsRead, this, [&](const QList<QList<CallRow>> &files) {
+        for (const QList<CallRow> &file : files)
+            rows << file;
+    });
     QSignalSpy finished(&reading, &FileCalls::finished);
     reading.start({ root });
     QVERIFY(rows.isEmpty()); // nothing is read on this thread
@@ -433,7 +476,10 @@ void TestCallTable::theListSaysWhatCheckSays()
             absolute << dir.filePath(p);
         FileCalls reading;
         QList<CallRow> rows;
-        connect(&reading, &FileCalls::rowsRead, this, [&](const QList<CallRow> &more) { rows << more; });
+        connect(&reading, &FileCalls::rowsRead, this, [&](const QList<QList<CallRow>> &files) {
+            for (const QList<CallRow> &file : files)
+                rows << file;
+        });
         QSignalSpy finished(&reading, &FileCalls::finished);
         reading.start(absolute);
         QVERIFY(finished.wait(30000));

@@ -203,6 +203,7 @@ private slots:
     void codeMenuOpensFromKeysAndPointer();
     void listOfTheClipboardsCalls();
     void listOfFilesOpenedAndDropped();
+    void listTakesEveryRowOnce();
     void pathsElidedInTheMiddle_data();
     void pathsElidedInTheMiddle();
     void listReadsLikeAReport();
@@ -643,6 +644,16 @@ void TestMainWindow::picturesDrawnForThePixelRatio()
     QCOMPARE(f.get<ArtWidget>(Control::Image5)->currentPixmap().deviceIndependentSize().toSize(), QSize(180, 35));
     QCOMPARE(f.get<ArtWidget>(Control::Image6)->currentPixmap().deviceIndependentSize().toSize(), QSize(137, 21));
     QCOMPARE(f.get<ArtWidget>(Control::Image1)->currentPixmap().deviceIndependentSize().toSize(), QSize(32, 32));
+    // The symbols, drawn off the window's thread, are the style's own to the pixel.
+    const std::pair<Control, QStyle::StandardPixmap> symbols[] = { { Control::Image1, QStyle::SP_MessageBoxCritical },
+        { Control::Image3, QStyle::SP_MessageBoxQuestion }, { Control::Image2, QStyle::SP_MessageBoxWarning },
+        { Control::Image4, QStyle::SP_MessageBoxInformation } };
+    for (const auto &[c, which] : symbols) {
+        const QImage shown = f.get<ArtWidget>(c)->currentPixmap().toImage();
+        const QImage style = f.window.style()->standardIcon(which).pixmap(QSize(32, 32), dpr).toImage();
+        QVERIFY2(shown.convertToFormat(QImage::Format_ARGB32) == style.convertToFormat(QImage::Format_ARGB32),
+            qPrintable(controlName(c)));
+    }
 }
 
 void TestMainWindow::longTextsPassWhole()
@@ -1189,6 +1200,43 @@ void TestMainWindow::listOfFilesOpenedAndDropped()
     QCOMPARE(f.line(Control::Text1)->text(), u"Hello"_s);
     // No list is left behind, its reading done, when the test ends.
     QTRY_VERIFY(list->reading()->done());
+    list->close();
+    QTRY_VERIFY(!openList());
+}
+
+void TestMainWindow::listTakesEveryRowOnce()
+{
+    // The table takes the rows read a few hundred at a time, of several files at once and of a big
+    // file over several turns: a file of more calls than one take and many small ones, each row
+    // listed once.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = dir.filePath(u"Project"_s);
+    QStringList expected;
+    QByteArray big = "Sub A()\r\n";
+    for (int line = 2; line < 1302; ++line) {
+        big += "    MsgBox \"" + QByteArray::number(line) + "\"\r\n";
+        expected << u"Big.bas|%1|%1"_s.arg(line);
+    }
+    writeFile(root + u"/Big.bas"_s, big + "End Sub\r\n");
+    for (int n = 0; n < 40; ++n) {
+        const QString name = QDir::toNativeSeparators(u"small/M%1.bas"_s.arg(n));
+        writeFile(root + u"/small/M%1.bas"_s.arg(n), "Sub B()\r\n    MsgBox \"a\"\r\n    MsgBox \"b\"\r\nEnd Sub\r\n");
+        expected << name + u"|2|a"_s << name + u"|3|b"_s;
+    }
+
+    Fixture f;
+    f.services.chosen = { { root } };
+    QTest::keyClick(&f.window, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    CallsWindow *list = openList();
+    QVERIFY(list);
+    QTRY_VERIFY(list->allListed());
+    QStringList rows = listed(list->table(), { CallColumn::File, CallColumn::Line, CallColumn::Prompt });
+    rows.sort();
+    expected.sort();
+    QCOMPARE(rows, expected);
+    QCOMPARE(list->findChild<QLabel *>(QLatin1StringView(CallsWindow::kProgressName))->text(),
+        u"41 files, 1,380 calls, 0 with findings"_s);
     list->close();
     QTRY_VERIFY(!openList());
 }

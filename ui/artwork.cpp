@@ -116,6 +116,18 @@ void drawWarning(QPainter &p, qreal s)
     p.drawText(QRectF(0, s * 0.24, s, s * 0.66), Qt::AlignCenter, QStringLiteral("!"));
 }
 
+// A symbol drawn over a square of s device pixels from the painter's origin.
+void drawSymbol(QPainter &p, Symbol which, qreal s)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    switch (which) {
+    case Symbol::Critical: drawStopSymbol(p, QPointF(s / 2, s / 2), s * 0.45); break;
+    case Symbol::Question: drawBalloon(p, s, QStringLiteral("?")); break;
+    case Symbol::Exclamation: drawWarning(p, s); break;
+    case Symbol::Information: drawBalloon(p, s, QStringLiteral("i")); break;
+    }
+}
+
 class SymbolEngine : public QIconEngine {
 public:
     explicit SymbolEngine(Symbol which)
@@ -142,21 +154,26 @@ private:
     void draw(QPainter &p, const QRect &rect) const
     {
         p.save();
-        p.setRenderHint(QPainter::Antialiasing);
         p.translate(rect.topLeft());
-        const qreal s = qMin(rect.width(), rect.height());
-        switch (m_which) {
-        case Symbol::Critical: drawStopSymbol(p, QPointF(s / 2, s / 2), s * 0.45); break;
-        case Symbol::Question: drawBalloon(p, s, QStringLiteral("?")); break;
-        case Symbol::Exclamation: drawWarning(p, s); break;
-        case Symbol::Information: drawBalloon(p, s, QStringLiteral("i")); break;
-        }
+        drawSymbol(p, m_which, qMin(rect.width(), rect.height()));
         p.restore();
     }
     Symbol m_which;
 };
 
 } // namespace
+
+QImage symbolImage(Symbol which, int size, qreal dpr)
+{
+    // Drawn in device pixels, as the icon draws its pixmaps, and then given the ratio.
+    const int side = qRound(size * dpr);
+    QImage image = canvas(QSize(side, side), 1);
+    QPainter p(&image);
+    drawSymbol(p, which, side);
+    p.end();
+    image.setDevicePixelRatio(dpr);
+    return image;
+}
 
 QIcon symbol(Symbol which) { return QIcon(new SymbolEngine(which)); }
 

@@ -37,5 +37,7 @@ QImage buttonFaceImage(const QString &words, const QColor &colour, QSize size, q
 QImage programIconImage(int size, qreal dpr);
 QImage nameStripImage(qreal dpr);
 QImage logoStripImage(qreal dpr);
+// The symbol as symbol(which) draws it at size x size.
+QImage symbolImage(Symbol which, int size, qreal dpr);
 
 } // namespace tarnwell::artwork

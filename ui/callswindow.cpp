@@ -23,6 +23,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <span>
+#include <vector>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -281,10 +283,18 @@ void CallsWindow::showFiles(const QStringList &paths)
     mallopt(M_TOP_PAD, 64 << 20);
 #endif
     m_reading = new FileCalls(this);
-    connect(m_reading, &FileCalls::rowsRead, this, [this](const QList<CallRow> &rows) {
-        m_incoming << rows;
-        if (!m_taking)
-            takeSome();
+    // The next rows are taken on a timer, not by an event posted: the posted events of one turn
+    // (the table drawn again, a key pressed) come first, and no turn takes rows twice.
+    m_taker = new QTimer(this);
+    m_taker->setSingleShot(true);
+    m_taker->setInterval(0);
+    connect(m_taker, &QTimer::timeout, this, &CallsWindow::takeSome);
+    connect(m_reading, &FileCalls::rowsRead, this, [this](const QList<QList<CallRow>> &files) {
+        m_incoming.append(files);
+        if (!m_taking) {
+            m_taking = true;
+            m_taker->start();
+        }
     });
     connect(m_reading, &FileCalls::progressed, this, &CallsWindow::updateProgress);
     connect(m_reading, &FileCalls::finished, this, [this] {
@@ -302,26 +312,36 @@ void CallsWindow::takeSome()
 {
     QElapsedTimer clock;
     clock.start();
-    while (!m_incoming.isEmpty()) {
-        const QList<CallRow> &first = m_incoming.first();
-        const qsizetype n = std::min(kRowsAtOnce, first.size() - m_incomingTaken);
-        const QList<CallRow> some = n == first.size() ? first : first.mid(m_incomingTaken, n);
-        m_incomingTaken += n;
-        if (m_incomingTaken == first.size()) {
-            // A file's rows as read hold each call whole; a big file's take a while to let go of.
-            if (first.size() > kRowsAtOnce)
-                QThreadPool::globalInstance()->start([rows = m_incoming.takeFirst()] {});
-            else
-                m_incoming.removeFirst();
-            m_incomingTaken = 0;
+    // The files whose rows are all in the table: their rows hold each call whole, and take a while
+    // to let go of, which a thread of the pool does.
+    QList<QList<CallRow>> taken;
+    while (!m_incoming.isEmpty() && clock.elapsed() < kTurnMs) {
+        // Up to so many rows at once, of as many files as they come from: one change of the table.
+        std::vector<std::span<const CallRow>> parts;
+        qsizetype rows = 0, files = 0, from = m_incomingTaken;
+        while (files < m_incoming.size() && rows < kRowsAtOnce) {
+            const QList<CallRow> &file = m_incoming.at(files);
+            const qsizetype n = std::min(kRowsAtOnce - rows, file.size() - from);
+            parts.emplace_back(file.constData() + from, n);
+            rows += n;
+            if (from + n < file.size()) {
+                from += n;
+                break;
+            }
+            from = 0;
+            ++files;
         }
-        add(some);
-        if (clock.elapsed() >= kTurnMs)
-            break;
+        m_model->append(parts);
+        taken.append(m_incoming.mid(0, files));
+        m_incoming.remove(0, files);
+        m_incomingTaken = from;
+        shown();
     }
+    if (!taken.isEmpty())
+        QThreadPool::globalInstance()->start([taken = std::move(taken)] {});
     m_taking = !m_incoming.isEmpty();
     if (m_taking)
-        QTimer::singleShot(0, this, &CallsWindow::takeSome);
+        m_taker->start();
     else if (allListed())
         emit allRowsListed();
     updateProgress();
@@ -330,12 +350,17 @@ void CallsWindow::takeSome()
 void CallsWindow::add(const QList<CallRow> &rows)
 {
     m_model->append(rows);
+    shown();
+    if (!m_taking)
+        updateProgress();
+}
+
+void CallsWindow::shown()
+{
     if (!m_table->currentIndex().isValid() && m_model->rowCount() > 0)
         m_table->setCurrentIndex(m_model->index(0, m_model->columnOf(CallColumn::Line)));
     if (!m_widthsShared && m_model->rowCount() > 0)
         shareWidths();
-    if (!m_taking)
-        updateProgress();
 }
 
 void CallsWindow::shareWidths()

@@ -17,6 +17,7 @@ class QAction;
 class QCheckBox;
 class QFontMetrics;
 class QLabel;
+class QTimer;
 class QTableView;
 
 namespace tarnwell {
@@ -67,6 +68,7 @@ private:
     void open();
     void add(const QList<CallRow> &rows);
     void takeSome(); // of the rows read, as many as a short turn of the event loop takes
+    void shown();    // rows have come into the table
     void sortBy(int column);
     bool eventFilter(QObject *watched, QEvent *event) override;
     void chooseCurrent();
@@ -86,8 +88,9 @@ private:
     FileCalls *m_reading = nullptr;
     QList<QList<CallRow>> m_incoming; // rows read, not yet in the table
     qsizetype m_incomingTaken = 0;    // of the first of them
-    bool m_taking = false;
-    bool m_widthsShared = false; // by the content of the first rows, or as the user left them
+    bool m_taking = false;            // rows are waiting for the timer below
+    QTimer *m_taker = nullptr;        // takes some of them at the next turn
+    bool m_widthsShared = false;      // by the content of the first rows, or as the user left them
     bool m_autoSizing = false;
     bool m_userLayout = false; // the user changed a width, the order or the sort
 };

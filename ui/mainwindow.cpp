@@ -4,6 +4,7 @@
 #include "ui/callswindow.h"
 #include "ui/layout.h"
 #include "ui/qtdesktopservices.h"
+#include "ui/style.h"
 #include "ui/widgets.h"
 
 #include <QActionGroup>
@@ -55,16 +56,28 @@ std::function<QPixmap(qreal)> drawerOf(layout::Art art, QWidget *owner)
     return [](qreal) { return QPixmap(); };
 }
 
-// The pictures of our own drawing, as images any thread may draw; none for the style's symbols.
+// The pictures of our own drawing, as images any thread may draw; none for the symbols of an icon
+// theme.
 std::function<QImage(qreal)> imageOf(layout::Art art)
 {
+    using artwork::Symbol;
     using layout::Art;
+    const auto symbol = [](Symbol which) -> std::function<QImage(qreal)> {
+        if (!ownSymbols())
+            return {};
+        return [which](qreal dpr) { return artwork::symbolImage(which, 32, dpr); };
+    };
     switch (art) {
     case Art::ProgramIcon: return [](qreal dpr) { return artwork::programIconImage(32, dpr); };
     case Art::LogoStrip: return artwork::logoStripImage;
     case Art::NameStrip: return artwork::nameStripImage;
-    default: return {};
+    case Art::Critical: return symbol(Symbol::Critical);
+    case Art::Question: return symbol(Symbol::Question);
+    case Art::Exclamation: return symbol(Symbol::Exclamation);
+    case Art::Information: return symbol(Symbol::Information);
+    case Art::None: break;
     }
+    return {};
 }
 
 bool takesFocus(layout::Kind kind)
@@ -229,8 +242,9 @@ void MainWindow::build()
         m_controls[static_cast<std::size_t>(row->control)] = w;
         if (auto *button = qobject_cast<PictureButton *>(w))
             button->predrawFace(predrawing, dpr);
-        if (auto *picture = qobject_cast<ArtWidget *>(w); picture && imageOf(row->art))
-            picture->predraw(predrawing, imageOf(row->art), dpr);
+        if (auto *picture = qobject_cast<ArtWidget *>(w))
+            if (auto image = imageOf(row->art))
+                picture->predraw(predrawing, std::move(image), dpr);
     }
     predrawing.start();
     m_messageEdit = control<QLineEdit>(Control::Text1);

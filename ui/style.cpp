@@ -8,16 +8,19 @@
 
 namespace tarnwell {
 
+bool ownSymbols()
+{
+    // Without a theme of the desktop's own (hicolor is only the shared fallback, and holds no
+    // dialog symbols) a search would find nothing, slowly.
+    const QString theme = QIcon::themeName();
+    return theme.isEmpty() || theme == QLatin1String("hicolor");
+}
+
 QIcon Style::standardIcon(StandardPixmap which, const QStyleOption *option, const QWidget *widget) const
 {
     using artwork::Symbol;
     const auto themed = [&](const char *name, Symbol fallback) {
-        // Without a theme of the desktop's own (hicolor is only the shared fallback, and holds no
-        // dialog symbols) a search would find nothing, slowly.
-        const QString theme = QIcon::themeName();
-        const QIcon icon = theme.isEmpty() || theme == QLatin1String("hicolor")
-            ? QIcon()
-            : QIcon::fromTheme(QLatin1StringView(name));
+        const QIcon icon = ownSymbols() ? QIcon() : QIcon::fromTheme(QLatin1StringView(name));
         return icon.isNull() ? artwork::symbol(fallback) : icon;
     };
     switch (which) {

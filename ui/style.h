@@ -15,6 +15,10 @@ public:
         StandardPixmap which, const QStyleOption *option = nullptr, const QWidget *widget = nullptr) const override;
 };
 
+// Whether the message-box symbols are our own drawing, the desktop having no icon theme of its
+// own: they can then be drawn off the window's thread.
+bool ownSymbols();
+
 // Once per application: the style above, the accessibility of the window's own controls and a
 // steady text cursor.
 void prepareApplication();

@@ -15,6 +15,7 @@
 
 #include <QRegularExpression>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
@@ -164,16 +165,34 @@ bool noSessionBusToStart()
     return true;
 }
 
-// Fontconfig reads its configuration and caches the first time a text is measured, a few
-// milliseconds the window would wait for while it builds its first label. Begun on a thread of its
-// own as the program starts, it is done while the application connects to the display. (The toolkit
-// has fontconfig loaded already; without it there is nothing to begin.)
-void beginFontconfig()
-{
-    using Init = int (*)();
-    if (auto init = reinterpret_cast<Init>(dlsym(RTLD_DEFAULT, "FcInit")))
-        std::thread([init] { init(); }).detach();
-}
+// Fontconfig reads its configuration and caches the first time a text is measured, 6 to 9 ms the
+// window would wait for while it builds its first label. Read on a thread of its own while the
+// application connects to the display, it is done by then; the window waits for what is left, if
+// anything, before its first text (begun twice, fontconfig would read it all twice). It begins a
+// millisecond after the application, once the toolkit has looked through its display plugins:
+// alongside that look, both went slower, and the connection to the display took 4 ms longer.
+// (The toolkit has fontconfig loaded already; without it there is nothing to begin.)
+class Fontconfig {
+public:
+    Fontconfig()
+    {
+        using Init = int (*)();
+        if (auto init = reinterpret_cast<Init>(dlsym(RTLD_DEFAULT, "FcInit")))
+            m_reading = std::thread([init] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                init();
+            });
+    }
+    ~Fontconfig() { ready(); }
+    void ready()
+    {
+        if (m_reading.joinable())
+            m_reading.join();
+    }
+
+private:
+    std::thread m_reading;
+};
 
 // Starts the application object of type App, with the complaints folded as above.
 template <class App> std::unique_ptr<App> startApplication(int &argc, char *argv[])
@@ -246,7 +265,7 @@ int tarnwellWindowMain(int argc, char *argv[])
     marks.mark("module");
 #if defined(Q_OS_UNIX)
     const bool busAddressSet = noSessionBusToStart();
-    beginFontconfig();
+    Fontconfig fontconfig;
     if (argc == 2 && std::strcmp(argv[1], tarnwell::kKeepClipboardArgument) == 0) {
         const auto keeper = startApplication<QGuiApplication>(argc, argv);
         return tarnwell::serveClipboard();
@@ -259,6 +278,9 @@ int tarnwellWindowMain(int argc, char *argv[])
 #endif
 
     marks.mark("application");
+#if defined(Q_OS_UNIX)
+    fontconfig.ready();
+#endif
     QApplication::setApplicationName(QStringLiteral("tarnwell"));
     QApplication::setApplicationVersion(QStringLiteral(TARNWELL_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral(TARNWELL_APP_ID));
