@@ -10,6 +10,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -504,6 +505,9 @@ int runCheck(const QCommandLineParser &parser, const CheckCommandOptions &o, con
     // files cost, not the tree.
     QMutex mutex;
     QHash<qsizetype, QByteArray> pending; // said, waiting for a file before them
+    QByteArray unwritten;                 // in order, not yet written
+    QElapsedTimer sinceWritten;
+    sinceWritten.start();
     qsizetype printed = 0;
     bool written = true;
     QList<QStringList> results, notifications;
@@ -545,16 +549,23 @@ int runCheck(const QCommandLineParser &parser, const CheckCommandOptions &o, con
             results[k] = std::move(fileResults);
             notifications[k] = std::move(fileNotifications);
         } else {
-            // Text and JSON Lines go out as soon as the files before have: in order, held no longer.
+            // Text and JSON Lines go out as soon as the files before have, in order: written a
+            // few dozen kilobytes at a time, or after a twentieth of a second at the most.
             pending.insert(k, std::move(bytes));
             for (auto next = pending.find(printed); next != pending.end(); next = pending.find(++printed)) {
-                written = written && printOutUtf8(*next);
+                unwritten += *next;
                 pending.erase(next);
+            }
+            if (unwritten.size() >= 64 * 1024 || sinceWritten.elapsed() >= 50) {
+                written = written && printOutUtf8(unwritten);
+                unwritten.clear();
+                sinceWritten.restart();
             }
         }
         tally.add(one);
         heldBack += one.heldBack;
     });
+    written = written && printOutUtf8(unwritten);
     report.heldBack = heldBack;
     report.findings -= heldBack;
     QString out;

@@ -31,7 +31,14 @@ public:
 private:
     // The members so far, after the opening brace: written as they come, not joined at the end.
     JsonObject &name(const char *name);
-    QString m_text = QStringLiteral("{");
+    QString m_text = startText();
+    static QString startText()
+    {
+        QString text;
+        text.reserve(256); // most records are no longer: grown once, if at all
+        text += u'{';
+        return text;
+    }
 };
 
 // A list of values this writer made.

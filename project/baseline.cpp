@@ -23,42 +23,40 @@ QString keyOf(const QString &file, const QString &rule, const QString &what)
 
 QString foldedText(QString text)
 {
-    // In ASCII (most calls), by hand: a line continuation (an underscore, with the & before it,
-    // then blanks that hold a line end) is a blank, and blanks are one space.
-    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
-        const auto space
-            = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f'; };
-        QString out;
-        out.reserve(text.size());
-        bool blank = false;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const QChar c = text[i];
-            if (space(c)) {
+    // By hand: a line continuation (an underscore, with the & before it, then blanks that hold a
+    // line end) is a blank, and each run of blanks one space; the expressions' blanks are ASCII's,
+    // and what is trimmed at the ends is every kind of space.
+    const auto space
+        = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f'; };
+    QString out;
+    out.reserve(text.size());
+    bool blank = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (space(c)) {
+            blank = true;
+            continue;
+        }
+        const qsizetype after = c == u'_'                             ? i + 1
+            : c == u'&' && i + 1 < text.size() && text[i + 1] == u'_' ? i + 2
+                                                                      : -1;
+        if (after >= 0) {
+            qsizetype k = after;
+            bool lineEnd = false;
+            for (; k < text.size() && space(text[k]); ++k)
+                lineEnd = lineEnd || text[k] == u'\n';
+            if (lineEnd) {
                 blank = true;
+                i = k - 1;
                 continue;
             }
-            const qsizetype after = c == u'_'                             ? i + 1
-                : c == u'&' && i + 1 < text.size() && text[i + 1] == u'_' ? i + 2
-                                                                          : -1;
-            if (after >= 0) {
-                qsizetype k = after;
-                bool lineEnd = false;
-                for (; k < text.size() && space(text[k]); ++k)
-                    lineEnd = lineEnd || text[k] == u'\n';
-                if (lineEnd) {
-                    blank = true;
-                    i = k - 1;
-                    continue;
-                }
-            }
-            if (blank && !out.isEmpty())
-                out += u' ';
-            blank = false;
-            out += c;
         }
-        return out;
+        if (blank && !out.isEmpty())
+            out += u' ';
+        blank = false;
+        out += c;
     }
-    return foldedTextByExpressions(std::move(text));
+    return out.trimmed();
 }
 
 QString foldedTextByExpressions(QString text)

@@ -152,7 +152,7 @@ void TestCheckFuzz::callTextsFoldAsTheExpressionsDo()
     // A baseline knows a call by its folded text: the hand-written folding is the regular
     // expressions' to the character, on texts made of what the folding looks at.
     QRandomGenerator random(20270102);
-    const QString alphabet = u" \t\r\n\v\f_&_ab\"("_s;
+    const QString alphabet = u" \t\r\n\v\f_&_ab\"(é\u00a0\u2028\u3000\u0085"_s;
     QStringList texts = { u"MsgBox \"a\" & _\r\n    \"b\", vbOK"_s, u"MsgBox \"a\" &_\n\"b\""_s, u"x_\r\n y"_s,
         u"  MsgBox  \t\"a\"  "_s, u"a &&_ \r\n\r\n b"_s, u"__\n"_s, u"MsgBox \"é\" & _\r\n \"ü\""_s };
     for (int round = 0; round < 20000; ++round) {
