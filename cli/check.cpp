@@ -506,10 +506,11 @@ int runCheck(const QCommandLineParser &parser, const CheckCommandOptions &o, con
     QMutex mutex;
     QHash<qsizetype, QByteArray> pending; // said, waiting for a file before them
     QByteArray unwritten;                 // in order, not yet written
+    QMutex writeMutex;                    // held while a piece is written
     QElapsedTimer sinceWritten;
     sinceWritten.start();
     qsizetype printed = 0;
-    bool written = true;
+    std::atomic<bool> written = true;
     QList<QStringList> results, notifications;
     Tally tally;
     qsizetype heldBack = 0;
@@ -557,9 +558,18 @@ int runCheck(const QCommandLineParser &parser, const CheckCommandOptions &o, con
                 pending.erase(next);
             }
             if (unwritten.size() >= 64 * 1024 || sinceWritten.elapsed() >= 50) {
-                written = written && printOutUtf8(unwritten);
-                unwritten.clear();
+                // Written with the lock let go, so that the others go on handing over their files
+                // (a pipe may keep the writer waiting); the writing's own lock, taken before, keeps
+                // the pieces in order.
+                const QByteArray chunk = std::exchange(unwritten, QByteArray());
                 sinceWritten.restart();
+                tally.add(one);
+                heldBack += one.heldBack;
+                QMutexLocker writing(&writeMutex);
+                lock.unlock();
+                if (!printOutUtf8(chunk))
+                    written = false;
+                return;
             }
         }
         tally.add(one);
