@@ -9,6 +9,7 @@
 #include "statement/version.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <QRegularExpression>
 #include <QThreadPool>
 #include <QUrl>
+#include <QWaitCondition>
 
 #include <algorithm>
 #include <atomic>
@@ -507,6 +509,8 @@ int runCheck(const QCommandLineParser &parser, const CheckCommandOptions &o, con
     QHash<qsizetype, QByteArray> pending; // said, waiting for a file before them
     QByteArray unwritten;                 // in order, not yet written
     QMutex writeMutex;                    // held while a piece is written
+    QWaitCondition behind;                // the output has moved on
+    constexpr qsizetype kAhead = 256;     // files said beyond the output before one waits
     QElapsedTimer sinceWritten;
     sinceWritten.start();
     qsizetype printed = 0;
@@ -550,13 +554,21 @@ int runCheck(const QCommandLineParser &parser, const CheckCommandOptions &o, con
             results[k] = std::move(fileResults);
             notifications[k] = std::move(fileNotifications);
         } else {
+            // A file far ahead of what is written waits a little for the files before it: a
+            // thread the system holds up on an early file would otherwise leave the others' output
+            // piling up behind it.
+            if (k > printed + kAhead)
+                behind.wait(&mutex, QDeadlineTimer(50));
             // Text and JSON Lines go out as soon as the files before have, in order: written a
             // few dozen kilobytes at a time, or after a twentieth of a second at the most.
             pending.insert(k, std::move(bytes));
+            const qsizetype before = printed;
             for (auto next = pending.find(printed); next != pending.end(); next = pending.find(++printed)) {
                 unwritten += *next;
                 pending.erase(next);
             }
+            if (printed > before)
+                behind.wakeAll();
             if (unwritten.size() >= 64 * 1024 || sinceWritten.elapsed() >= 50) {
                 // Written with the lock let go, so that the others go on handing over their files
                 // (a pipe may keep the writer waiting); the writing's own lock, taken before, keeps
