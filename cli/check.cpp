@@ -544,6 +544,8 @@ int runCheck(const QCommandLineParser &parser, const CheckCommandOptions &o, con
         QByteArray bytes = piece.toUtf8();
         piece = QString();
         QMutexLocker lock(&mutex);
+        tally.add(one);
+        heldBack += one.heldBack;
         if (!file.error.isEmpty())
             fileErrors.insert(k, u"tarnwell: "_s + shownPath(file.path) + u": "_s + file.error + u'\n');
         if (options.format == CheckFormat::Sarif) {
@@ -575,17 +577,12 @@ int runCheck(const QCommandLineParser &parser, const CheckCommandOptions &o, con
                 // the pieces in order.
                 const QByteArray chunk = std::exchange(unwritten, QByteArray());
                 sinceWritten.restart();
-                tally.add(one);
-                heldBack += one.heldBack;
                 QMutexLocker writing(&writeMutex);
                 lock.unlock();
                 if (!printOutUtf8(chunk))
                     written = false;
-                return;
             }
         }
-        tally.add(one);
-        heldBack += one.heldBack;
     });
     written = written && printOutUtf8(unwritten);
     report.heldBack = heldBack;
