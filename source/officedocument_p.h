@@ -75,6 +75,11 @@ private:
 // MS-OVBA's compression: the container decompressed, or why not in *why.
 std::optional<QByteArray> decompress(QByteArrayView container, QString *why, qsizetype limit = inflateLimit);
 
+// A module's code in its project's code page; nullopt where a line of its code is not. A hidden
+// Attribute line the editor never shows may hold other bytes (Excel writes a macro's shortcut key as
+// " \x80n14"): such a line is taken byte for byte.
+std::optional<QString> moduleText(QByteArrayView code, int codePage);
+
 // The VBA project of a compound file: none when it holds no VBA storage with a dir stream.
 OfficeDocument readVbaProject(QByteArrayView compoundFile);
 

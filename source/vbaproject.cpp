@@ -247,6 +247,26 @@ std::optional<QByteArray> decompress(QByteArrayView container, QString *why, qsi
     return out;
 }
 
+std::optional<QString> moduleText(QByteArrayView code, int codePage)
+{
+    if (std::optional<QString> whole = codepages::decode(code, codePage))
+        return whole;
+    QString text;
+    for (qsizetype start = 0; start < code.size();) {
+        qsizetype end = code.indexOf('\n', start);
+        end = end < 0 ? code.size() : end + 1;
+        const QByteArrayView line = code.sliced(start, end - start);
+        if (std::optional<QString> decoded = codepages::decode(line, codePage))
+            text += *decoded;
+        else if (line.startsWith("Attribute "))
+            text += QString::fromLatin1(line);
+        else
+            return std::nullopt;
+        start = end;
+    }
+    return text;
+}
+
 OfficeDocument readVbaProject(QByteArrayView bytes)
 {
     OfficeDocument document;
@@ -344,7 +364,7 @@ OfficeDocument readVbaProject(QByteArrayView bytes)
         const std::optional<QByteArray> code = decompress(QByteArrayView(*bytes).sliced(entry.offset), &document.error);
         if (!code)
             return document;
-        const std::optional<QString> text = codepages::decode(*code, project.codePage);
+        const std::optional<QString> text = moduleText(*code, project.codePage);
         if (!text) {
             document.error = QStringLiteral("the code of module %1 is not in the project's code page, %2")
                                  .arg(module.name, codepages::find(project.codePage)->name);

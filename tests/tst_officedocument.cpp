@@ -431,6 +431,7 @@ private slots:
     void decompressesWhatIsCompressed_data();
     void decompressesWhatIsCompressed();
     void decompressesTheWorkedExample();
+    void moduleTextWithAShortcutKey();
     void refusesBrokenCompression_data();
     void refusesBrokenCompression();
     void readsProjects_data();
@@ -852,6 +853,24 @@ void TestOfficeDocument::documentNames()
     QFETCH(QString, name);
     QFETCH(bool, document);
     QCOMPARE(isOfficeDocumentName(name), document);
+}
+
+void TestOfficeDocument::moduleTextWithAShortcutKey()
+{
+    // Excel writes a macro's shortcut key (Ctrl+Shift+N) into a hidden Attribute line as " \x80n14",
+    // which no double-byte code page reads: the module is read all the same, that line byte for
+    // byte; the same byte in the code the editor shows is no text of the code page.
+    const QByteArray japanese = QByteArray::fromHex("8dc58f49"); // 最終 in Shift-JIS
+    const QByteArray code = "Attribute VB_Name = \"Module3\"\r\nSub Macro6()\r\n"
+                            "Attribute Macro6.VB_ProcData.VB_Invoke_Func = \" \x80n14\"\r\n    Sheets(\""
+        + japanese + "\").Select\r\nEnd Sub\r\n";
+    const std::optional<QString> text = office::moduleText(code, 932);
+    QVERIFY(text);
+    QCOMPARE(text->size(), code.size() - 2); // two bytes, one character
+    QVERIFY(text->contains(u"Func = \" \u0080n14\""_s));
+    QVERIFY(text->contains(u"Sheets(\"最終\").Select\r\nEnd Sub\r\n"_s));
+    QVERIFY(!office::moduleText("Sub A()\r\n    x = \" \x80\"\r\nEnd Sub\r\n", 932));
+    QCOMPARE(*office::moduleText("x = \"\x80\"", 1252), u"x = \"€\""_s);
 }
 
 QTEST_GUILESS_MAIN(TestOfficeDocument)
