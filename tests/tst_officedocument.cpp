@@ -859,7 +859,7 @@ void TestOfficeDocument::moduleTextWithAShortcutKey()
 {
     // Excel writes a macro's shortcut key (Ctrl+Shift+N) into a hidden Attribute line as " \x80n14",
     // which no double-byte code page reads: the module is read all the same, that line byte for
-    // byte; the same byte in the code the editor shows is no text of the code page.
+    // byte; the same byte in the code the editor shows is read as its code page reads it.
     const QByteArray japanese = QByteArray::fromHex("8dc58f49"); // 最終 in Shift-JIS
     const QByteArray code = "Attribute VB_Name = \"Module3\"\r\nSub Macro6()\r\n"
                             "Attribute Macro6.VB_ProcData.VB_Invoke_Func = \" \x80n14\"\r\n    Sheets(\""
@@ -869,7 +869,9 @@ void TestOfficeDocument::moduleTextWithAShortcutKey()
     QCOMPARE(text->size(), code.size() - 2); // two bytes, one character
     QVERIFY(text->contains(u"Func = \" \u0080n14\""_s));
     QVERIFY(text->contains(u"Sheets(\"最終\").Select\r\nEnd Sub\r\n"_s));
-    QVERIFY(!office::moduleText("Sub A()\r\n    x = \" \x80\"\r\nEnd Sub\r\n", 932));
+    // Shown, the byte is the code page's to read (Windows' own 932 reads it as U+0080, ICU's not).
+    const QByteArray shown = "Sub A()\r\n    x = \" \x80\"\r\nEnd Sub\r\n";
+    QCOMPARE(office::moduleText(shown, 932).has_value(), codepages::decode(shown, 932).has_value());
     QCOMPARE(*office::moduleText("x = \"\x80\"", 1252), u"x = \"€\""_s);
 }
 
