@@ -265,7 +265,7 @@ void Model::gather()
     const auto noteWalk = [&](const WalkedPaths &walked) {
         projectFilePaths << walked.projectFiles;
         for (const QString &r : walked.repositories)
-            m_repositories.insert(QDir::cleanPath(QDir::current().absoluteFilePath(r)));
+            m_repositories.insert(QDir::cleanPath(m_current.absoluteFilePath(r)));
     };
     for (qsizetype g = 0; g < m_request.paths.size(); ++g) {
         const QString &path = m_request.paths[g];
@@ -290,7 +290,7 @@ void Model::gather()
         // Named from here, as the paths given are, unless they were all absolute.
         const bool relative = std::any_of(m_request.paths.begin(), m_request.paths.end(),
             [](const QString &p) { return p != u"-" && QDir::isRelativePath(p); });
-        const QString from = relative ? QDir::current().relativeFilePath(root) : root;
+        const QString from = relative ? m_current.relativeFilePath(root) : root;
         WalkedPaths walked = walkPaths({ from.isEmpty() ? u"."_s : from });
         if (from.isEmpty())
             for (FoundFile &f : walked.files)
@@ -299,7 +299,7 @@ void Model::gather()
         addFound(walked.files, -1, false);
     }
     for (const QString &p : std::as_const(projectFilePaths)) {
-        const QString absolute = QDir::cleanPath(QDir::current().absoluteFilePath(p));
+        const QString absolute = QDir::cleanPath(m_current.absoluteFilePath(p));
         if (!m_projectFilesSeen.contains(absolute)) {
             m_projectFilesSeen.insert(absolute);
             m_projectFiles.append({ p, absolute, {}, false, false });
@@ -429,7 +429,7 @@ qsizetype Model::projectOf(const Entry &e)
         }
         if (key.isEmpty()) {
             const QString given = e.given >= 0 ? m_request.paths[e.given] : e.file.path;
-            key = u"path:"_s + QDir::cleanPath(QDir::current().absoluteFilePath(given));
+            key = u"path:"_s + QDir::cleanPath(m_current.absoluteFilePath(given));
             name = given;
         }
     }
@@ -633,10 +633,9 @@ bool Model::decodeText(Entry &e, bool forCalls)
         file.declaredVbNames = declaredVbNames(file.code);
     if (e.reported) {
         const QString &text = file.source.text;
-        const auto foreign = std::find_if(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0x7F; });
-        e.beyondAscii = foreign != text.end();
+        const qsizetype at = findBeyondAscii(QStringView(text).utf16(), text.size());
+        e.beyondAscii = at >= 0;
         if (e.beyondAscii && forCalls) {
-            const qsizetype at = foreign - text.begin();
             e.rareOf().firstForeign = LineCursor(text).at(at);
             qsizetype start = at, end = at;
             while (start > 0 && text[start - 1].isLetterOrNumber() && at - start < 20)

@@ -72,7 +72,6 @@ public:
         , m_lexer(m_code)
         , m_most(most)
         , m_everyLine(everyLine)
-        , m_msgBoxes(text.utf16(), text.size())
     {
     }
 
@@ -155,7 +154,6 @@ private:
     QList<qsizetype> m_selects;    // for each open Select Case, the call it tests, or -1
     QList<KeptAnswer> m_kept;      // the variables holding a call's answer in this procedure
     bool m_procedureEnded = false; // the statement read is End Sub, End Function or End Property
-    MsgBoxSearch<char16_t> m_msgBoxes;
 };
 
 // Whether the line (without its line end) ends as one that goes on: an underscore last, but for
@@ -203,17 +201,23 @@ qsizetype Scanner::quietUntil(qsizetype from)
     const QStringView code = m_code.text();
     const char16_t *const text = code.utf16();
     const qsizetype n = code.size();
-    const qsizetype msgBox = m_msgBoxes.next(from);
-    qsizetype stop = msgBox < 0 ? n : msgBox;
-    // A directive: # first on its line (a # elsewhere is a date, a file number or a type).
+    // The next MsgBox (found by its x) or directive (# first on its line: a # elsewhere is a date,
+    // a file number or a type), whichever comes first, in one look at the characters.
+    qsizetype stop = n;
     LineStarts<char16_t> starts(text, from);
-    const QStringView before = code.first(stop);
-    for (qsizetype hash = before.indexOf(u'#', from); hash >= 0; hash = before.indexOf(u'#', hash + 1)) {
-        qsizetype first = std::max(starts.of(hash), from);
-        while (first < hash && (text[first] == u' ' || text[first] == u'\t'))
+    for (qsizetype at = from; (at = findCharacter(text, at, n, 0x20, u'x', u'#')) >= 0; ++at) {
+        if (text[at] != u'#') {
+            if (at - 5 >= from && wordAt(text + at - 5, text + n, u"msgbox")) {
+                stop = at - 5;
+                break;
+            }
+            continue;
+        }
+        qsizetype first = std::max(starts.of(at), from);
+        while (first < at && (text[first] == u' ' || text[first] == u'\t'))
             ++first;
-        if (first == hash) {
-            stop = hash;
+        if (first == at) {
+            stop = at;
             break;
         }
     }

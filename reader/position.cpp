@@ -1,5 +1,7 @@
 #include "reader/position.h"
 
+#include "source/characters.h"
+
 #include <algorithm>
 
 namespace tarnwell {
@@ -9,13 +11,10 @@ LineIndex::LineIndex(QStringView text)
     m_size = text.size();
     m_starts.append(0);
     const char16_t *const p = text.utf16();
-    for (qsizetype i = 0; i < m_size; ++i) {
-        if (p[i] > u'\r') // most characters: one comparison
-            continue;
+    for (qsizetype i = findLineEnd(p, 0, m_size); i >= 0; i = findLineEnd(p, i + 1, m_size)) {
         if (p[i] == u'\r' && i + 1 < m_size && p[i + 1] == u'\n')
             ++i;
-        if (p[i] == u'\r' || p[i] == u'\n')
-            m_starts.append(i + 1);
+        m_starts.append(i + 1);
     }
 }
 
@@ -34,11 +33,7 @@ LineColumn LineCursor::at(qsizetype offset)
     }
     const char16_t *const p = m_text.utf16();
     qsizetype i = m_at;
-    while (i < offset) {
-        if (p[i] > u'\r' || (p[i] != u'\n' && p[i] != u'\r')) {
-            ++i;
-            continue;
-        }
+    while ((i = findLineEnd(p, i, offset)) >= 0) {
         qsizetype next = i + 1;
         if (p[i] == u'\r' && next < m_text.size() && p[next] == u'\n') {
             if (next >= offset)
@@ -48,7 +43,7 @@ LineColumn LineCursor::at(qsizetype offset)
         ++m_line;
         m_lineStart = i = next;
     }
-    m_at = i;
+    m_at = i < 0 ? offset : i;
     return { m_line, int(offset - m_lineStart + 1) };
 }
 

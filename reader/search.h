@@ -4,6 +4,8 @@
 // in either case, come from the library's search (many characters at a time), and the word is
 // checked around each. MsgBox's x is rare in code, as are tarnwell's w and a vb… name's v.
 
+#include "source/characters.h"
+
 #include <QByteArrayView>
 #include <QStringView>
 
@@ -40,8 +42,9 @@ template <class Char> bool wordIn(const Char *from, const Char *to, std::u16stri
     return false;
 }
 
-// The places of one ASCII letter, in either case, in order. Each case's next place is kept, so
-// that asking again and again looks at each character once.
+// The places of one ASCII letter, in either case, in order. The next place (of each case, in
+// bytes, where the C library's search is the fastest) is kept, so that asking again and again
+// looks at each character once.
 template <class Char> class LetterSearch {
 public:
     LetterSearch(const Char *text, qsizetype size, char letter)
@@ -54,15 +57,21 @@ public:
     // The first place at or after `from`, or -1.
     qsizetype next(qsizetype from)
     {
-        if (m_nextLower != -1 && m_nextLower < from)
-            m_nextLower = find(m_lower, from);
-        if (m_nextUpper != -1 && m_nextUpper < from)
-            m_nextUpper = find(m_upper, from);
-        if (m_nextLower == -1)
-            return m_nextUpper;
-        if (m_nextUpper == -1)
+        if constexpr (sizeof(Char) == 2) { // both cases in one look
+            if (m_nextLower != -1 && m_nextLower < from)
+                m_nextLower = from >= m_size ? -1 : findCharacter(m_text, from, m_size, 0x20, m_lower, m_lower);
             return m_nextLower;
-        return std::min(m_nextLower, m_nextUpper);
+        } else {
+            if (m_nextLower != -1 && m_nextLower < from)
+                m_nextLower = find(m_lower, from);
+            if (m_nextUpper != -1 && m_nextUpper < from)
+                m_nextUpper = find(m_upper, from);
+            if (m_nextLower == -1)
+                return m_nextUpper;
+            if (m_nextUpper == -1)
+                return m_nextLower;
+            return std::min(m_nextLower, m_nextUpper);
+        }
     }
 
 private:
@@ -70,12 +79,8 @@ private:
     {
         if (from >= m_size)
             return -1;
-        if constexpr (sizeof(Char) == 1) {
-            const void *at = std::memchr(m_text + from, c, std::size_t(m_size - from));
-            return at ? static_cast<const Char *>(at) - m_text : -1;
-        } else {
-            return QStringView(m_text, m_size).indexOf(QChar(c), from);
-        }
+        const void *at = std::memchr(m_text + from, c, std::size_t(m_size - from));
+        return at ? static_cast<const Char *>(at) - m_text : -1;
     }
 
     const Char *m_text;

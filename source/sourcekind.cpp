@@ -1,3 +1,4 @@
+#include "source/characters.h"
 #include "source/extension.h"
 #include "source/sourcefile.h"
 
@@ -55,18 +56,17 @@ QString designerCode(QStringView text)
     };
     bool header = true;
     int depth = 0;
+    const char16_t *const p = text.utf16();
     for (qsizetype start = 0;;) {
-        Line line { start, start };
-        while (line.end < text.size() && text[line.end] != u'\n' && text[line.end] != u'\r')
-            ++line.end;
-        const QStringView content = text.sliced(line.start, line.end - line.start);
+        const qsizetype lineEnd = findLineEnd(p, start, text.size());
+        const Line line { start, lineEnd < 0 ? text.size() : lineEnd };
         // Past the header, only an Attribute line is blanked: a line that begins otherwise is code.
-        qsizetype first = 0;
-        while (first < content.size() && content[first].isSpace())
+        qsizetype first = line.start;
+        while (first < line.end && (p[first] == u' ' || p[first] == u'\t' || QChar(p[first]).isSpace()))
             ++first;
-        const bool maybeAttribute
-            = first < content.size() && (content[first].unicode() > 0x7F || (content[first].unicode() | 0x20) == u'a');
+        const bool maybeAttribute = first < line.end && (p[first] > 0x7F || (p[first] | 0x20) == u'a');
         if (header || depth > 0 || maybeAttribute) {
+            const QStringView content = text.sliced(line.start, line.end - line.start);
             const QStringView word = firstWord(content);
             if (depth > 0) {
                 if (is(word, u"Begin") || is(word, u"BeginProperty"))
@@ -86,9 +86,9 @@ QString designerCode(QStringView text)
                 header = false;
             }
         }
-        if (line.end == text.size())
+        if (lineEnd < 0)
             return code;
-        start = line.end + (text.sliced(line.end).startsWith(u"\r\n") ? 2 : 1);
+        start = lineEnd + (p[lineEnd] == u'\r' && lineEnd + 1 < text.size() && p[lineEnd + 1] == u'\n' ? 2 : 1);
     }
 }
 

@@ -412,15 +412,31 @@ void TestReader::positions()
 
 void TestReader::lineCursorAgreesWithIndex()
 {
-    // Every place of texts with each kind of line end, in order and then out of order.
-    const QStringList texts = { u"a\r\nbc\r\n\r\nd"_s, u"a\rb\r\rc\n"_s, u"\n\nab\ncd"_s, u"x\r\n\ry\n\r\nz"_s,
-        u"one line"_s, u"\r\n"_s, QString() };
+    // Every place of texts with each kind of line end, in order and then out of order, against a
+    // count made here one character at a time. The longer texts put each line end at every place
+    // of the blocks of characters the search looks at together.
+    QStringList texts = { u"a\r\nbc\r\n\r\nd"_s, u"a\rb\r\rc\n"_s, u"\n\nab\ncd"_s, u"x\r\n\ry\n\r\nz"_s, u"one line"_s,
+        u"\r\n"_s, QString() };
+    for (const QString &end : { u"\n"_s, u"\r"_s, u"\r\n"_s })
+        for (int at = 0; at < 19; ++at)
+            texts.append(QString(at, u'x') + end + QString(19 - at, u'y') + end + u"é\u3042z"_s);
     for (const QString &text : texts) {
         const LineIndex index(text);
         LineCursor cursor(text);
+        const auto counted = [&](qsizetype offset) {
+            LineColumn at;
+            qsizetype lineStart = 0;
+            for (qsizetype i = 0; i < offset; ++i)
+                if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 >= text.size() || text[i + 1] != u'\n'))) {
+                    ++at.line;
+                    lineStart = i + 1;
+                }
+            at.column = int(offset - lineStart + 1);
+            return at;
+        };
         const auto same = [&](qsizetype offset) {
-            const LineColumn a = index.at(offset), b = cursor.at(offset);
-            QVERIFY2(a.line == b.line && a.column == b.column,
+            const LineColumn a = index.at(offset), b = cursor.at(offset), c = counted(offset);
+            QVERIFY2(a.line == b.line && a.column == b.column && a.line == c.line && a.column == c.column,
                 qPrintable(u"%1 at %2: %3:%4 against %5:%6"_s
                                .arg(QString(text).replace(u'\r', u"\\r"_s).replace(u'\n', u"\\n"_s))
                                .arg(offset)

@@ -1,3 +1,4 @@
+#include "source/characters.h"
 #include "source/language.h"
 #include "source/sourcefile.h"
 
@@ -123,6 +124,40 @@ class TestSourceFile : public QObject {
     Q_OBJECT
 
 private slots:
+    void charactersFoundEightAtATime()
+    {
+        // What each search finds in texts up to three blocks and a tail long, the character put at
+        // every place, looked for from every place before it, against a look at one character at a
+        // time. The rest are characters close to it: other letters, the control characters between
+        // CR and LF, DEL, and characters whose low byte is an x, a # or a line end.
+        const auto reference = [](const QString &text, qsizetype from, auto hit) {
+            for (qsizetype i = from; i < text.size(); ++i)
+                if (hit(text[i].unicode()))
+                    return i;
+            return qsizetype(-1);
+        };
+        const std::u16string_view near = u"ay\x0b\x0cZ;\x7f\u0178\u0a00\u0d23\u2358";
+        for (qsizetype size = 0; size <= 27; ++size)
+            for (qsizetype at = 0; at <= size; ++at) // at == size: none in it
+                for (const char16_t c : { u'\n', u'\r', u'x', u'X', u'#', u'\x80', u'\u3042' }) {
+                    QString text, ascii;
+                    for (qsizetype i = 0; i < size; ++i) {
+                        text.append(QChar(i == at ? c : near[std::size_t(i) % near.size()]));
+                        ascii.append(QChar(i == at ? c : near[std::size_t(i) % 7]));
+                    }
+                    const char16_t *p = QStringView(text).utf16(), *a = QStringView(ascii).utf16();
+                    for (qsizetype from = 0; from <= std::min(at, size); ++from) {
+                        QCOMPARE(findLineEnd(p, from, size),
+                            reference(text, from, [](char16_t u) { return u == u'\n' || u == u'\r'; }));
+                        QCOMPARE(findCharacter(p, from, size, 0x20, u'x', u'#'),
+                            reference(text, from, [](char16_t u) { return u == u'x' || u == u'X' || u == u'#'; }));
+                        QCOMPARE(findCharacter(p, from, size, 0x20, u'x', u'x'),
+                            reference(text, from, [](char16_t u) { return u == u'x' || u == u'X'; }));
+                    }
+                    QCOMPARE(findBeyondAscii(a, size), reference(ascii, 0, [](char16_t u) { return u > 0x7F; }));
+                }
+    }
+
     void codePageTable()
     {
         const QList<std::pair<int, QString>> names = {

@@ -1,0 +1,61 @@
+#pragma once
+
+// Characters of a UTF-16 text found eight at a time (SSE2, which every x86-64 processor has), one
+// at a time elsewhere: line ends, the letters the readers look for, the first character beyond
+// ASCII. Each is where a whole file is looked at, character by character, for a few places.
+
+#include <QtGlobal>
+
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace tarnwell {
+
+// The first place in [from, size) of a character c with (c | fold) == a or c == b, or -1.
+// fold 0x20 with a lower-case letter finds it in either case; fold 0 finds a and b as they are.
+inline qsizetype findCharacter(const char16_t *p, qsizetype from, qsizetype size, char16_t fold, char16_t a, char16_t b)
+{
+    qsizetype i = from;
+#if defined(__SSE2__)
+    const __m128i folds = _mm_set1_epi16(short(fold)), as = _mm_set1_epi16(short(a)), bs = _mm_set1_epi16(short(b));
+    for (; i + 8 <= size; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        const __m128i hit = _mm_or_si128(_mm_cmpeq_epi16(_mm_or_si128(v, folds), as), _mm_cmpeq_epi16(v, bs));
+        if (const int mask = _mm_movemask_epi8(hit))
+            return i + std::countr_zero(unsigned(mask)) / 2;
+    }
+#endif
+    for (; i < size; ++i)
+        if (char16_t(p[i] | fold) == a || p[i] == b)
+            return i;
+    return -1;
+}
+
+// The first CR or LF in [from, size), or -1.
+inline qsizetype findLineEnd(const char16_t *p, qsizetype from, qsizetype size)
+{
+    return findCharacter(p, from, size, 0, u'\n', u'\r');
+}
+
+// The first character beyond ASCII in [0, size), or -1.
+inline qsizetype findBeyondAscii(const char16_t *p, qsizetype size)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i high = _mm_set1_epi16(short(0xFF80)), zero = _mm_setzero_si128();
+    for (; i + 8 <= size; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, high), zero)) != 0xFFFF)
+            break; // the one is among these eight
+    }
+#endif
+    for (; i < size; ++i)
+        if (p[i] > 0x7F)
+            return i;
+    return -1;
+}
+
+} // namespace tarnwell
