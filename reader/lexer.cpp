@@ -338,13 +338,21 @@ Token Lexer::scanString(qsizetype start)
 QString Lexer::literal(const Token &t) const
 {
     const QStringView inside = m_code->text().sliced(t.start + 1, t.end - t.start - 2);
+    // Most strings have no doubled quote: copied whole, or in pieces between the doubled ones.
+    qsizetype quote = inside.indexOf(u'"');
+    if (quote < 0)
+        return inside.toString();
     QString value;
     value.reserve(inside.size());
-    for (qsizetype i = 0; i < inside.size(); ++i) {
-        value += inside[i];
-        if (inside[i] == u'"')
-            ++i; // the second of a doubled quote
+    qsizetype from = 0;
+    for (; quote >= 0; quote = inside.indexOf(u'"', from)) {
+        value.append(inside.sliced(from, quote + 1 - from));
+        from = quote + 2; // past the second of a doubled quote
+        if (from >= inside.size())
+            break;
     }
+    if (from < inside.size())
+        value.append(inside.sliced(from));
     return value;
 }
 

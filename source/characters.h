@@ -1,8 +1,8 @@
 #pragma once
 
-// Characters of a UTF-16 text found eight at a time (SSE2, which every x86-64 processor has), one
-// at a time elsewhere: line ends, the letters the readers look for, the first character beyond
-// ASCII. Each is where a whole file is looked at, character by character, for a few places.
+// Characters of a UTF-16 text found eight at a time, bytes sixteen at a time (SSE2, which every
+// x86-64 processor has), one at a time elsewhere: line ends, the letters the readers look for, the
+// first character beyond ASCII. Each is where a whole file is looked at for a few places.
 
 #include <QtGlobal>
 
@@ -54,6 +54,21 @@ inline qsizetype findBeyondAscii(const char16_t *p, qsizetype size)
 #endif
     for (; i < size; ++i)
         if (p[i] > 0x7F)
+            return i;
+    return -1;
+}
+
+// The first byte beyond ASCII in [from, size), or -1.
+inline qsizetype findBeyondAscii(const char *p, qsizetype from, qsizetype size)
+{
+    qsizetype i = from;
+#if defined(__SSE2__)
+    for (; i + 16 <= size; i += 16)
+        if (const int mask = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i))))
+            return i + std::countr_zero(unsigned(mask));
+#endif
+    for (; i < size; ++i)
+        if (static_cast<unsigned char>(p[i]) > 0x7F)
             return i;
     return -1;
 }

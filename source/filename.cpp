@@ -123,20 +123,28 @@ std::optional<QByteArray> readRegularFile(const QString &path, qint64 limit)
     std::optional<QByteArray> bytes;
     struct stat status;
     if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= limit) {
-        QByteArray read(qsizetype(status.st_size), Qt::Uninitialized);
+        // Asked for one byte more than its size: a regular file's read gives less than asked only
+        // at its end, so that no read is needed to see the end.
+        const qsizetype size = qsizetype(status.st_size);
+        QByteArray read(size + 1, Qt::Uninitialized);
         qsizetype have = 0;
         bool failed = false;
-        while (have < read.size() && !failed) {
+        for (;;) {
             const ssize_t got = ::read(fd, read.data() + have, std::size_t(read.size() - have));
             if (got < 0 && errno == EINTR)
                 continue;
-            failed = got <= 0; // an error, or shorter than it was: the toolkit's reading says
-            have += got > 0 ? got : 0;
+            failed = got < 0;
+            if (got <= 0)
+                break; // an error, or its end
+            have += got;
+            if (have >= size)
+                break; // its end where the size said, or it has grown since
         }
-        // The end where the size said: a file that has grown since is read by the toolkit.
-        char more;
-        if (!failed && ::read(fd, &more, 1) == 0)
+        // Shorter or longer than the size said: the toolkit's reading says what it is now.
+        if (!failed && have == size) {
+            read.truncate(size);
             bytes = std::move(read);
+        }
     }
     ::close(fd);
     return bytes;

@@ -1,3 +1,4 @@
+#include "source/characters.h"
 #include "source/codepages.h"
 #include "source/sourcefile.h"
 
@@ -195,37 +196,27 @@ std::optional<QByteArray> readAtMost(QIODevice &device, qint64 limit, QString *w
 
 QByteArray linesBeyondAscii(QByteArrayView bytes, qsizetype most)
 {
+    // From each byte beyond ASCII, the line around it: back to the line end before it, on to the
+    // line ends after it (every one up to the next line's first byte).
     QByteArray sample;
-    for (qsizetype start = 0; start < bytes.size() && sample.size() < most;) {
-        qsizetype end = start;
-        bool high = false;
-        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
-            high |= static_cast<unsigned char>(bytes[end++]) >= 0x80;
-        while (end < bytes.size() && (bytes[end] == '\n' || bytes[end] == '\r'))
+    const char *const p = bytes.data();
+    const qsizetype size = bytes.size();
+    const auto lineEnd = [p](qsizetype i) { return p[i] == '\n' || p[i] == '\r'; };
+    for (qsizetype high = findBeyondAscii(p, 0, size); high >= 0 && sample.size() < most;) {
+        qsizetype start = high, end = high;
+        while (start > 0 && !lineEnd(start - 1))
+            --start;
+        while (end < size && !lineEnd(end))
             ++end;
-        if (high)
-            sample.append(bytes.sliced(start, end - start));
-        start = end;
+        while (end < size && lineEnd(end))
+            ++end;
+        sample.append(bytes.sliced(start, end - start));
+        high = findBeyondAscii(p, end, size);
     }
     return sample;
 }
 
-bool beyondAscii(QByteArrayView bytes)
-{
-    // A block at a time, its bytes or-ed together (which the compiler does many at once), stopping
-    // at the first block that has one.
-    constexpr qsizetype kBlock = 256;
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    for (qsizetype from = 0; from < bytes.size(); from += kBlock) {
-        const qsizetype to = std::min(bytes.size(), from + kBlock);
-        unsigned char any = 0;
-        for (qsizetype i = from; i < to; ++i)
-            any |= p[i];
-        if (any & 0x80)
-            return true;
-    }
-    return false;
-}
+bool beyondAscii(QByteArrayView bytes) { return findBeyondAscii(bytes.data(), 0, bytes.size()) >= 0; }
 
 qsizetype codePageShare(qsizetype files)
 {

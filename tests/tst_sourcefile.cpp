@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -156,6 +157,43 @@ private slots:
                     }
                     QCOMPARE(findBeyondAscii(a, size), reference(ascii, 0, [](char16_t u) { return u > 0x7F; }));
                 }
+    }
+
+    void linesBeyondAsciiAreWholeLines()
+    {
+        // Random lines of a few bytes to a few blocks, some with a byte beyond ASCII at any place,
+        // ended in every way (a CR, an LF, CR LF, runs of them, none at the end), against taking the
+        // text line by line; with room for all of it and for a few lines only.
+        const auto lineByLine = [](QByteArrayView bytes, qsizetype most) {
+            QByteArray sample;
+            for (qsizetype start = 0; start < bytes.size() && sample.size() < most;) {
+                qsizetype end = start;
+                bool high = false;
+                while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
+                    high |= static_cast<unsigned char>(bytes[end++]) >= 0x80;
+                while (end < bytes.size() && (bytes[end] == '\n' || bytes[end] == '\r'))
+                    ++end;
+                if (high)
+                    sample.append(bytes.sliced(start, end - start));
+                start = end;
+            }
+            return sample;
+        };
+        const char *const ends[] = { "\n", "\r", "\r\n", "\r\n\r\n", "\n\r", "\r\r\n", "" };
+        QRandomGenerator random(20270103);
+        for (int round = 0; round < 2000; ++round) {
+            QByteArray bytes;
+            for (int line = random.bounded(6); line >= 0; --line) {
+                QByteArray text(random.bounded(40), 'a');
+                if (!text.isEmpty() && random.bounded(3) == 0)
+                    text[random.bounded(text.size())] = char(0x80 + random.bounded(0x80));
+                bytes += text + ends[random.bounded(7)];
+            }
+            for (const qsizetype most : { qsizetype(1 << 20), qsizetype(1), qsizetype(30) }) {
+                QCOMPARE(linesBeyondAscii(bytes, most), lineByLine(bytes, most));
+                QCOMPARE(beyondAscii(bytes), std::any_of(bytes.begin(), bytes.end(), [](char c) { return c & 0x80; }));
+            }
+        }
     }
 
     void codePageTable()
