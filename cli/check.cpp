@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -504,16 +505,26 @@ int runCheck(const QCommandLineParser &parser, const CheckCommandOptions &o, con
         return unwritable ? 2 : status;
     }
     // Each file said as soon as it is checked and let go: a large tree costs what a few of its
-    // files cost, not the tree.
-    QMutex mutex;
-    QHash<qsizetype, QByteArray> pending; // said, waiting for a file before them
-    QByteArray unwritten;                 // in order, not yet written
-    QMutex writeMutex;                    // held while a piece is written
-    QWaitCondition behind;                // the output has moved on
-    constexpr qsizetype kAhead = 256;     // files said beyond the output before one waits
+    // files cost, not the tree. Each file's piece goes into its own place; whichever thread finds
+    // the writing free takes the pieces that are ready, in order, and writes them.
+    QMutex mutex; // the tally, the errors, SARIF's results
+    struct Piece {
+        QByteArray bytes;
+        std::atomic<bool> ready = false;
+    };
+    // The places of the next files after the last written, in a ring: a file further on than that
+    // waits for a place (the file the output waits for never does).
+    constexpr qsizetype kPlaces = 1024;
+    const std::unique_ptr<Piece[]> pieces = std::make_unique<Piece[]>(kPlaces);
+    std::atomic<qsizetype> printed = 0; // the pieces before it are written (or waiting in unwritten)
+    std::atomic<bool> writing = false;  // a thread is taking pieces; it alone touches unwritten
+    QByteArray unwritten;               // in order, not yet written
+    QMutex behindMutex;
+    QWaitCondition behind;            // the output has moved on
+    std::atomic<int> waiting = 0;     // threads waiting for it
+    constexpr qsizetype kAhead = 256; // files said beyond the output before one waits
     QElapsedTimer sinceWritten;
     sinceWritten.start();
-    qsizetype printed = 0;
     std::atomic<bool> written = true;
     QList<QStringList> results, notifications;
     Tally tally;
@@ -521,6 +532,35 @@ int runCheck(const QCommandLineParser &parser, const CheckCommandOptions &o, con
     CheckRequest request = requestOf(options, input);
     request.stream = true;
     QMap<qsizetype, QString> fileErrors; // of the files that cannot be read, said after the others (text)
+    // Takes the pieces ready from `printed` on, as long as one is there and no other thread takes
+    // them. A piece made ready while another thread was taking is seen by that thread once it has
+    // let go (the flag's and the pieces' order is one order for all threads).
+    const auto writeReady = [&](qsizetype count) {
+        for (qsizetype next = printed.load(); next < count && pieces[next % kPlaces].ready.load();
+             next = printed.load()) {
+            if (writing.exchange(true))
+                return; // the thread taking them will see this one
+            qsizetype p = printed.load();
+            const qsizetype before = p;
+            for (; p < count && pieces[p % kPlaces].ready.load(); ++p) {
+                unwritten += std::exchange(pieces[p % kPlaces].bytes, QByteArray());
+                pieces[p % kPlaces].ready.store(false);
+            }
+            printed.store(p);
+            if (p > before && waiting.load() > 0) {
+                QMutexLocker lock(&behindMutex);
+                behind.wakeAll();
+            }
+            // A few dozen kilobytes at a time, or after a twentieth of a second at the most; a
+            // pipe may keep the writer waiting, while the others go on.
+            if (unwritten.size() >= 64 * 1024 || sinceWritten.elapsed() >= 50) {
+                sinceWritten.restart();
+                if (!printOutUtf8(std::exchange(unwritten, QByteArray())))
+                    written = false;
+            }
+            writing.store(false);
+        }
+    };
     CheckReport report = checkPaths(request, [&](const CheckReport &all, const CheckedFile &file, qsizetype k) {
         CheckReport one;
         one.projects = all.projects;
@@ -540,49 +580,42 @@ int runCheck(const QCommandLineParser &parser, const CheckCommandOptions &o, con
         case CheckFormat::Jsonl: piece = jsonlReport(one); break;
         case CheckFormat::Sarif: sarifPieces(one, &fileResults, &fileNotifications); break;
         }
-        // Encoded here, on the thread that read the file, not under the lock.
+        // Encoded here, on the thread that read the file.
         QByteArray bytes = piece.toUtf8();
         piece = QString();
-        QMutexLocker lock(&mutex);
-        tally.add(one);
-        heldBack += one.heldBack;
-        if (!file.error.isEmpty())
-            fileErrors.insert(k, u"tarnwell: "_s + shownPath(file.path) + u": "_s + file.error + u'\n');
-        if (options.format == CheckFormat::Sarif) {
-            if (results.size() < all.fileCount) {
-                results.resize(all.fileCount);
-                notifications.resize(all.fileCount);
-            }
-            results[k] = std::move(fileResults);
-            notifications[k] = std::move(fileNotifications);
-        } else {
-            // A file far ahead of what is written waits a little for the files before it: a
-            // thread the system holds up on an early file would otherwise leave the others' output
-            // piling up behind it.
-            if (k > printed + kAhead)
-                behind.wait(&mutex, QDeadlineTimer(50));
-            // Text and JSON Lines go out as soon as the files before have, in order: written a
-            // few dozen kilobytes at a time, or after a twentieth of a second at the most.
-            pending.insert(k, std::move(bytes));
-            const qsizetype before = printed;
-            for (auto next = pending.find(printed); next != pending.end(); next = pending.find(++printed)) {
-                unwritten += *next;
-                pending.erase(next);
-            }
-            if (printed > before)
-                behind.wakeAll();
-            if (unwritten.size() >= 64 * 1024 || sinceWritten.elapsed() >= 50) {
-                // Written with the lock let go, so that the others go on handing over their files
-                // (a pipe may keep the writer waiting); the writing's own lock, taken before, keeps
-                // the pieces in order.
-                const QByteArray chunk = std::exchange(unwritten, QByteArray());
-                sinceWritten.restart();
-                QMutexLocker writing(&writeMutex);
-                lock.unlock();
-                if (!printOutUtf8(chunk))
-                    written = false;
+        {
+            QMutexLocker lock(&mutex);
+            tally.add(one);
+            heldBack += one.heldBack;
+            if (!file.error.isEmpty())
+                fileErrors.insert(k, u"tarnwell: "_s + shownPath(file.path) + u": "_s + file.error + u'\n');
+            if (options.format == CheckFormat::Sarif) {
+                if (results.size() < all.fileCount) {
+                    results.resize(all.fileCount);
+                    notifications.resize(all.fileCount);
+                }
+                results[k] = std::move(fileResults);
+                notifications[k] = std::move(fileNotifications);
+                return;
             }
         }
+        // Text and JSON Lines go out as soon as the files before have, in order.
+        const qsizetype count = all.fileCount;
+        // A file far ahead of what is written waits a little for the files before it: a thread the
+        // system holds up on an early file would otherwise leave the others' output piling up
+        // behind it. Beyond the ring, it waits for its place.
+        if (k > printed.load() + kAhead) {
+            QMutexLocker lock(&behindMutex);
+            ++waiting;
+            if (k > printed.load() + kAhead)
+                behind.wait(&behindMutex, QDeadlineTimer(50));
+            while (k >= printed.load() + kPlaces)
+                behind.wait(&behindMutex, QDeadlineTimer(50));
+            --waiting;
+        }
+        pieces[k % kPlaces].bytes = std::move(bytes);
+        pieces[k % kPlaces].ready.store(true);
+        writeReady(count);
     });
     written = written && printOutUtf8(unwritten);
     report.heldBack = heldBack;

@@ -1165,10 +1165,13 @@ CheckReport Model::run(const FileReady &ready)
             applyShadows(e);
         }
         rules(e);
+        qsizetype found = e.file.fileFindings.size(); // added once: the threads share the count
         for (const CheckedCall &c : std::as_const(e.file.calls))
-            findings += c.findings.size();
-        findings += e.file.fileFindings.size();
-        suppressed += e.file.suppressed;
+            found += c.findings.size();
+        if (found)
+            findings += found;
+        if (e.file.suppressed)
+            suppressed += e.file.suppressed;
         if (!e.file.error.isEmpty())
             unreadable = true;
         if (m_request.stream) {

@@ -1,8 +1,8 @@
 #pragma once
 
-// Words found in code or in its bytes without reading it token by token: the places of one letter,
-// in either case, come from the library's search (many characters at a time), and the word is
-// checked around each. MsgBox's x is rare in code, as are tarnwell's w and a vb… name's v.
+// Words found in code or in its bytes without reading it token by token: the places of a few
+// letters, in either case, are found many characters at a time, and the word is checked around
+// each. MsgBox's x is rare in code, as are tarnwell's w and a vb… name's v.
 
 #include "source/characters.h"
 
@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <string_view>
 #include <type_traits>
 
@@ -41,77 +40,6 @@ template <class Char> bool wordIn(const Char *from, const Char *to, std::u16stri
             return true;
     return false;
 }
-
-// The places of one ASCII letter, in either case, in order. The next place (of each case, in
-// bytes, where the C library's search is the fastest) is kept, so that asking again and again
-// looks at each character once.
-template <class Char> class LetterSearch {
-public:
-    LetterSearch(const Char *text, qsizetype size, char letter)
-        : m_text(text)
-        , m_size(size)
-        , m_lower(char16_t(letter | 0x20))
-        , m_upper(char16_t(letter & ~0x20))
-    {
-    }
-    // The first place at or after `from`, or -1.
-    qsizetype next(qsizetype from)
-    {
-        if constexpr (sizeof(Char) == 2) { // both cases in one look
-            if (m_nextLower != -1 && m_nextLower < from)
-                m_nextLower = from >= m_size ? -1 : findCharacter(m_text, from, m_size, 0x20, m_lower, m_lower);
-            return m_nextLower;
-        } else {
-            if (m_nextLower != -1 && m_nextLower < from)
-                m_nextLower = find(m_lower, from);
-            if (m_nextUpper != -1 && m_nextUpper < from)
-                m_nextUpper = find(m_upper, from);
-            if (m_nextLower == -1)
-                return m_nextUpper;
-            if (m_nextUpper == -1)
-                return m_nextLower;
-            return std::min(m_nextLower, m_nextUpper);
-        }
-    }
-
-private:
-    qsizetype find(char16_t c, qsizetype from) const
-    {
-        if (from >= m_size)
-            return -1;
-        const void *at = std::memchr(m_text + from, c, std::size_t(m_size - from));
-        return at ? static_cast<const Char *>(at) - m_text : -1;
-    }
-
-    const Char *m_text;
-    qsizetype m_size;
-    char16_t m_lower, m_upper;
-    qsizetype m_nextLower = -2, m_nextUpper = -2; // -2: not looked for yet, -1: none left
-};
-
-// The places where MsgBox (any case) starts, in order.
-template <class Char> class MsgBoxSearch {
-public:
-    MsgBoxSearch(const Char *text, qsizetype size)
-        : m_text(text)
-        , m_size(size)
-        , m_x(text, size, 'x')
-    {
-    }
-    // The first at or after `from`, or -1.
-    qsizetype next(qsizetype from)
-    {
-        for (qsizetype at = m_x.next(from + 5); at >= 0; at = m_x.next(at + 1))
-            if (wordAt(m_text + at - 5, m_text + m_size, u"msgbox"))
-                return at - 5;
-        return -1;
-    }
-
-private:
-    const Char *m_text;
-    qsizetype m_size;
-    LetterSearch<Char> m_x;
-};
 
 // Where the line that holds `at` starts: after the CR or LF before it.
 template <class Char> qsizetype lineStartOf(const Char *text, qsizetype at)
@@ -163,19 +91,6 @@ template <class Char> Mentions mentionsIn(const Char *text, qsizetype size)
 {
     Mentions found;
     const Char *const end = text + size;
-    LineStarts<Char> lines(text);
-    qsizetype lookedFrom = 0; // a word before an earlier MsgBox of the line was looked for then
-    MsgBoxSearch<Char> msgBoxes(text, size);
-    for (qsizetype at = msgBoxes.next(0); at >= 0 && !found.definesMsgBox; at = msgBoxes.next(at + 6)) {
-        found.msgBox = true;
-        const Char *from = text + std::max(lines.of(at), lookedFrom);
-        found.definesMsgBox = wordIn(from, text + at, u"function") || wordIn(from, text + at, u"sub")
-            || wordIn(from, text + at, u"declare");
-        lookedFrom = at;
-    }
-    LetterSearch<Char> w(text, size, 'w');
-    for (qsizetype at = w.next(4); !found.tarnwell && at >= 0; at = w.next(at + 1))
-        found.tarnwell = wordAt(text + at - 4, end, u"tarnwell");
     // A vb… name first on its line, followed by nothing, = or As (an Enum member, a Const in a
     // list), or on a line whose first word declares. A character beyond ASCII where it decides
     // counts as a yes.
@@ -183,30 +98,51 @@ template <class Char> Mentions mentionsIn(const Char *text, qsizetype size)
         = { u"const", u"dim", u"public", u"private", u"global", u"static", u"friend" };
     const auto blankAt = [&](const Char *p) { return p < end && (*p == Char(' ') || *p == Char('\t')); };
     const auto ascii = [](Char c) { return static_cast<std::make_unsigned_t<Char>>(c) < 0x80; };
-    LineStarts<Char> vbLines(text);
-    LetterSearch<Char> v(text, size, 'v');
-    for (qsizetype at = v.next(0); !found.declaresVbName && at >= 0; at = v.next(at + 1)) {
-        if (at + 1 >= size || lowerAscii(text[at + 1]) != u'b')
-            continue;
-        const Char *first = text + vbLines.of(at);
-        while (blankAt(first))
-            ++first;
-        if (first == text + at) {
-            const Char *p = first + 2;
-            while (p < end && ascii(*p) && (std::isalnum(static_cast<unsigned char>(*p)) || *p == Char('_')))
-                ++p;
-            while (p < end && (blankAt(p) || *p == Char('\v') || *p == Char('\f')))
-                ++p;
-            found.declaresVbName = p == end || !ascii(*p) || *p == Char('\r') || *p == Char('\n') || *p == Char('=')
-                || (wordAt(p, end, u"as") && (p + 2 == end || blankAt(p + 2)));
-            continue;
+    LineStarts<Char> lines(text), vbLines(text);
+    qsizetype lookedFrom = 0; // a word before an earlier MsgBox of the line was looked for then
+    // MsgBox's x, tarnwell's w and a vb… name's v, in one look at the text.
+    for (qsizetype at = findLetters(text, 0, size, 'x', 'w', 'v');
+         at >= 0 && !(found.definesMsgBox && found.tarnwell && found.declaresVbName);
+         at = findLetters(text, at + 1, size, 'x', 'w', 'v')) {
+        switch (lowerAscii(text[at])) {
+        case u'x':
+            if (!found.definesMsgBox && at >= 5 && wordAt(text + at - 5, end, u"msgbox")) {
+                const qsizetype msgBox = at - 5;
+                found.msgBox = true;
+                const Char *from = text + std::max(lines.of(msgBox), lookedFrom);
+                found.definesMsgBox = wordIn(from, text + msgBox, u"function") || wordIn(from, text + msgBox, u"sub")
+                    || wordIn(from, text + msgBox, u"declare");
+                lookedFrom = msgBox;
+            }
+            break;
+        case u'w':
+            if (!found.tarnwell && at >= 4)
+                found.tarnwell = wordAt(text + at - 4, end, u"tarnwell");
+            break;
+        default: { // v
+            if (found.declaresVbName || at + 1 >= size || lowerAscii(text[at + 1]) != u'b')
+                break;
+            const Char *first = text + vbLines.of(at);
+            while (blankAt(first))
+                ++first;
+            if (first == text + at) {
+                const Char *p = first + 2;
+                while (p < end && ascii(*p) && (std::isalnum(static_cast<unsigned char>(*p)) || *p == Char('_')))
+                    ++p;
+                while (p < end && (blankAt(p) || *p == Char('\v') || *p == Char('\f')))
+                    ++p;
+                found.declaresVbName = p == end || !ascii(*p) || *p == Char('\r') || *p == Char('\n') || *p == Char('=')
+                    || (wordAt(p, end, u"as") && (p + 2 == end || blankAt(p + 2)));
+                break;
+            }
+            const Char *wordEnd = first;
+            while (wordEnd < end && !blankAt(wordEnd) && *wordEnd != Char('\r') && *wordEnd != Char('\n'))
+                ++wordEnd;
+            for (std::u16string_view d : kDeclaring)
+                found.declaresVbName
+                    = found.declaresVbName || (std::size_t(wordEnd - first) == d.size() && wordAt(first, end, d));
         }
-        const Char *wordEnd = first;
-        while (wordEnd < end && !blankAt(wordEnd) && *wordEnd != Char('\r') && *wordEnd != Char('\n'))
-            ++wordEnd;
-        for (std::u16string_view d : kDeclaring)
-            found.declaresVbName
-                = found.declaresVbName || (std::size_t(wordEnd - first) == d.size() && wordAt(first, end, d));
+        }
     }
     return found;
 }

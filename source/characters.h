@@ -58,6 +58,49 @@ inline qsizetype findBeyondAscii(const char16_t *p, qsizetype size)
     return -1;
 }
 
+// The first place in [from, size) of any of three lower-case ASCII letters, in either case, or -1.
+inline qsizetype findLetters(const char *p, qsizetype from, qsizetype size, char a, char b, char c)
+{
+    qsizetype i = from;
+#if defined(__SSE2__)
+    const __m128i fold = _mm_set1_epi8(0x20), as = _mm_set1_epi8(a), bs = _mm_set1_epi8(b), cs = _mm_set1_epi8(c);
+    for (; i + 16 <= size; i += 16) {
+        const __m128i v = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i)), fold);
+        const __m128i hit
+            = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, as), _mm_cmpeq_epi8(v, bs)), _mm_cmpeq_epi8(v, cs));
+        if (const int mask = _mm_movemask_epi8(hit))
+            return i + std::countr_zero(unsigned(mask));
+    }
+#endif
+    for (; i < size; ++i) {
+        const char l = char(p[i] | 0x20);
+        if (l == a || l == b || l == c)
+            return i;
+    }
+    return -1;
+}
+
+inline qsizetype findLetters(const char16_t *p, qsizetype from, qsizetype size, char a, char b, char c)
+{
+    qsizetype i = from;
+#if defined(__SSE2__)
+    const __m128i fold = _mm_set1_epi16(0x20), as = _mm_set1_epi16(a), bs = _mm_set1_epi16(b), cs = _mm_set1_epi16(c);
+    for (; i + 8 <= size; i += 8) {
+        const __m128i v = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i)), fold);
+        const __m128i hit
+            = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, as), _mm_cmpeq_epi16(v, bs)), _mm_cmpeq_epi16(v, cs));
+        if (const int mask = _mm_movemask_epi8(hit))
+            return i + std::countr_zero(unsigned(mask)) / 2;
+    }
+#endif
+    for (; i < size; ++i) {
+        const char16_t l = char16_t(p[i] | 0x20);
+        if (l == char16_t(a) || l == char16_t(b) || l == char16_t(c))
+            return i;
+    }
+    return -1;
+}
+
 // The first byte beyond ASCII in [from, size), or -1.
 inline qsizetype findBeyondAscii(const char *p, qsizetype from, qsizetype size)
 {

@@ -140,7 +140,7 @@ private slots:
         const std::u16string_view near = u"ay\x0b\x0cZ;\x7f\u0178\u0a00\u0d23\u2358";
         for (qsizetype size = 0; size <= 27; ++size)
             for (qsizetype at = 0; at <= size; ++at) // at == size: none in it
-                for (const char16_t c : { u'\n', u'\r', u'x', u'X', u'#', u'\x80', u'\u3042' }) {
+                for (const char16_t c : { u'\n', u'\r', u'x', u'X', u'#', u'w', u'V', u'\x80', u'\xFF', u'\u3042' }) {
                     QString text, ascii;
                     for (qsizetype i = 0; i < size; ++i) {
                         text.append(QChar(i == at ? c : near[std::size_t(i) % near.size()]));
@@ -154,6 +154,15 @@ private slots:
                             reference(text, from, [](char16_t u) { return u == u'x' || u == u'X' || u == u'#'; }));
                         QCOMPARE(findCharacter(p, from, size, 0x20, u'x', u'x'),
                             reference(text, from, [](char16_t u) { return u == u'x' || u == u'X'; }));
+                        const auto xwv
+                            = [](char16_t u) { return u < 0x80 && QByteArrayView("xXwWvV").contains(char(u)); };
+                        QCOMPARE(findLetters(p, from, size, 'x', 'w', 'v'), reference(text, from, xwv));
+                        const QByteArray bytes = ascii.toLatin1(); // U+3042 a ?
+                        const QString latin1 = QString::fromLatin1(bytes);
+                        QCOMPARE(
+                            findLetters(bytes.constData(), from, size, 'x', 'w', 'v'), reference(latin1, from, xwv));
+                        QCOMPARE(findBeyondAscii(bytes.constData(), from, size),
+                            reference(latin1, from, [](char16_t u) { return u > 0x7F; }));
                     }
                     QCOMPARE(findBeyondAscii(a, size), reference(ascii, 0, [](char16_t u) { return u > 0x7F; }));
                 }
