@@ -1,4 +1,5 @@
 #include "source/characters.h"
+#include "source/codepages.h"
 #include "source/language.h"
 #include "source/sourcefile.h"
 
@@ -12,6 +13,7 @@
 #include <windows.h>
 #else
 #include <sys/stat.h>
+#include <unicode/ucnv.h>
 #include <unistd.h>
 #endif
 
@@ -204,6 +206,43 @@ private slots:
             }
         }
     }
+
+#ifndef Q_OS_WIN
+    void singleBytePagesReadAsTheirConverters()
+    {
+        // Each byte of each single-byte page after ASCII runs that end at every place of a block
+        // and in a tail, read as ICU's converter reads the whole of it (nothing where it stops).
+        int pages = 0;
+        for (int number = 1; number < 65536; ++number) {
+            const codepages::CodePage *page = codepages::find(number);
+            if (!page || !page->legacy || !page->icuName)
+                continue;
+            UErrorCode status = U_ZERO_ERROR;
+            UConverter *converter = ucnv_open(page->icuName, &status);
+            QVERIFY(U_SUCCESS(status));
+            ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+            ucnv_setFallback(converter, false);
+            const bool single = ucnv_getType(converter) == UCNV_SBCS;
+            for (int b = 0; single && b < 256; ++b)
+                for (const int run : { 0, 1, 15, 16, 17, 31 }) {
+                    const QByteArray bytes = QByteArray(run, 'a') + char(b) + QByteArray(18, 'b') + char(255 - b);
+                    QString expected(bytes.size() + 1, Qt::Uninitialized);
+                    status = U_ZERO_ERROR;
+                    ucnv_resetToUnicode(converter);
+                    const int32_t length = ucnv_toUChars(converter, reinterpret_cast<UChar *>(expected.data()),
+                        int32_t(expected.size()), bytes.constData(), int32_t(bytes.size()), &status);
+                    expected.truncate(length);
+                    const std::optional<QString> read = codepages::decodeLegacy(bytes, *page);
+                    QCOMPARE(read.has_value(), bool(U_SUCCESS(status)));
+                    if (read)
+                        QCOMPARE(*read, expected);
+                }
+            pages += single;
+            ucnv_close(converter);
+        }
+        QVERIFY(pages >= 9); // 874 and 1250 to 1258
+    }
+#endif
 
     void codePageTable()
     {
