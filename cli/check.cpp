@@ -9,7 +9,6 @@
 #include "statement/version.h"
 
 #include <QCryptographicHash>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,11 +19,13 @@
 #include <QRegularExpression>
 #include <QThreadPool>
 #include <QUrl>
-#include <QWaitCondition>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -519,8 +520,8 @@ int runCheck(const QCommandLineParser &parser, const CheckCommandOptions &o, con
     std::atomic<qsizetype> printed = 0; // the pieces before it are written (or waiting in unwritten)
     std::atomic<bool> writing = false;  // a thread is taking pieces; it alone touches unwritten
     QByteArray unwritten;               // in order, not yet written
-    QMutex behindMutex;
-    QWaitCondition behind;            // the output has moved on
+    std::mutex behindMutex;
+    std::condition_variable behind;   // the output has moved on
     std::atomic<int> waiting = 0;     // threads waiting for it
     constexpr qsizetype kAhead = 256; // files said beyond the output before one waits
     QElapsedTimer sinceWritten;
@@ -548,8 +549,8 @@ int runCheck(const QCommandLineParser &parser, const CheckCommandOptions &o, con
             }
             printed.store(p);
             if (p > before && waiting.load() > 0) {
-                QMutexLocker lock(&behindMutex);
-                behind.wakeAll();
+                const std::lock_guard lock(behindMutex);
+                behind.notify_all();
             }
             // A few dozen kilobytes at a time, or after a twentieth of a second at the most; a
             // pipe may keep the writer waiting, while the others go on.
@@ -605,12 +606,12 @@ int runCheck(const QCommandLineParser &parser, const CheckCommandOptions &o, con
         // system holds up on an early file would otherwise leave the others' output piling up
         // behind it. Beyond the ring, it waits for its place.
         if (k > printed.load() + kAhead) {
-            QMutexLocker lock(&behindMutex);
+            std::unique_lock lock(behindMutex);
             ++waiting;
             if (k > printed.load() + kAhead)
-                behind.wait(&behindMutex, QDeadlineTimer(50));
+                behind.wait_for(lock, std::chrono::milliseconds(50));
             while (k >= printed.load() + kPlaces)
-                behind.wait(&behindMutex, QDeadlineTimer(50));
+                behind.wait_for(lock, std::chrono::milliseconds(50));
             --waiting;
         }
         pieces[k % kPlaces].bytes = std::move(bytes);
