@@ -575,17 +575,21 @@ void Model::read(Entry &e)
 // detected over all of them together.
 void Model::decideCodePages()
 {
-    for (qsizetype p = 0; p < m_report.projects.size(); ++p) {
-        if (!m_projectNeeded[p])
-            continue;
-        ProjectInfo &project = m_report.projects[p];
-        if (project.codePageHow == u"document")
-            continue;
+    // Each project on its own: the detection is a few milliseconds of a large one.
+    QList<qsizetype> projects;
+    for (qsizetype p = 0; p < m_report.projects.size(); ++p)
+        if (m_projectNeeded[p] && m_report.projects[p].codePageHow != u"document")
+            projects.append(p);
+    ProjectInfo *const info = m_report.projects.data(); // not shared from here on
+    forEach(m_request.threads, projects.size(), [&](qsizetype k) {
+        const qsizetype p = projects[k];
+        ProjectInfo &project = info[p];
         QList<QByteArrayView> legacy;
-        for (qsizetype i : std::as_const(m_projectEntries[p]))
-            if (m_entries[i].file.error.isEmpty() && m_entries[i].file.source.codePage == 0)
-                legacy.append(m_entries[i].sample.isEmpty() ? QByteArrayView(m_entries[i].file.source.bytes)
-                                                            : QByteArrayView(m_entries[i].sample));
+        const QList<Entry> &entries = m_entries;
+        for (qsizetype i : std::as_const(m_projectEntries)[p])
+            if (entries[i].file.error.isEmpty() && entries[i].file.source.codePage == 0)
+                legacy.append(entries[i].sample.isEmpty() ? QByteArrayView(entries[i].file.source.bytes)
+                                                          : QByteArrayView(entries[i].sample));
         if (m_request.codePage) {
             project.codePage = *m_request.codePage;
             project.codePageHow = u"given"_s;
@@ -597,7 +601,7 @@ void Model::decideCodePages()
             project.codePageHow = u"detected"_s;
 #endif
         }
-    }
+    });
 }
 
 void dropText(CheckedFile &file)
