@@ -42,12 +42,7 @@ template <class Char> bool wordIn(const Char *from, const Char *to, std::u16stri
 }
 
 // Where the line that holds `at` starts: after the CR or LF before it.
-template <class Char> qsizetype lineStartOf(const Char *text, qsizetype at)
-{
-    while (at > 0 && text[at - 1] != Char('\n') && text[at - 1] != Char('\r'))
-        --at;
-    return at;
-}
+template <class Char> qsizetype lineStartOf(const Char *text, qsizetype at) { return findLastLineEnd(text, 0, at) + 1; }
 
 // Where the line of each place starts (after the CR or LF before it), the places asked for in
 // order: each character is looked at once, however long the line.
@@ -62,12 +57,11 @@ public:
     }
     qsizetype of(qsizetype at)
     {
-        for (qsizetype i = at; i > m_scanned; --i)
-            if (m_text[i - 1] == Char('\n') || m_text[i - 1] == Char('\r')) {
-                m_start = i;
-                break;
-            }
-        m_scanned = std::max(m_scanned, at);
+        if (at > m_scanned) {
+            if (const qsizetype end = findLastLineEnd(m_text, m_scanned, at); end >= 0)
+                m_start = end + 1;
+            m_scanned = at;
+        }
         return m_start;
     }
 

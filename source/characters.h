@@ -40,6 +40,41 @@ inline qsizetype findLineEnd(const char16_t *p, qsizetype from, qsizetype size)
     return findCharacter(p, from, size, 0, u'\n', u'\r');
 }
 
+// The last CR or LF in [from, to), or -1.
+inline qsizetype findLastLineEnd(const char16_t *p, qsizetype from, qsizetype to)
+{
+    qsizetype i = to;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi16(u'\n'), cr = _mm_set1_epi16(u'\r');
+    for (; i - 8 >= from; i -= 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i - 8));
+        if (const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, lf), _mm_cmpeq_epi16(v, cr))))
+            return i - 8 + (31 - std::countl_zero(unsigned(mask))) / 2;
+    }
+#endif
+    while (i > from)
+        if (--i, p[i] == u'\n' || p[i] == u'\r')
+            return i;
+    return -1;
+}
+
+inline qsizetype findLastLineEnd(const char *p, qsizetype from, qsizetype to)
+{
+    qsizetype i = to;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    for (; i - 16 >= from; i -= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i - 16));
+        if (const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))))
+            return i - 16 + (31 - std::countl_zero(unsigned(mask)));
+    }
+#endif
+    while (i > from)
+        if (--i, p[i] == '\n' || p[i] == '\r')
+            return i;
+    return -1;
+}
+
 // The first character beyond ASCII in [0, size), or -1.
 inline qsizetype findBeyondAscii(const char16_t *p, qsizetype size)
 {

@@ -165,6 +165,14 @@ private slots:
                             findLetters(bytes.constData(), from, size, 'x', 'w', 'v'), reference(latin1, from, xwv));
                         QCOMPARE(findBeyondAscii(bytes.constData(), from, size),
                             reference(latin1, from, [](char16_t u) { return u > 0x7F; }));
+                        for (qsizetype to = from; to <= size; ++to) { // the last one before `to`
+                            qsizetype last = -1;
+                            for (qsizetype i = from; i < to; ++i)
+                                if (text[i] == u'\n' || text[i] == u'\r')
+                                    last = i;
+                            QCOMPARE(findLastLineEnd(p, from, to), last);
+                            QCOMPARE(findLastLineEnd(bytes.constData(), from, to), last);
+                        }
                     }
                     QCOMPARE(findBeyondAscii(a, size), reference(ascii, 0, [](char16_t u) { return u > 0x7F; }));
                 }
