@@ -201,14 +201,15 @@ qsizetype Scanner::quietUntil(qsizetype from)
     const QStringView code = m_code.text();
     const char16_t *const text = code.utf16();
     const qsizetype n = code.size();
-    // The next MsgBox (found by its x) or directive (# first on its line: a # elsewhere is a date,
+    // The next MsgBox (found by its ox) or directive (# first on its line: a # elsewhere is a date,
     // a file number or a type), whichever comes first, in one look at the characters.
     qsizetype stop = n;
     LineStarts<char16_t> starts(text, from);
-    for (qsizetype at = from; (at = findCharacter(text, at, n, 0x20, u'x', u'#')) >= 0; ++at) {
+    static constexpr CharacterPair kLandmarks[3] = { { 'o', 'x' }, { '#', 0 }, { '#', 0 } };
+    for (qsizetype at = from; (at = findPairs(text, at, n, kLandmarks)) >= 0; ++at) {
         if (text[at] != u'#') {
-            if (at - 5 >= from && wordAt(text + at - 5, text + n, u"msgbox")) {
-                stop = at - 5;
+            if (at - 4 >= from && wordAt(text + at - 4, text + n, u"msgbox")) {
+                stop = at - 4;
                 break;
             }
             continue;

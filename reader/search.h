@@ -94,14 +94,15 @@ template <class Char> Mentions mentionsIn(const Char *text, qsizetype size)
     const auto ascii = [](Char c) { return static_cast<std::make_unsigned_t<Char>>(c) < 0x80; };
     LineStarts<Char> lines(text), vbLines(text);
     qsizetype lookedFrom = 0; // a word before an earlier MsgBox of the line was looked for then
-    // MsgBox's x, tarnwell's w and a vb… name's v, in one look at the text.
-    for (qsizetype at = findLetters(text, 0, size, 'x', 'w', 'v');
+    // MsgBox's ox, tarnwell's nw and a vb… name's vb, in one look at the text.
+    static constexpr CharacterPair kPairs[3] = { { 'o', 'x' }, { 'n', 'w' }, { 'v', 'b' } };
+    for (qsizetype at = findPairs(text, 0, size, kPairs);
          at >= 0 && !(found.definesMsgBox && found.tarnwell && found.declaresVbName);
-         at = findLetters(text, at + 1, size, 'x', 'w', 'v')) {
+         at = findPairs(text, at + 1, size, kPairs)) {
         switch (lowerAscii(text[at])) {
-        case u'x':
-            if (!found.definesMsgBox && at >= 5 && wordAt(text + at - 5, end, u"msgbox")) {
-                const qsizetype msgBox = at - 5;
+        case u'o':
+            if (!found.definesMsgBox && at >= 4 && wordAt(text + at - 4, end, u"msgbox")) {
+                const qsizetype msgBox = at - 4;
                 found.msgBox = true;
                 const Char *from = text + std::max(lines.of(msgBox), lookedFrom);
                 found.definesMsgBox = wordIn(from, text + msgBox, u"function") || wordIn(from, text + msgBox, u"sub")
@@ -109,12 +110,12 @@ template <class Char> Mentions mentionsIn(const Char *text, qsizetype size)
                 lookedFrom = msgBox;
             }
             break;
-        case u'w':
-            if (!found.tarnwell && at >= 4)
-                found.tarnwell = wordAt(text + at - 4, end, u"tarnwell");
+        case u'n':
+            if (!found.tarnwell && at >= 3)
+                found.tarnwell = wordAt(text + at - 3, end, u"tarnwell");
             break;
-        default: { // v
-            if (found.declaresVbName || at + 1 >= size || lowerAscii(text[at + 1]) != u'b')
+        default: { // vb
+            if (found.declaresVbName)
                 break;
             const Char *first = text + vbLines.of(at);
             while (blankAt(first))

@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include <bit>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -93,47 +94,82 @@ inline qsizetype findBeyondAscii(const char16_t *p, qsizetype size)
     return -1;
 }
 
-// The first place in [from, size) of any of three lower-case ASCII letters, in either case, or -1.
-inline qsizetype findLetters(const char *p, qsizetype from, qsizetype size, char a, char b, char c)
+// Two characters side by side, ASCII letters in either case; a second of 0 stands for any.
+struct CharacterPair {
+    char first, second;
+};
+
+namespace detail {
+
+template <class Char> bool pairAt(const Char *p, qsizetype i, qsizetype size, CharacterPair pair)
+{
+    const auto folded = [](Char c) { return static_cast<std::make_unsigned_t<Char>>(c) | 0x20; };
+    return folded(p[i]) == static_cast<unsigned char>(pair.first)
+        && (pair.second == 0 || (i + 1 < size && folded(p[i + 1]) == static_cast<unsigned char>(pair.second)));
+}
+
+template <class Char> qsizetype pairsFrom(const Char *p, qsizetype i, qsizetype size, const CharacterPair (&pairs)[3])
+{
+    for (; i < size; ++i)
+        for (const CharacterPair &pair : pairs)
+            if (pairAt(p, i, size, pair))
+                return i;
+    return -1;
+}
+
+} // namespace detail
+
+// The first place in [from, size) where one of three pairs stands (its first character's place),
+// or -1. The letters are told in either case; so is a character that differs from one only in its
+// 0x20 bit (a # finds U+0003 too), which the caller's look at the word turns away.
+inline qsizetype findPairs(const char *p, qsizetype from, qsizetype size, const CharacterPair (&pairs)[3])
 {
     qsizetype i = from;
 #if defined(__SSE2__)
-    const __m128i fold = _mm_set1_epi8(0x20), as = _mm_set1_epi8(a), bs = _mm_set1_epi8(b), cs = _mm_set1_epi8(c);
-    for (; i + 16 <= size; i += 16) {
-        const __m128i v = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i)), fold);
-        const __m128i hit
-            = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, as), _mm_cmpeq_epi8(v, bs)), _mm_cmpeq_epi8(v, cs));
+    const __m128i fold = _mm_set1_epi8(0x20);
+    __m128i first[3], second[3], any[3];
+    for (int k = 0; k < 3; ++k) {
+        first[k] = _mm_set1_epi8(pairs[k].first);
+        second[k] = _mm_set1_epi8(pairs[k].second);
+        any[k] = _mm_set1_epi8(pairs[k].second == 0 ? char(-1) : 0);
+    }
+    for (; i + 17 <= size; i += 16) {
+        const __m128i v0 = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i)), fold);
+        const __m128i v1 = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 1)), fold);
+        __m128i hit = _mm_setzero_si128();
+        for (int k = 0; k < 3; ++k)
+            hit = _mm_or_si128(
+                hit, _mm_and_si128(_mm_cmpeq_epi8(v0, first[k]), _mm_or_si128(_mm_cmpeq_epi8(v1, second[k]), any[k])));
         if (const int mask = _mm_movemask_epi8(hit))
             return i + std::countr_zero(unsigned(mask));
     }
 #endif
-    for (; i < size; ++i) {
-        const char l = char(p[i] | 0x20);
-        if (l == a || l == b || l == c)
-            return i;
-    }
-    return -1;
+    return detail::pairsFrom(p, i, size, pairs);
 }
 
-inline qsizetype findLetters(const char16_t *p, qsizetype from, qsizetype size, char a, char b, char c)
+inline qsizetype findPairs(const char16_t *p, qsizetype from, qsizetype size, const CharacterPair (&pairs)[3])
 {
     qsizetype i = from;
 #if defined(__SSE2__)
-    const __m128i fold = _mm_set1_epi16(0x20), as = _mm_set1_epi16(a), bs = _mm_set1_epi16(b), cs = _mm_set1_epi16(c);
-    for (; i + 8 <= size; i += 8) {
-        const __m128i v = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i)), fold);
-        const __m128i hit
-            = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, as), _mm_cmpeq_epi16(v, bs)), _mm_cmpeq_epi16(v, cs));
+    const __m128i fold = _mm_set1_epi16(0x20);
+    __m128i first[3], second[3], any[3];
+    for (int k = 0; k < 3; ++k) {
+        first[k] = _mm_set1_epi16(short(static_cast<unsigned char>(pairs[k].first)));
+        second[k] = _mm_set1_epi16(short(static_cast<unsigned char>(pairs[k].second)));
+        any[k] = _mm_set1_epi16(pairs[k].second == 0 ? short(-1) : short(0));
+    }
+    for (; i + 9 <= size; i += 8) {
+        const __m128i v0 = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i)), fold);
+        const __m128i v1 = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 1)), fold);
+        __m128i hit = _mm_setzero_si128();
+        for (int k = 0; k < 3; ++k)
+            hit = _mm_or_si128(hit,
+                _mm_and_si128(_mm_cmpeq_epi16(v0, first[k]), _mm_or_si128(_mm_cmpeq_epi16(v1, second[k]), any[k])));
         if (const int mask = _mm_movemask_epi8(hit))
             return i + std::countr_zero(unsigned(mask)) / 2;
     }
 #endif
-    for (; i < size; ++i) {
-        const char16_t l = char16_t(p[i] | 0x20);
-        if (l == char16_t(a) || l == char16_t(b) || l == char16_t(c))
-            return i;
-    }
-    return -1;
+    return detail::pairsFrom(p, i, size, pairs);
 }
 
 // The first byte beyond ASCII in [from, size), or -1.

@@ -142,7 +142,8 @@ private slots:
         const std::u16string_view near = u"ay\x0b\x0cZ;\x7f\u0178\u0a00\u0d23\u2358";
         for (qsizetype size = 0; size <= 27; ++size)
             for (qsizetype at = 0; at <= size; ++at) // at == size: none in it
-                for (const char16_t c : { u'\n', u'\r', u'x', u'X', u'#', u'w', u'V', u'\x80', u'\xFF', u'\u3042' }) {
+                for (const char16_t c :
+                    { u'\n', u'\r', u'x', u'X', u'#', u'w', u'V', u'b', u'\x03', u'\x80', u'\xFF', u'\u3042' }) {
                     QString text, ascii;
                     for (qsizetype i = 0; i < size; ++i) {
                         text.append(QChar(i == at ? c : near[std::size_t(i) % near.size()]));
@@ -156,15 +157,31 @@ private slots:
                             reference(text, from, [](char16_t u) { return u == u'x' || u == u'X' || u == u'#'; }));
                         QCOMPARE(findCharacter(p, from, size, 0x20, u'x', u'x'),
                             reference(text, from, [](char16_t u) { return u == u'x' || u == u'X'; }));
-                        const auto xwv
-                            = [](char16_t u) { return u < 0x80 && QByteArrayView("xXwWvV").contains(char(u)); };
-                        QCOMPARE(findLetters(p, from, size, 'x', 'w', 'v'), reference(text, from, xwv));
                         const QByteArray bytes = ascii.toLatin1(); // U+3042 a ?
                         const QString latin1 = QString::fromLatin1(bytes);
-                        QCOMPARE(
-                            findLetters(bytes.constData(), from, size, 'x', 'w', 'v'), reference(latin1, from, xwv));
                         QCOMPARE(findBeyondAscii(bytes.constData(), from, size),
                             reference(latin1, from, [](char16_t u) { return u > 0x7F; }));
+                        // MsgBox's ox, a vb… name's vb, and # alone, in a text that has each letter of them
+                        // all around (the character put in turns makes the pairs).
+                        static constexpr CharacterPair kPairs[3] = { { 'o', 'x' }, { 'v', 'b' }, { '#', 0 } };
+                        QString around = text;
+                        for (qsizetype i = 0; i < around.size(); i += 3)
+                            around[i] = QLatin1Char("oOvV"[i % 4]);
+                        const char16_t *q = QStringView(around).utf16();
+                        const auto pairAt = [&](qsizetype i) {
+                            const auto l
+                                = [&](qsizetype j) { return j < around.size() ? around[j].unicode() | 0x20 : 0; };
+                            return (l(i) == u'o' && l(i + 1) == u'x') || (l(i) == u'v' && l(i + 1) == u'b')
+                                || (around[i].unicode() | 0x20) == u'#';
+                        };
+                        qsizetype expected = -1;
+                        for (qsizetype i = from; i < size && expected < 0; ++i)
+                            if (pairAt(i))
+                                expected = i;
+                        QCOMPARE(findPairs(q, from, size, kPairs), expected);
+                        const QByteArray aroundBytes = around.toLatin1();
+                        if (QString::fromLatin1(aroundBytes) == around)
+                            QCOMPARE(findPairs(aroundBytes.constData(), from, size, kPairs), expected);
                         for (qsizetype to = from; to <= size; ++to) { // the last one before `to`
                             qsizetype last = -1;
                             for (qsizetype i = from; i < to; ++i)
