@@ -1181,7 +1181,13 @@ CheckReport Model::run(const FileReady &ready)
         if (m_request.stream) {
             if (ready)
                 ready(m_report, e.file, k);
+            // What this thread made of the file is let go here; its path, made by the walk's thread,
+            // with the model (a free of another thread's memory waits on that thread's heap).
+            // What this thread made of the file is let go here; its path, made by the walk's thread,
+            // with the model (a free of another thread's memory waits on that thread's heap).
+            QString path = std::move(e.file.path);
             e = Entry();
+            e.file.path = std::move(path);
             return;
         }
         m_report.files[k] = std::move(e.file);
