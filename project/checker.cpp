@@ -1183,8 +1183,6 @@ CheckReport Model::run(const FileReady &ready)
                 ready(m_report, e.file, k);
             // What this thread made of the file is let go here; its path, made by the walk's thread,
             // with the model (a free of another thread's memory waits on that thread's heap).
-            // What this thread made of the file is let go here; its path, made by the walk's thread,
-            // with the model (a free of another thread's memory waits on that thread's heap).
             QString path = std::move(e.file.path);
             e = Entry();
             e.file.path = std::move(path);
