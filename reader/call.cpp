@@ -151,9 +151,8 @@ private:
     std::array<Token, kRecent> m_recent;
     qsizetype m_tokensInStatement = 0;
     qsizetype m_lineStart = 0;
-    QList<qsizetype> m_selects;    // for each open Select Case, the call it tests, or -1
-    QList<KeptAnswer> m_kept;      // the variables holding a call's answer in this procedure
-    bool m_procedureEnded = false; // the statement read is End Sub, End Function or End Property
+    QList<qsizetype> m_selects; // for each open Select Case, the call it tests, or -1
+    QList<KeptAnswer> m_kept;   // the variables holding a call's answer in this procedure
 };
 
 // Whether the line (without its line end) ends as one that goes on: an underscore last, but for
@@ -168,86 +167,87 @@ bool mayContinue(QStringView line)
     return k > 0 && line[k - 1] == u'_';
 }
 
-// End Sub, End Function or End Property alone on its line (a comment after it allowed).
-bool endsProcedure(QStringView line)
-{
-    const auto blankAt = [&line](qsizetype i) { return i < line.size() && (line[i] == u' ' || line[i] == u'\t'); };
-    qsizetype i = 0;
-    while (blankAt(i))
-        ++i;
-    if (!line.sliced(i).startsWith(u"end"_s, Qt::CaseInsensitive) || !blankAt(i + 3))
-        return false;
-    i += 3;
-    while (blankAt(i))
-        ++i;
-    const QStringView rest = line.sliced(i);
-    for (const QStringView word : { u"sub"_s, u"function"_s, u"property"_s }) {
-        if (!rest.startsWith(word, Qt::CaseInsensitive))
-            continue;
-        qsizetype j = word.size();
-        while (j < rest.size() && (rest[j] == u' ' || rest[j] == u'\t'))
-            ++j;
-        return j == rest.size() || rest[j] == u'\'';
-    }
-    return false;
-}
-
-// From a line start where nothing read before matters to what follows (the code's start, or past an
-// End Sub), the last such line start before the next line that names MsgBox or holds a directive:
-// the code between holds no call and leaves nothing behind, so it need not be read token by token.
-// Past the last of those lines, the code's end.
+// From a statement's start where nothing read before matters to what follows (no answer kept in a
+// variable, no Select Case open: the code's start, past an End Sub, between a procedure's calls),
+// the start of the next statement that may matter: one on a line that names MsgBox or holds a
+// directive, or the Select Case that such a line stands in. The code between holds no call and
+// leaves nothing behind, so it need not be read token by token. Past the last of those, the
+// code's end.
 qsizetype Scanner::quietUntil(qsizetype from)
 {
     const QStringView code = m_code.text();
     const char16_t *const text = code.utf16();
     const qsizetype n = code.size();
-    // The next MsgBox (found by its ox) or directive (# first on its line: a # elsewhere is a date,
-    // a file number or a type), whichever comes first, in one look at the characters.
-    qsizetype stop = n;
-    LineStarts<char16_t> starts(text, from);
-    static constexpr CharacterPair kLandmarks[3] = { { 'o', 'x' }, { '#', 0 }, { '#', 0 } };
-    for (qsizetype at = from; (at = findPairs(text, at, n, kLandmarks)) >= 0; ++at) {
-        if (text[at] != u'#') {
-            if (at - 4 >= from && wordAt(text + at - 4, text + n, u"msgbox")) {
-                stop = at - 4;
-                break;
-            }
-            continue;
-        }
-        qsizetype first = std::max(starts.of(at), from);
-        while (first < at && (text[first] == u' ' || text[first] == u'\t'))
-            ++first;
-        if (first == at) {
-            stop = at;
-            break;
-        }
-    }
-    if (stop == n)
-        return n;
-    // Back from the line that stops it, line by line, to an End Sub that no line end continues.
-    const auto lineBefore = [&](qsizetype start, qsizetype *lineStart) { // the line before the one at start
+    // A character that makes a name of the letters beside it; one beyond ASCII is taken as not
+    // (it may be a blank), so that a Select beside it counts as one.
+    const auto nameChar = [&](qsizetype i) {
+        const char16_t c = text[i];
+        return (char16_t(c | 0x20) >= u'a' && char16_t(c | 0x20) <= u'z') || (c >= u'0' && c <= u'9') || c == u'_';
+    };
+    const auto blankAt = [&](qsizetype i) { return i < n && (text[i] == u' ' || text[i] == u'\t'); };
+    // The line before the one that starts at `start` (not before `from`), without its line end.
+    const auto lineBefore = [&](qsizetype start, qsizetype *lineStart) {
         const qsizetype end
             = start >= 2 && text[start - 1] == u'\n' && text[start - 2] == u'\r' ? start - 2 : start - 1;
         *lineStart = std::max(lineStartOf(text, end), from);
         return code.sliced(*lineStart, end - *lineStart);
     };
-    qsizetype start = lineStartOf(text, stop);
-    if (start <= from)
-        return from;
-    qsizetype lineStart;
-    QStringView line = lineBefore(start, &lineStart);
-    for (;;) {
-        // The line [lineStart, start) and the one before it, if it is not the first.
-        qsizetype previousStart = from;
-        const QStringView previous = lineStart > from ? lineBefore(lineStart, &previousStart) : QStringView();
-        if (!(lineStart > from && mayContinue(previous)) && !mayContinue(line) && endsProcedure(line))
-            return start;
-        if (lineStart <= from)
-            return from;
-        start = lineStart;
-        line = previous;
-        lineStart = previousStart;
+    // MsgBox (found by its ox), Select (by its ec) and # first on its line (a # elsewhere is a
+    // date, a file number or a type), in one look at the characters. A Select Case read with the
+    // lines passed over opens a block that the line with MsgBox may stand in: counted, with End
+    // Select alone at a line's start closing one (taken narrowly, so that a block is never thought
+    // closed when it is not).
+    qsizetype stop = n, depth = 0, opened = -1;
+    LineStarts<char16_t> starts(text, from);
+    static constexpr CharacterPair kLandmarks[3] = { { 'o', 'x' }, { 'e', 'c' }, { '#', 0 } };
+    for (qsizetype at = from; stop == n && (at = findPairs(text, at, n, kLandmarks)) >= 0; ++at) {
+        if (text[at] == u'#') {
+            qsizetype first = std::max(starts.of(at), from);
+            while (first < at && (text[first] == u' ' || text[first] == u'\t'))
+                ++first;
+            if (first == at)
+                stop = depth > 0 ? opened : at;
+        } else if ((text[at] | 0x20) == u'o') {
+            if (at - 4 >= from && wordAt(text + at - 4, text + n, u"msgbox"))
+                stop = depth > 0 ? opened : at - 4;
+        } else if ((text[at] | 0x20) == u'e' && at - 3 >= from && wordAt(text + at - 3, text + n, u"select")) {
+            const qsizetype word = at - 3, after = word + 6;
+            if ((word > 0 && (nameChar(word - 1) || text[word - 1] == u'.')) || (after < n && nameChar(after)))
+                continue; // part of another name, or another object's Select
+            const qsizetype lineStart = std::max(starts.of(word), from);
+            qsizetype first = lineStart;
+            while (blankAt(first))
+                ++first;
+            qsizetype endWord = first + 3;
+            const bool closes = wordAt(text + first, text + n, u"end") && blankAt(endWord) &&
+                [&] {
+                    while (blankAt(endWord))
+                        ++endWord;
+                    return endWord == word;
+                }()
+                && (after == n || text[after] == u' ' || text[after] == u'\t' || text[after] == u'\r'
+                    || text[after] == u'\n' || text[after] == u'\'' || text[after] == u':')
+                && [&] {
+                       qsizetype previousStart;
+                       return lineStart == from || !mayContinue(lineBefore(lineStart, &previousStart));
+                   }();
+            if (closes)
+                depth = std::max<qsizetype>(depth - 1, 0);
+            else if (depth++ == 0)
+                opened = word;
+        }
     }
+    if (stop == n)
+        return n;
+    // Back to the start of the statement it is in: over the lines before it that go on into it.
+    qsizetype start = std::max(lineStartOf(text, stop), from);
+    while (start > from) {
+        qsizetype previousStart;
+        if (!mayContinue(lineBefore(start, &previousStart)))
+            break;
+        start = previousStart;
+    }
+    return start;
 }
 
 CallsOfCode Scanner::run()
@@ -259,7 +259,6 @@ CallsOfCode Scanner::run()
         const Token t = m_lexer.next();
         if (t.kind == TokenKind::End)
             break;
-        const bool procedureEnded = std::exchange(m_procedureEnded, false);
         if (t.kind == TokenKind::Error) {
             lexError(t);
             lineStart = true;
@@ -268,7 +267,7 @@ CallsOfCode Scanner::run()
         }
         if (t.kind == TokenKind::LineEnd) {
             lineStart = true;
-            m_lineStart = procedureEnded && !m_everyLine ? quietUntil(t.end) : t.end;
+            m_lineStart = !m_everyLine && m_kept.isEmpty() && m_selects.isEmpty() ? quietUntil(t.end) : t.end;
             if (m_lineStart != t.end)
                 m_lexer = Lexer(m_code, m_lineStart);
             newStatement();
@@ -317,10 +316,8 @@ CallsOfCode Scanner::run()
             // so is any Select Case left open.
             if (!seenKeyword(1, Keyword::Exit))
                 m_kept.clear();
-            if (seenKeyword(1, Keyword::End) && m_tokensInStatement == 1) {
+            if (seenKeyword(1, Keyword::End) && m_tokensInStatement == 1)
                 m_selects.clear();
-                m_procedureEnded = true;
-            }
             break;
         case Keyword::MsgBox: msgBox(t); continue;
         case Keyword::None:

@@ -759,6 +759,35 @@ void TestReader::proceduresPassedOver_data()
     QTest::addRow("line ends of every kind")
         << u"Sub Q()\rx = 1\rEnd Sub\rSub A()\n    MsgBox \"a\"\nEnd Sub\nSub B()\r\nEnd Sub"_s << 1 << 0;
     QTest::addRow("no call at all") << quiet + quiet << 0 << 0;
+    // Inside a procedure, the lines before a call and after it are passed over too where nothing
+    // is kept: the calls and the answers compared are still those read line by line.
+    QTest::addRow("lines before and after a call in its procedure")
+        << u"Sub A()\r\n    x = 1\r\n    y = 2\r\n    MsgBox \"a\"\r\n    z = 3\r\n    If MsgBox(\"b\", 4) = 6 Then x = 4\r\n    w = 5\r\nEnd Sub\r\n"_s
+        << 2 << 1;
+    QTest::addRow("a Select Case without a call, then a call")
+        << u"Sub A()\r\n    Select Case y\r\n    Case 6\r\n        x = 1\r\n    End Select\r\n    Select Case MsgBox(\"a\", 4)\r\n    Case 6\r\n    End Select\r\nEnd Sub\r\n"_s
+        << 1 << 1;
+    QTest::addRow("a call inside a Select Case, lines passed over before it")
+        << u"Sub A()\r\n    Select Case y\r\n    Case 1\r\n        x = 2\r\n        Select Case MsgBox(\"a\", 4)\r\n        Case 6: x = 3\r\n        End Select\r\n    Case 7\r\n    End Select\r\nEnd Sub\r\n"_s
+        << 1 << 1;
+    QTest::addRow("End Select in a string or a comment closes nothing")
+        << u"Sub A()\r\n    Select Case y\r\n    Case 1 ' End Select\r\n        s = \"End Select\"\r\n        r = MsgBox(\"a\", 4)\r\n    Case r = 6\r\n    End Select\r\nEnd Sub\r\n"_s
+        << 1 << 0;
+    QTest::addRow("End Select on a line that another goes on into")
+        << u"Sub A()\r\n    Select Case y\r\n    Case 1: x = a _\r\n    End Select\r\n    r = MsgBox(\"a\", 4)\r\n    Case r = 6\r\n    End Select\r\nEnd Sub\r\n"_s
+        << 1 << 0;
+    QTest::addRow("another object's Select and Selection open nothing")
+        << u"Sub A()\r\n    Range(\"A1\").Select\r\n    Selection.Copy\r\n    Select_ = 1\r\n    Select Case MsgBox(\"a\", 4)\r\n    Case 6\r\n    End Select\r\nEnd Sub\r\n"_s
+        << 1 << 1;
+    QTest::addRow("a call that a line goes on into")
+        << u"Sub A()\r\n    x = 1\r\n    y = Format(z) & _\r\n        MsgBox(\"a\", 4)\r\n    If y = 6 Then x = 2\r\nEnd Sub\r\n"_s
+        << 1 << 0;
+    QTest::addRow("a kept answer on a Case line of a Select Case opened before the call")
+        << u"Sub A()\r\n    x = 1\r\n    Select Case y\r\n    Case 1\r\n        r = MsgBox(\"a\", 4)\r\n    Case r = 6\r\n    End Select\r\nEnd Sub\r\n"_s
+        << 1 << 0;
+    QTest::addRow("a Select Case left open before a call, beyond ASCII blanks")
+        << u"Sub A()\r\n\u00a0Select Case y\r\n    Case 1\r\n        Select Case MsgBox(\"a\", 4)\r\n        Case 6\r\n        End Select\r\n    Case 6\r\n\u00a0End Select\r\nEnd Sub\r\n"_s
+        << 1 << 1;
 }
 
 void TestReader::proceduresPassedOver()
