@@ -1114,6 +1114,9 @@ CheckReport Model::run(const FileReady &ready)
         m_folderProject.clear();
         for (Entry &e : m_entries)
             e.absolute = QString();
+#if defined(__GLIBC__)
+        malloc_trim(0); // their pages go back before the files are read
+#endif
     }
     m_legacySeen = std::make_unique<std::atomic<qsizetype>[]>(std::size_t(m_report.projects.size()) + 1);
     // Only the projects of the files asked for are read.
