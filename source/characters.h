@@ -151,22 +151,26 @@ inline qsizetype findPairs(const char16_t *p, qsizetype from, qsizetype size, co
 {
     qsizetype i = from;
 #if defined(__SSE2__)
-    const __m128i fold = _mm_set1_epi16(0x20);
+    // Sixteen characters at a time as bytes: one beyond 0xFF becomes 0xFF, which no pair holds.
+    const __m128i fold = _mm_set1_epi8(0x20);
     __m128i first[3], second[3], any[3];
     for (int k = 0; k < 3; ++k) {
-        first[k] = _mm_set1_epi16(short(static_cast<unsigned char>(pairs[k].first)));
-        second[k] = _mm_set1_epi16(short(static_cast<unsigned char>(pairs[k].second)));
-        any[k] = _mm_set1_epi16(pairs[k].second == 0 ? short(-1) : short(0));
+        first[k] = _mm_set1_epi8(pairs[k].first);
+        second[k] = _mm_set1_epi8(pairs[k].second);
+        any[k] = _mm_set1_epi8(pairs[k].second == 0 ? char(-1) : 0);
     }
-    for (; i + 9 <= size; i += 8) {
-        const __m128i v0 = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i)), fold);
-        const __m128i v1 = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 1)), fold);
+    const auto bytesAt = [p](qsizetype at) {
+        return _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + at)),
+            _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + at + 8)));
+    };
+    for (; i + 17 <= size; i += 16) {
+        const __m128i v0 = _mm_or_si128(bytesAt(i), fold), v1 = _mm_or_si128(bytesAt(i + 1), fold);
         __m128i hit = _mm_setzero_si128();
         for (int k = 0; k < 3; ++k)
-            hit = _mm_or_si128(hit,
-                _mm_and_si128(_mm_cmpeq_epi16(v0, first[k]), _mm_or_si128(_mm_cmpeq_epi16(v1, second[k]), any[k])));
+            hit = _mm_or_si128(
+                hit, _mm_and_si128(_mm_cmpeq_epi8(v0, first[k]), _mm_or_si128(_mm_cmpeq_epi8(v1, second[k]), any[k])));
         if (const int mask = _mm_movemask_epi8(hit))
-            return i + std::countr_zero(unsigned(mask)) / 2;
+            return i + std::countr_zero(unsigned(mask));
     }
 #endif
     return detail::pairsFrom(p, i, size, pairs);

@@ -57,7 +57,27 @@ QString designerCode(QStringView text)
     bool header = true;
     int depth = 0;
     const char16_t *const p = text.utf16();
+    static constexpr CharacterPair kAttribute[3] = { { 'i', 'b' }, { 'i', 'b' }, { 'i', 'b' } }; // attribute
     for (qsizetype start = 0;;) {
+        if (!header && depth == 0) {
+            // Past the header, only an Attribute line is blanked: from one Attribute word first on
+            // its line to the next.
+            qsizetype at = start;
+            for (; (at = findPairs(p, at, text.size(), kAttribute)) >= 0; ++at) {
+                if (at - 4 < start || !QStringView(text).sliced(at - 4).startsWith(u"attribute", Qt::CaseInsensitive))
+                    continue;
+                const qsizetype lineStart = std::max(findLastLineEnd(p, start, at - 4) + 1, start);
+                qsizetype first = lineStart;
+                while (first < at - 4 && QChar(p[first]).isSpace())
+                    ++first;
+                if (first == at - 4) {
+                    start = lineStart;
+                    break;
+                }
+            }
+            if (at < 0)
+                return code;
+        }
         const qsizetype lineEnd = findLineEnd(p, start, text.size());
         const Line line { start, lineEnd < 0 ? text.size() : lineEnd };
         // Past the header, only an Attribute line is blanked: a line that begins otherwise is code.

@@ -139,7 +139,7 @@ private slots:
                     return i;
             return qsizetype(-1);
         };
-        const std::u16string_view near = u"ay\x0b\x0cZ;\x7f\u0178\u0a00\u0d23\u2358";
+        const std::u16string_view near = u"ay\x0b\x0cZ;\x7f\u0178\u0a00\u0d23\u2358\uff4f\u8078";
         for (qsizetype size = 0; size <= 27; ++size)
             for (qsizetype at = 0; at <= size; ++at) // at == size: none in it
                 for (const char16_t c :
@@ -781,6 +781,40 @@ private slots:
         QCOMPARE(code.mid(codeStart), kept.mid(codeStart));
         QCOMPARE(code.indexOf(u"MsgBox"), text.indexOf(u"MsgBox \"Saved\""));
         QCOMPARE(codeOf(text, SourceKind::Code), text);
+    }
+
+    void attributeLinesAmongTheCode()
+    {
+        // Past the header, each Attribute line and only those is blanked, in any case and indent,
+        // with every kind of line end, far from the header and near the end.
+        const QList<std::pair<QString, bool>> lines = {
+            { u"VERSION 1.0 CLASS"_s, true },
+            { u"BEGIN"_s, true },
+            { u"  MultiUse = -1"_s, true },
+            { u"END"_s, true },
+            { u"Attribute VB_Name = \"c\""_s, true },
+            { u"Option Explicit"_s, false },
+            { u"Public Function Value() As Long"_s, false },
+            { u"\tattribute Value.VB_UserMemId = 0"_s, true },
+            { u"\u00a0ATTRIBUTE Value.VB_Description = \"x\""_s, true },
+            { u"    x = Attribute + 1"_s, false },
+            { u"    Attributes = 2"_s, false },
+            { u"    Attribute = 3"_s, false },
+            { u"    ' Attribute VB_Name = \"no\""_s, false },
+            { u"End Function"_s, false },
+            { u"Attribute Last.VB_UserMemId = -4"_s, true },
+        };
+        for (const QString &end : { u"\r\n"_s, u"\n"_s, u"\r"_s }) {
+            QString text, expected;
+            for (const auto &[line, blanked] : lines) {
+                text += line + end;
+                expected += (blanked ? QString(line.size(), u' ') : line) + end;
+            }
+            QCOMPARE(codeOf(text, SourceKind::Designer), expected);
+            text.chop(end.size()); // no line end after the last line
+            expected.chop(end.size());
+            QCOMPARE(codeOf(text, SourceKind::Designer), expected);
+        }
     }
 
     void codeOfAClass()
