@@ -54,7 +54,7 @@ struct CheckRequest {
     // Set from another thread to stop early (a list closed while it is read): the files not yet
     // read are left out.
     const std::atomic<bool> *cancel = nullptr;
-    // How many threads read at once; all cores when 0. A window keeps a core for its own turns.
+    // How many threads read at once; the cores, up to 8, when 0. A window keeps a core for its own turns.
     int threads = 0;
 };
 
