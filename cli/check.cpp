@@ -61,15 +61,20 @@ using Places = QHash<const Finding *, LineColumn>;
 
 QString findingsJson(const QList<Finding> &findings, const Places &places = {})
 {
-    QStringList list;
+    if (findings.isEmpty())
+        return u"[]"_s;
+    QString list = u"["_s;
     for (const Finding &f : findings) {
         JsonObject o;
         o.string("rule", f.rule).string("message", f.message);
         if (const auto at = places.constFind(&f); at != places.constEnd())
             o.number("line", at->line).number("column", at->column);
-        list << o.toString();
+        if (list.size() > 1)
+            list += u',';
+        list += o.take();
     }
-    return jsonArray(list);
+    list += u']';
+    return list;
 }
 
 // The parts a Buttons value is made of, as JSON, made once a value: a project's calls use a few
@@ -98,7 +103,7 @@ QString callJson(const CheckedFile &file, const CheckedCall &c, const Places &pl
         return o.string("error", c.call.error.message)
             .json("findings", findingsJson(c.findings, places))
             .string("shadowed", shadowed)
-            .toString();
+            .take();
     // What the call reads as, without the statement that would write it.
     QStringList unknown;
     for (const QString *u : { &c.call.prompt.unknown, &c.call.buttons.unknown, &c.call.title.unknown })
@@ -118,7 +123,7 @@ QString callJson(const CheckedFile &file, const CheckedCall &c, const Places &pl
     o.json("findings", findingsJson(c.findings, places));
     if (!c.suppressed.isEmpty())
         o.json("suppressed", findingsJson(c.suppressed));
-    return o.string("shadowed", shadowed).toString();
+    return o.string("shadowed", shadowed).take();
 }
 
 // A path as a URI reference: relative ones stay relative (to the folder the command ran in, as
@@ -300,13 +305,16 @@ QString jsonlReport(const CheckReport &report)
                                 .toString();
             record.json("findings", jsonArray(findings));
         }
-        out += record.toString() + u'\n';
+        out += record.take();
+        out += u'\n';
         Places places;
         for (const FileFindingRef &f : findingsOfFile(file))
             if (f.call && (f.at.line != f.call->at.line || f.at.column != f.call->at.column))
                 places.insert(f.finding, f.at);
-        for (const CheckedCall &c : file.calls)
-            out += callJson(file, c, places) + u'\n';
+        for (const CheckedCall &c : file.calls) {
+            out += callJson(file, c, places);
+            out += u'\n';
+        }
     }
     return out;
 }

@@ -2,15 +2,16 @@
 
 #include "statement/statement.h"
 
+#include <charconv>
+#include <cstring>
+
 using namespace Qt::StringLiterals;
 
 namespace tarnwell {
 
 // A text as a JSON string: exactly its UTF-16 content, a lone surrogate escaped.
-QString jsonString(const QString &text)
+void appendJsonString(QString &out, QStringView text)
 {
-    QString out;
-    out.reserve(text.size() + 2);
     out += u'"';
     qsizetype plainFrom = 0; // the characters since here go out as they are
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -24,7 +25,7 @@ QString jsonString(const QString &text)
         const bool raw = c >= 0x80 && !writtenAsChrW(c) && (!QChar::isSurrogate(c) || paired);
         if (raw)
             continue;
-        out += QStringView(text).sliced(plainFrom, i - plainFrom);
+        out += text.sliced(plainFrom, i - plainFrom);
         plainFrom = i + 1;
         switch (c) {
         case u'"': out += QStringLiteral("\\\""); break;
@@ -35,8 +36,16 @@ QString jsonString(const QString &text)
         default: out += QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
         }
     }
-    out += QStringView(text).sliced(plainFrom);
-    return out + u'"';
+    out += text.sliced(plainFrom);
+    out += u'"';
+}
+
+QString jsonString(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 2);
+    appendJsonString(out, text);
+    return out;
 }
 
 QString jsonList(const QStringList &items)
@@ -49,12 +58,18 @@ QString jsonList(const QStringList &items)
 
 JsonObject &JsonObject::name(const char *name)
 {
-    // The names are the program's own words, which need no escaping.
-    if (m_text.size() > 1)
-        m_text += u',';
-    m_text += u'"';
-    m_text += QLatin1StringView(name);
-    m_text += u"\":"_s;
+    // The names are the program's own words, which need no escaping: written in place, the
+    // comma before them, the quotes and the colon at once.
+    const qsizetype length = qsizetype(std::strlen(name)), at = m_text.size(), comma = at > 1 ? 1 : 0;
+    m_text.resize(at + comma + length + 3);
+    QChar *p = m_text.data() + at;
+    if (comma)
+        *p++ = u',';
+    *p++ = u'"';
+    for (qsizetype i = 0; i < length; ++i)
+        *p++ = QLatin1Char(name[i]);
+    *p++ = u'"';
+    *p = u':';
     return *this;
 }
 
@@ -66,7 +81,7 @@ JsonObject &JsonObject::json(const char *name, const QString &value)
 
 JsonObject &JsonObject::string(const char *name, const QString &value)
 {
-    this->name(name).m_text += jsonString(value);
+    appendJsonString(this->name(name).m_text, value);
     return *this;
 }
 
@@ -77,7 +92,9 @@ JsonObject &JsonObject::string(const char *name, const std::optional<QString> &v
 
 JsonObject &JsonObject::number(const char *name, qint64 value)
 {
-    this->name(name).m_text += QString::number(value);
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    this->name(name).m_text += QLatin1StringView(digits, end - digits);
     return *this;
 }
 

@@ -8,12 +8,14 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 namespace tarnwell {
 
 // A text as a JSON string: exactly its UTF-16 content, a lone surrogate escaped, and nothing that is
 // not seen raw (controls, and the characters the statement writes as ChrW, as \uXXXX).
 QString jsonString(const QString &text);
+void appendJsonString(QString &out, QStringView text);
 QString jsonList(const QStringList &items);
 
 // An object, its members in the order they are added.
@@ -27,6 +29,12 @@ public:
     // A value this writer made: an object, a list of them, a jsonList.
     JsonObject &json(const char *name, const QString &value);
     QString toString() const { return m_text + u'}'; }
+    // The object, its text taken: nothing is copied; the object is left empty.
+    QString take()
+    {
+        m_text += u'}';
+        return std::exchange(m_text, QString());
+    }
 
 private:
     // The members so far, after the opening brace: written as they come, not joined at the end.
@@ -35,7 +43,7 @@ private:
     static QString startText()
     {
         QString text;
-        text.reserve(256); // most records are no longer: grown once, if at all
+        text.reserve(512); // most records are no longer: grown once, if at all
         text += u'{';
         return text;
     }

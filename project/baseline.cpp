@@ -21,15 +21,16 @@ QString keyOf(const QString &file, const QString &rule, const QString &what)
 
 } // namespace
 
-QString foldedText(QString text)
+QString foldedText(QStringView text)
 {
     // By hand: a line continuation (an underscore, with the & before it, then blanks that hold a
     // line end) is a blank, and each run of blanks one space; the expressions' blanks are ASCII's,
     // and what is trimmed at the ends is every kind of space.
     const auto space
         = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f'; };
-    QString out;
-    out.reserve(text.size());
+    QString out(text.size(), Qt::Uninitialized);
+    QChar *const o = out.data();
+    qsizetype n = 0;
     bool blank = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
@@ -51,12 +52,13 @@ QString foldedText(QString text)
                 continue;
             }
         }
-        if (blank && !out.isEmpty())
-            out += u' ';
+        if (blank && n > 0)
+            o[n++] = u' ';
         blank = false;
-        out += c;
+        o[n++] = c;
     }
-    return out.trimmed();
+    out.truncate(n);
+    return std::move(out).trimmed();
 }
 
 QString foldedTextByExpressions(QString text)
@@ -72,7 +74,7 @@ QString callText(const CheckedFile &file, const CheckedCall &call)
 {
     if (call.call.offset < 0 || call.call.end < call.call.offset || call.call.end > file.code.size())
         return {};
-    return foldedText(file.code.sliced(call.call.offset, call.call.end - call.call.offset));
+    return foldedText(QStringView(file.code).sliced(call.call.offset, call.call.end - call.call.offset));
 }
 
 std::optional<Baseline> readBaseline(const QByteArray &jsonl, QString *why)

@@ -25,7 +25,7 @@ std::optional<Baseline> readBaseline(const QByteArray &jsonl, QString *why);
 // fingerprint know it by.
 QString callText(const CheckedFile &file, const CheckedCall &call);
 // That folding of a text; the second by regular expressions, what the first must always equal.
-QString foldedText(QString text);
+QString foldedText(QStringView text);
 QString foldedTextByExpressions(QString text);
 
 // The findings of the report that the baseline holds: moved to the calls' and files' held-back
