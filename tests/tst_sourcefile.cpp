@@ -139,15 +139,15 @@ private slots:
                     return i;
             return qsizetype(-1);
         };
-        const std::u16string_view near = u"ay\x0b\x0cZ;\x7f\u0178\u0a00\u0d23\u2358\uff4f\u8078";
+        const std::u16string_view nearby = u"ay\x0b\x0cZ;\x7f\u0178\u0a00\u0d23\u2358\uff4f\u8078";
         for (qsizetype size = 0; size <= 27; ++size)
             for (qsizetype at = 0; at <= size; ++at) // at == size: none in it
                 for (const char16_t c :
                     { u'\n', u'\r', u'x', u'X', u'#', u'w', u'V', u'b', u'\x03', u'\x80', u'\xFF', u'\u3042' }) {
                     QString text, ascii;
                     for (qsizetype i = 0; i < size; ++i) {
-                        text.append(QChar(i == at ? c : near[std::size_t(i) % near.size()]));
-                        ascii.append(QChar(i == at ? c : near[std::size_t(i) % 7]));
+                        text.append(QChar(i == at ? c : nearby[std::size_t(i) % nearby.size()]));
+                        ascii.append(QChar(i == at ? c : nearby[std::size_t(i) % 7]));
                     }
                     const char16_t *p = QStringView(text).utf16(), *a = QStringView(ascii).utf16();
                     for (qsizetype from = 0; from <= std::min(at, size); ++from) {
