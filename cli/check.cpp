@@ -16,8 +16,6 @@
 #include <QHash>
 #include <QMap>
 #include <QMutex>
-#include <QRegularExpression>
-#include <QThreadPool>
 #include <QUrl>
 
 #include <algorithm>

@@ -44,6 +44,7 @@ int defaultThreads() { return std::min(QThread::idealThreadCount(), 8); }
 // takes the next one not taken, so that the work is shared however the sizes fall.
 template <class Each> void forEach(int most, qsizetype count, Each each)
 {
+    const int threadCount = std::max(1, std::min<int>(most > 0 ? most : defaultThreads(), int(count)));
     std::atomic<qsizetype> next = 0;
     const auto work = [&] {
         for (qsizetype i; (i = next.fetch_add(1)) < count;)
@@ -53,7 +54,6 @@ template <class Each> void forEach(int most, qsizetype count, Each each)
     // Windows' program under Wine hung at its exit after threads of the standard library had run
     // here: the toolkit's pool serves there, as it always has.
     QThreadPool pool;
-    const int threadCount = std::max(1, std::min<int>(most > 0 ? most : defaultThreads(), int(count)));
     for (int t = 1; t < threadCount; ++t)
         pool.start(work);
     work();
@@ -62,9 +62,8 @@ template <class Each> void forEach(int most, qsizetype count, Each each)
     // Threads of the standard library, joined: each phase's writes are seen by the next, and the
     // thread sanitizer sees it too (a pool's own locks are not always of the kind it follows).
     std::vector<std::thread> threads;
-    const int more = std::max(1, std::min<int>(most > 0 ? most : defaultThreads(), int(count))) - 1;
-    threads.reserve(std::size_t(more));
-    for (int t = 0; t < more; ++t)
+    threads.reserve(std::size_t(threadCount - 1));
+    for (int t = 1; t < threadCount; ++t)
         threads.emplace_back(work);
     work();
     for (std::thread &t : threads)
@@ -643,7 +642,7 @@ bool Model::decodeText(Entry &e, bool forCalls)
         file.declaredVbNames = declaredVbNames(file.code);
     if (e.reported) {
         const QString &text = file.source.text;
-        const qsizetype at = findBeyondAscii(QStringView(text).utf16(), text.size());
+        const qsizetype at = findBeyondAscii(QStringView(text).utf16(), 0, text.size());
         e.beyondAscii = at >= 0;
         if (e.beyondAscii && forCalls) {
             e.rareOf().firstForeign = LineCursor(text).at(at);

@@ -1,8 +1,8 @@
 #pragma once
 
 // Words found in code or in its bytes without reading it token by token: the places of a few
-// letters, in either case, are found many characters at a time, and the word is checked around
-// each. MsgBox's x is rare in code, as are tarnwell's w and a vb… name's v.
+// pairs of letters, in either case, are found many characters at a time, and the word is checked
+// around each. MsgBox's ox is rare in code, as are tarnwell's nw and a vb… name's vb.
 
 #include "source/characters.h"
 

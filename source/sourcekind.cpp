@@ -57,11 +57,11 @@ QString designerCode(QStringView text)
     bool header = true;
     int depth = 0;
     const char16_t *const p = text.utf16();
-    static constexpr CharacterPair kAttribute[3] = { { 'i', 'b' }, { 'i', 'b' }, { 'i', 'b' } }; // attribute
+    static constexpr CharacterPair kAttribute[] = { { 'i', 'b' } }; // attribute's ib
     for (qsizetype start = 0;;) {
         if (!header && depth == 0) {
-            // Past the header, only an Attribute line is blanked: from one Attribute word first on
-            // its line to the next.
+            // Only the lines below can be blanked now: looked at where an Attribute word stands
+            // first, from one to the next.
             qsizetype at = start;
             for (; (at = findPairs(p, at, text.size(), kAttribute)) >= 0; ++at) {
                 if (at - 4 < start || !QStringView(text).sliced(at - 4).startsWith(u"attribute", Qt::CaseInsensitive))
@@ -82,7 +82,7 @@ QString designerCode(QStringView text)
         const Line line { start, lineEnd < 0 ? text.size() : lineEnd };
         // Past the header, only an Attribute line is blanked: a line that begins otherwise is code.
         qsizetype first = line.start;
-        while (first < line.end && (p[first] == u' ' || p[first] == u'\t' || QChar(p[first]).isSpace()))
+        while (first < line.end && QChar(p[first]).isSpace())
             ++first;
         const bool maybeAttribute = first < line.end && (p[first] > 0x7F || (p[first] | 0x20) == u'a');
         if (header || depth > 0 || maybeAttribute) {

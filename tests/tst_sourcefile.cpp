@@ -149,16 +149,16 @@ private slots:
                         text.append(QChar(i == at ? c : nearby[std::size_t(i) % nearby.size()]));
                         ascii.append(QChar(i == at ? c : nearby[std::size_t(i) % 7]));
                     }
-                    const char16_t *p = QStringView(text).utf16(), *a = QStringView(ascii).utf16();
+                    const char16_t *p = QStringView(text).utf16();
                     for (qsizetype from = 0; from <= std::min(at, size); ++from) {
                         QCOMPARE(findLineEnd(p, from, size),
                             reference(text, from, [](char16_t u) { return u == u'\n' || u == u'\r'; }));
-                        QCOMPARE(findCharacter(p, from, size, 0x20, u'x', u'#'),
-                            reference(text, from, [](char16_t u) { return u == u'x' || u == u'X' || u == u'#'; }));
-                        QCOMPARE(findCharacter(p, from, size, 0x20, u'x', u'x'),
-                            reference(text, from, [](char16_t u) { return u == u'x' || u == u'X'; }));
+                        QCOMPARE(
+                            findBeyondAscii(p, from, size), reference(text, from, [](char16_t u) { return u > 0x7F; }));
                         const QByteArray bytes = ascii.toLatin1(); // U+3042 a ?
                         const QString latin1 = QString::fromLatin1(bytes);
+                        QCOMPARE(findLineEnd(bytes.constData(), from, size),
+                            reference(latin1, from, [](char16_t u) { return u == u'\n' || u == u'\r'; }));
                         QCOMPARE(findBeyondAscii(bytes.constData(), from, size),
                             reference(latin1, from, [](char16_t u) { return u > 0x7F; }));
                         // MsgBox's ox, a vb… name's vb, and # alone, in a text that has each letter of them
@@ -191,7 +191,6 @@ private slots:
                             QCOMPARE(findLastLineEnd(bytes.constData(), from, to), last);
                         }
                     }
-                    QCOMPARE(findBeyondAscii(a, size), reference(ascii, 0, [](char16_t u) { return u > 0x7F; }));
                 }
     }
 
